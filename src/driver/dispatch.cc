@@ -1,0 +1,35 @@
+#include "driver/dispatch.h"
+
+#include <cstdio>
+
+#include "driver/usage.h"
+
+CommandHandler HandlerFor(char letter) {
+  switch (letter) {
+    case 'c':
+    case 'C':
+      return CreateSkeleton;
+    case 'e':
+    case 'E':
+      return ExtractTransactions;
+    case 's':
+    case 'S':
+      return StoreResults;
+    default:
+      return nullptr;
+  }
+}
+
+int RunCommandLine(int argc, char** argv) {
+  if (argc < 4) {
+    PrintUsage();
+    return kExitUsage;
+  }
+  const CommandHandler handler = HandlerFor(argv[1][0]);
+  if (handler == nullptr) {
+    std::printf("Operation not supported.\nType %s for program options.\n", argv[0]);
+    std::fflush(stdout);
+    return kExitUsage;
+  }
+  return handler(CommandArgs{argc, argv});
+}

@@ -1,0 +1,15 @@
+// Chooses and runs the command named by the first argument.
+#ifndef VEXMOR_DRIVER_DISPATCH_H_
+#define VEXMOR_DRIVER_DISPATCH_H_
+
+#include "driver/command.h"
+
+// The handler for a command word's first byte (c, e, s in either case), or
+// null when that byte names no command.
+CommandHandler HandlerFor(char letter);
+
+// Checks the argument count, prints the usage text or the "not supported"
+// message (status kExitUsage), or runs one handler and returns its status.
+int RunCommandLine(int argc, char** argv);
+
+#endif  // VEXMOR_DRIVER_DISPATCH_H_

@@ -1,0 +1,3 @@
+#include "driver/dispatch.h"
+
+int main(int argc, char** argv) { return RunCommandLine(argc, argv); }

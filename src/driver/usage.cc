@@ -1,0 +1,44 @@
+#include "driver/usage.h"
+
+#include <cstdio>
+
+const char kUsageText[] =
+    "\n"
+    "Usage:\n"
+    "  vexmor <cmd> <infile> <outfile> [<format>]\n"
+    "\n"
+    "Where:\n"
+    " - cmd: c - create a file containing the skeleton of a Torvane database, i.e.\n"
+    "            it copies the Field_Type table from the Draxley database merging\n"
+    "            its value with the ones already present within the Torvane file;\n"
+    "            this is the case of merging several Draxley files within the\n"
+    "            same Torvane database\n"
+    "\n"
+    "            - infile:  SQLite db containing Draxley traffic transaction\n"
+    "            - outfile: SQLite database that will contain the result of the\n"
+    "                       Torvane data mining process\n"
+    "\n"
+    "        e - extracts traffic records from Draxley database and it saves\n"
+    "            them in a file whose format is compatible with the apriori tool\n"
+    "\n"
+    "            - infile:  SQLite db containing Draxley traffic transaction\n"
+    "            - outfile: text file will contain the records contained in the\n"
+    "                       Draxley database formatted in a way compatible with\n"
+    "                       the 'apriori' tool\n"
+    "\n"
+    "        s - stores the output of the 'apriori' tool within the Torvane\n"
+    "            database\n"
+    "\n"
+    "            - infile:  text file which is the output of the 'apriori' tool\n"
+    "            - outfile: SQLite database that will contain the result of the\n"
+    "                       Torvane data mining process (i.e. the output of the\n"
+    "                       'apriori' tool)\n"
+    "            - format:  '0' (default) in case 'apriori' extracted association\n"
+    "                           rules\n"
+    "                       '1' in case 'apriori' extracted frequent itemsets\n"
+    "\n";
+
+void PrintUsage() {
+  std::fputs(kUsageText, stdout);
+  std::fflush(stdout);
+}

@@ -1,0 +1,42 @@
+// Reads a text file line by line without copying lines out of its buffer.
+//
+// A line ends at LF, at CR, at CR LF (one line end) or at a byte 0x04, which
+// is dropped like a line end; the last line needs no line end. Bytes inside
+// a line, NUL included, pass through unchanged.
+#ifndef VEXMOR_FILE_LINE_READER_H_
+#define VEXMOR_FILE_LINE_READER_H_
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class LineReader {
+ public:
+  LineReader();
+  ~LineReader();
+  LineReader(const LineReader&) = delete;
+  LineReader& operator=(const LineReader&) = delete;
+
+  // Reports "can't open file" and returns false when `path` cannot be read.
+  bool Open(const std::string& path);
+
+  // Sets *line to the next line, valid until the next call. Returns false at
+  // the end of the file or after a read error (reported, and ok() false).
+  bool ReadLine(std::string_view* line);
+
+  bool ok() const { return !failed; }
+
+ private:
+  bool Fill();
+
+  int fd;
+  std::vector<char> buffer;
+  size_t begin;  // first unread byte
+  size_t end;    // one past the last byte read
+  bool at_eof;
+  bool skip_lf;  // the last line ended with CR: a following LF belongs to it
+  bool failed;
+};
+
+#endif  // VEXMOR_FILE_LINE_READER_H_

@@ -1,0 +1,99 @@
+#include "file/output_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "file/log.h"
+#include "file/number_text.h"
+
+OutputFile::OutputFile()
+    : fd(-1), buffer(new char[kCapacity]), used(0), failed(false) {}
+
+OutputFile::~OutputFile() { Close(); }
+
+bool OutputFile::OpenForAppend(const std::string& path) {
+  Close();
+  failed = false;
+  struct stat info;
+  if (stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+    fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) {
+      LogSystemError(errno, "can't open file '%s'", path.c_str());
+      return false;
+    }
+    if (lseek(fd, 0, SEEK_END) < 0) {
+      LogSystemError(errno, "can't seek on file descriptor %d", fd);
+      failed = true;
+      return false;
+    }
+    return true;
+  }
+  fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    LogSystemError(errno, "can't create file '%s'", path.c_str());
+    return false;
+  }
+  return true;
+}
+
+void OutputFile::Adopt(int descriptor) {
+  Close();
+  fd = descriptor;
+  failed = false;
+}
+
+void OutputFile::WriteDecimal(int64_t value) {
+  char digits[kMaxDecimalLength];
+  Write(std::string_view(digits, FormatDecimal(value, digits)));
+}
+
+void OutputFile::WriteThrough(std::string_view bytes) {
+  while (!bytes.empty()) {
+    if (used == kCapacity) Drain();
+    const size_t n = std::min(bytes.size(), kCapacity - used);
+    std::memcpy(buffer.get() + used, bytes.data(), n);
+    used += n;
+    bytes.remove_prefix(n);
+  }
+}
+
+void OutputFile::Drain() {
+  const char* data = buffer.get();
+  size_t left = used;
+  used = 0;
+  if (fd < 0 || failed) return;
+  while (left > 0) {
+    const ssize_t n = write(fd, data, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      LogSystemError(n < 0 ? errno : ENOSPC, "can't write to file descriptor %d", fd);
+      failed = true;
+      return;
+    }
+    data += n;
+    left -= static_cast<size_t>(n);
+  }
+}
+
+bool OutputFile::Flush() {
+  Drain();
+  return ok();
+}
+
+bool OutputFile::Close() {
+  if (fd < 0) {
+    used = 0;
+    return !failed;
+  }
+  Drain();
+  if (close(fd) != 0) {
+    LogSystemError(errno, "can't close file descriptor %d", fd);
+    failed = true;
+  }
+  fd = -1;
+  return !failed;
+}

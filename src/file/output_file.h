@@ -1,0 +1,73 @@
+// A buffered byte writer over a file descriptor. Bytes pass through
+// unchanged; the only line end written is kLineEnd, and only where the
+// caller asks for one.
+//
+// Every failure is reported through the log as the file layer's error line;
+// after a failed write the file counts as failed and later writes are
+// dropped, so a caller checks ok() once at the end instead of after each row.
+#ifndef VEXMOR_FILE_OUTPUT_FILE_H_
+#define VEXMOR_FILE_OUTPUT_FILE_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#ifdef _WIN32
+constexpr std::string_view kLineEnd = "\r\n";
+#else
+constexpr std::string_view kLineEnd = "\n";
+#endif
+
+class OutputFile {
+ public:
+  OutputFile();
+  ~OutputFile();
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  // Opens the regular file at `path` for appending after its last byte, or,
+  // when no regular file of that name exists, creates it exclusively with
+  // mode 0666 less the umask. Existing bytes are never overwritten.
+  bool OpenForAppend(const std::string& path);
+
+  // Takes over a descriptor that is already open for writing.
+  void Adopt(int fd);
+
+  void Write(std::string_view bytes) {
+    if (bytes.size() <= kCapacity - used) {
+      std::memcpy(buffer.get() + used, bytes.data(), bytes.size());
+      used += bytes.size();
+    } else {
+      WriteThrough(bytes);
+    }
+  }
+  void Put(char c) {
+    if (used == kCapacity) Drain();
+    buffer[used++] = c;
+  }
+  void WriteDecimal(int64_t value);
+  void WriteLineEnd() { Write(kLineEnd); }
+
+  // Hands every buffered byte to the system.
+  bool Flush();
+  // Flushes and closes; true when nothing failed since opening.
+  bool Close();
+
+  bool ok() const { return fd >= 0 && !failed; }
+
+ private:
+  static constexpr size_t kCapacity = 64 * 1024;
+
+  void WriteThrough(std::string_view bytes);
+  void Drain();
+
+  int fd;
+  std::unique_ptr<char[]> buffer;
+  size_t used;
+  bool failed;
+};
+
+#endif  // VEXMOR_FILE_OUTPUT_FILE_H_

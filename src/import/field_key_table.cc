@@ -1,0 +1,32 @@
+#include "import/field_key_table.h"
+
+#include "db/result_table.h"
+#include "file/number_text.h"
+
+FieldKeyTable::FieldKeyTable() : ids_(100), unknown_lookups_(0) {}
+
+void FieldKeyTable::Store(std::string_view key, int64_t id) {
+  ids_.insert_or_assign(std::string(key), id);
+}
+
+int64_t FieldKeyTable::Lookup(std::string_view key) {
+  probe_.assign(key.data(), key.size());
+  const auto found = ids_.find(probe_);
+  if (found != ids_.end()) return found->second;
+  ++unknown_lookups_;
+  ids_.emplace(probe_, 0);
+  return 0;
+}
+
+void BuildFieldKeyTable(const ResultTable& rows, FieldKeyTable* table) {
+  if (rows.ColumnCount() < 3) return;
+  std::string key;
+  for (int row = 0; row < rows.RowCount(); ++row) {
+    const char* protocol = rows.Cell(row, 1);
+    const char* field = rows.Cell(row, 2);
+    key.assign(protocol != nullptr ? protocol : "");
+    key += '.';
+    key += field != nullptr ? field : "";
+    table->Store(key, LeadingInteger(rows.Cell(row, 0)));
+  }
+}

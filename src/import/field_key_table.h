@@ -1,0 +1,39 @@
+// The mining catalogue in memory: field key "<Protocol>.<Field>" to the id
+// of its Field_Type row, looked up once per item of the results.
+#ifndef VEXMOR_IMPORT_FIELD_KEY_TABLE_H_
+#define VEXMOR_IMPORT_FIELD_KEY_TABLE_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+class ResultTable;
+
+class FieldKeyTable {
+ public:
+  FieldKeyTable();
+
+  // Stores `id` under `key`, replacing an earlier id for the same key.
+  void Store(std::string_view key, int64_t id);
+
+  // The id stored for `key`. A key that is not in the table is added with
+  // id 0, yields 0 and is counted in unknown_lookups(). Allocates only when
+  // a key is added or longer than any key looked up before.
+  int64_t Lookup(std::string_view key);
+
+  size_t size() const { return ids_.size(); }
+  int64_t unknown_lookups() const { return unknown_lookups_; }
+
+ private:
+  std::unordered_map<std::string, int64_t> ids_;
+  std::string probe_;  // reused key buffer for lookups
+  int64_t unknown_lookups_;
+};
+
+// Fills `table` from the rows of "SELECT * FROM Field_Type", by cell
+// position: cell 0 the id, cell 1 the protocol, cell 2 the field (NULL parts
+// read as empty text). When two rows share a key, the later row's id wins.
+void BuildFieldKeyTable(const ResultTable& rows, FieldKeyTable* table);
+
+#endif  // VEXMOR_IMPORT_FIELD_KEY_TABLE_H_

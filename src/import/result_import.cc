@@ -1,0 +1,219 @@
+#include "import/result_import.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <string>
+
+#include "db/database.h"
+#include "db/query.h"
+#include "db/result_table.h"
+#include "file/line_reader.h"
+#include "file/log.h"
+#include "file/number_text.h"
+#include "import/field_key_table.h"
+#include "import/interrupt.h"
+#include "import/result_line.h"
+#include "import/staging_file.h"
+
+namespace {
+
+constexpr int64_t kProgressStep = 50000;
+
+void PrintStatus(const char* line) {
+  if (line == nullptr) return;
+  std::fputs(line, stdout);
+  std::fflush(stdout);
+}
+
+bool AlreadyExists(const std::string& message) {
+  return message.find("already exists") != std::string::npos;
+}
+
+// One run of the import. Every step reports its own failure; the
+// transaction opened by Begin is rolled back unless Commit succeeded, and
+// the staging files are removed when the object goes away.
+class ResultImport {
+ public:
+  ResultImport(const CommandArgs& args, const ImportFormat& format)
+      : format_(format), result_path_(args.InFile()), mining_path_(args.OutFile()),
+        query_(&database_), in_transaction_(false), catalogue_missing_(false) {}
+
+  ~ResultImport() {
+    if (in_transaction_) query_.Execute("ROLLBACK;");
+  }
+
+  int Run() {
+    if (!reader_.Open(result_path_) || !OpenMining() || !ReadCatalogue())
+      return kExitFailure;
+    InterruptWatch watch(&database_);
+    watch_ = &watch;
+    if (!Begin() || !CreateUnlessExists(format_.create_element_table) ||
+        !CreateUnlessExists(format_.create_record_table) || !ReadRecordOffset() ||
+        !elements_.Create(format_.element_prefix) ||
+        !records_.Create(format_.record_prefix))
+      return Stop();
+    if (!Transform() || !Load() || !CreateIndexes() || !Commit()) return Stop();
+    Warn();
+    return kExitSuccess;
+  }
+
+ private:
+  int Stop() {
+    if (watch_->Interrupted()) {
+      LogError("import of '%s' interrupted; '%s' left as it was", result_path_,
+               mining_path_);
+      return kExitInterrupted;
+    }
+    return kExitFailure;
+  }
+
+  bool Failed(const char* step, const std::string& message) {
+    if (!watch_ || !watch_->Interrupted())
+      LogError("%s in '%s' failed: %s", step, mining_path_, message.c_str());
+    return false;
+  }
+
+  bool OpenMining() {
+    if (database_.Open(mining_path_)) return true;
+    LogError("can't open mining database '%s': %s", mining_path_,
+             database_.LastError().c_str());
+    return false;
+  }
+
+  // A mining database without a catalogue still loads, with field id 0.
+  bool ReadCatalogue() {
+    ResultTable catalogue(&database_);
+    const bool read = catalogue.Execute("SELECT * FROM Field_Type;");
+    PrintStatus(format_.hash_message);
+    if (!read) {
+      if (catalogue.LastError().find("no such table") == std::string::npos)
+        return Failed("reading Field_Type", catalogue.LastError());
+      catalogue_missing_ = true;
+    }
+    BuildFieldKeyTable(catalogue, &keys_);
+    return true;
+  }
+
+  bool Execute(const char* step, const std::string& sql) {
+    return query_.Execute("%s", sql.c_str()) || Failed(step, query_.LastError());
+  }
+
+  bool Begin() {
+    in_transaction_ = Execute("starting a transaction", "BEGIN;");
+    return in_transaction_;
+  }
+
+  bool Commit() {
+    if (!Execute("committing the import", "COMMIT;")) return false;
+    in_transaction_ = false;
+    return true;
+  }
+
+  // The tables and indexes exist on every import but the first into a
+  // database; the new rows join the existing ones.
+  bool CreateUnlessExists(const char* sql) {
+    if (query_.Execute("%s", sql) || AlreadyExists(query_.LastError())) return true;
+    return Failed(sql, query_.LastError());
+  }
+
+  bool CreateIndexes() {
+    PrintStatus("Creating indexes...\n");
+    for (const char* sql : format_.create_indexes) {
+      if (!CreateUnlessExists(sql)) return false;
+    }
+    return true;
+  }
+
+  // Records of this import are numbered after those already in the table.
+  bool ReadRecordOffset() {
+    ResultTable highest(&database_);
+    if (!highest.Execute("SELECT max(ID) FROM %s;", format_.record_table))
+      return Failed("reading the highest record id", highest.LastError());
+    record_offset_ = highest.RowCount() > 0 ? LeadingInteger(highest.Cell(0, 0)) : 0;
+    return true;
+  }
+
+  bool Transform() {
+    PrintStatus(format_.transform_message);
+    LineTokens tokens;
+    std::string_view line;
+    int64_t counter = 1;
+    while (!watch_->Interrupted() && reader_.ReadLine(&line) && !line.empty()) {
+      TransformLine(line, counter, &tokens);
+      ++counter;
+      if (counter % kProgressStep == 0) {
+        std::printf("%" PRId64 "...\n", counter);
+        std::fflush(stdout);
+      }
+    }
+    if (watch_->Interrupted() || !reader_.ok()) return false;
+    return (elements_.Flush() && records_.Flush()) ||
+           Failed("writing the staging files", "see the error above");
+  }
+
+  // A line that is not a record still takes its number, so that record ids
+  // keep matching the line numbers of the result file.
+  void TransformLine(std::string_view line, int64_t counter, LineTokens* tokens) {
+    if (line.find('\0') != std::string_view::npos) {
+      LogWarning("line %" PRId64 " of '%s' holds a NUL byte, which the database "
+                 "cannot store; skipped", counter, result_path_);
+      return;
+    }
+    TokenizeLine(line, tokens);
+    if (tokens->size() < format_.min_tokens) {
+      LogWarning("line %" PRId64 " of '%s' is not a %s (%zu tokens); skipped",
+                 counter, result_path_, format_.record_name, tokens->size());
+      return;
+    }
+    format_.write_record(*tokens, record_offset_ + counter, &keys_, &elements_,
+                         &records_);
+  }
+
+  bool Load() {
+    PrintStatus(format_.copy_elements_message);
+    if (!Execute("loading the staging file",
+                 elements_.CopyStatement(format_.element_table, format_.path_quote)))
+      return false;
+    PrintStatus(format_.copy_records_message);
+    return Execute("loading the staging file",
+                   records_.CopyStatement(format_.record_table, format_.path_quote));
+  }
+
+  void Warn() {
+    if (catalogue_missing_)
+      LogWarning("'%s' has no Field_Type table (run command c first); every "
+                 "item was stored with field id 0", mining_path_);
+    else if (keys_.unknown_lookups() > 0)
+      LogWarning("%" PRId64 " items have a field key that is not in Field_Type; "
+                 "they were stored with field id 0", keys_.unknown_lookups());
+  }
+
+  const ImportFormat& format_;
+  const char* result_path_;
+  const char* mining_path_;
+  LineReader reader_;
+  Database database_{""};
+  Query query_;
+  FieldKeyTable keys_;
+  StagingFile elements_;
+  StagingFile records_;
+  InterruptWatch* watch_ = nullptr;
+  int64_t record_offset_ = 0;
+  bool in_transaction_;
+  bool catalogue_missing_;
+};
+
+}  // namespace
+
+int RunResultImport(const CommandArgs& args, const ImportFormat& format) {
+  return ResultImport(args, format).Run();
+}
+
+void WriteItemRow(std::string_view token, int64_t id, FieldKeyTable* keys,
+                  StagingFile* elements) {
+  const ItemToken item = SplitItemToken(token);
+  elements->Integer(id);
+  elements->Integer(keys->Lookup(item.key));
+  elements->Text(item.value);
+  elements->EndRow();
+}

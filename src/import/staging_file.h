@@ -1,0 +1,74 @@
+// A ';'-delimited file of one table's rows in the temporary directory, read
+// by the engine's COPY. The file is removed when the object goes away, on
+// every path out of an import.
+#ifndef VEXMOR_IMPORT_STAGING_FILE_H_
+#define VEXMOR_IMPORT_STAGING_FILE_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "file/output_file.h"
+
+// COPY reads backslash escapes, cuts a field at every ';' and reads a field
+// of exactly \N as NULL; writing '\' as "\\" and ';' as "\;" makes every
+// value load back byte for byte. `sink` takes Write(std::string_view) and
+// Put(char), as OutputFile does.
+template <typename Sink>
+void WriteStagingText(std::string_view value, Sink* sink) {
+  size_t start = 0;
+  for (size_t i = 0; i < value.size(); ++i) {
+    if (value[i] != '\\' && value[i] != ';') continue;
+    sink->Write(value.substr(start, i - start));
+    sink->Put('\\');
+    start = i;
+  }
+  sink->Write(value.substr(start));
+}
+
+class StagingFile {
+ public:
+  StagingFile() = default;
+  ~StagingFile();
+  StagingFile(const StagingFile&) = delete;
+  StagingFile& operator=(const StagingFile&) = delete;
+
+  // Creates the empty file under a unique name made from `prefix`; false
+  // (reported by the file layer) when no name could be made.
+  bool Create(const std::string& prefix);
+
+  // Row fields, written in column order; every row ends with EndRow.
+  void Integer(int64_t value) {
+    Separate();
+    out_.WriteDecimal(value);
+  }
+  void Text(std::string_view value) {
+    Separate();
+    WriteStagingText(value, &out_);
+  }
+  void EndRow() {
+    out_.WriteLineEnd();
+    fields_ = 0;
+  }
+
+  // Hands every row to the system, so that COPY reads them all.
+  bool Flush() { return out_.Flush(); }
+
+  // "COPY <table> FROM <path> USING DELIMITERS ';';" with the path between
+  // `quote` characters, each `quote` inside it doubled.
+  std::string CopyStatement(const char* table, char quote) const;
+
+  const std::string& path() const { return path_; }
+
+ private:
+  void Separate() {
+    if (fields_++ > 0) out_.Put(';');
+  }
+
+  OutputFile out_;
+  std::string path_;
+  int fields_ = 0;
+};
+
+
+#endif  // VEXMOR_IMPORT_STAGING_FILE_H_

@@ -1,0 +1,12 @@
+// Command s: loads apriori's output into the mining database.
+#ifndef VEXMOR_IMPORT_STORE_RESULTS_H_
+#define VEXMOR_IMPORT_STORE_RESULTS_H_
+
+#include "driver/command.h"
+
+// True when the format argument selects frequent itemsets: its leading
+// decimal integer is 1. Anything else, a missing argument included, selects
+// association rules.
+bool SelectsItemsets(const char* format);
+
+#endif  // VEXMOR_IMPORT_STORE_RESULTS_H_
