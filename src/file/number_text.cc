@@ -16,8 +16,8 @@ uint64_t ReadDigits(std::string_view text, size_t* pos) {
   const uint64_t limit = uint64_t{1} << 63;
   uint64_t magnitude = 0;
   for (; *pos < text.size() && IsDigit(text[*pos]); ++*pos) {
-    magnitude = magnitude * 10 + static_cast<uint64_t>(text[*pos] - '0');
-    if (magnitude > limit) magnitude = limit;
+    const uint64_t digit = static_cast<uint64_t>(text[*pos] - '0');
+    magnitude = magnitude > (limit - digit) / 10 ? limit : magnitude * 10 + digit;
   }
   return magnitude;
 }

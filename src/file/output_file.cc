@@ -18,14 +18,16 @@ OutputFile::~OutputFile() { Close(); }
 bool OutputFile::OpenForAppend(const std::string& path) {
   Close();
   failed = false;
+  // A device or pipe is written to as it is; only a regular file has an end
+  // to move to. A directory of that name makes the exclusive create fail.
   struct stat info;
-  if (stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+  if (stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode)) {
     fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0) {
       LogSystemError(errno, "can't open file '%s'", path.c_str());
       return false;
     }
-    if (lseek(fd, 0, SEEK_END) < 0) {
+    if (S_ISREG(info.st_mode) && lseek(fd, 0, SEEK_END) < 0) {
       LogSystemError(errno, "can't seek on file descriptor %d", fd);
       failed = true;
       return false;

@@ -28,9 +28,9 @@ class OutputFile {
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
 
-  // Opens the regular file at `path` for appending after its last byte, or,
-  // when no regular file of that name exists, creates it exclusively with
-  // mode 0666 less the umask. Existing bytes are never overwritten.
+  // Opens the file at `path` for appending after its last byte, or, when no
+  // file of that name exists, creates it exclusively with mode 0666 less the
+  // umask. Existing bytes are never overwritten.
   bool OpenForAppend(const std::string& path);
 
   // Takes over a descriptor that is already open for writing.

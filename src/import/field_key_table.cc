@@ -6,16 +6,15 @@
 FieldKeyTable::FieldKeyTable() : ids_(100), unknown_lookups_(0) {}
 
 void FieldKeyTable::Store(std::string_view key, int64_t id) {
-  ids_.insert_or_assign(std::string(key), id);
+  ids_.insert_or_assign(std::string(key), Entry{id, true});
 }
 
 int64_t FieldKeyTable::Lookup(std::string_view key) {
   probe_.assign(key.data(), key.size());
-  const auto found = ids_.find(probe_);
-  if (found != ids_.end()) return found->second;
-  ++unknown_lookups_;
-  ids_.emplace(probe_, 0);
-  return 0;
+  auto found = ids_.find(probe_);
+  if (found == ids_.end()) found = ids_.emplace(probe_, Entry{0, false}).first;
+  if (!found->second.catalogued) ++unknown_lookups_;
+  return found->second.id;
 }
 
 void BuildFieldKeyTable(const ResultTable& rows, FieldKeyTable* table) {

@@ -18,15 +18,20 @@ class FieldKeyTable {
   void Store(std::string_view key, int64_t id);
 
   // The id stored for `key`. A key that is not in the table is added with
-  // id 0, yields 0 and is counted in unknown_lookups(). Allocates only when
-  // a key is added or longer than any key looked up before.
+  // id 0 and yields 0; every lookup of a key that did not come from the
+  // catalogue is counted in unknown_lookups(). Allocates only when a key is
+  // added or longer than any key looked up before.
   int64_t Lookup(std::string_view key);
 
   size_t size() const { return ids_.size(); }
   int64_t unknown_lookups() const { return unknown_lookups_; }
 
  private:
-  std::unordered_map<std::string, int64_t> ids_;
+  struct Entry {
+    int64_t id;
+    bool catalogued;  // false for a key added by Lookup
+  };
+  std::unordered_map<std::string, Entry> ids_;
   std::string probe_;  // reused key buffer for lookups
   int64_t unknown_lookups_;
 };

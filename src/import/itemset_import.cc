@@ -20,7 +20,7 @@ void WriteItemset(const LineTokens& tokens, int64_t id, FieldKeyTable* keys,
 }
 
 const ImportFormat kItemsetFormat = {
-    "itemset",
+    "an itemset",
     "Items",
     "Itemsets",
     "CREATE TABLE Items (Itemset_ID, Field, Value);",

@@ -161,7 +161,7 @@ class ResultImport {
     }
     TokenizeLine(line, tokens);
     if (tokens->size() < format_.min_tokens) {
-      LogWarning("line %" PRId64 " of '%s' is not a %s (%zu tokens); skipped",
+      LogWarning("line %" PRId64 " of '%s' is not %s (%zu tokens); skipped",
                  counter, result_path_, format_.record_name, tokens->size());
       return;
     }

@@ -20,7 +20,7 @@ using LineTokens = std::vector<std::string_view>;
 // rows of the item table (one per item), "records" those of the table of
 // rules or itemsets (one per line).
 struct ImportFormat {
-  const char* record_name;            // "rule", "itemset": for messages
+  const char* record_name;            // "a rule", "an itemset": for messages
   const char* element_table;          // loaded from the element staging file
   const char* record_table;           // its ID column numbers the records
   const char* create_element_table;   // CREATE TABLE statements, run in order

@@ -24,7 +24,7 @@ void WriteRule(const LineTokens& tokens, int64_t id, FieldKeyTable* keys,
 }
 
 const ImportFormat kRuleFormat = {
-    "rule",
+    "a rule",
     "Elements",
     "Rules",
     "CREATE TABLE Elements (Rule_ID, Field, Value);",

@@ -1,0 +1,112 @@
+// Commands c and e on inputs and outputs that fail: each run says what went
+// wrong on standard error, exits with 1 and leaves no half-written data.
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include "test_util.h"
+
+namespace {
+
+class CaptureFaultTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    MakeCapture(capture_);
+    Sql(capture_,
+        "INSERT INTO transactions VALUES(1, 0, 0, 0, 0, 10, 1);"
+        "INSERT INTO Elements VALUES(1, 1, 'v');");
+  }
+  RunResult Run(const std::string& command, const std::string& in, const std::string& out) {
+    return RunVexmor({command, in, out}, dir_.path());
+  }
+
+  TempDir dir_;
+  std::string capture_ = dir_.File("capture.db");
+};
+
+// Broken capture databases: missing, empty, truncated, random bytes.
+std::vector<std::pair<std::string, std::string>> BrokenCaptures(const std::string& good) {
+  const std::string bytes = ReadFile(good);
+  std::string random(4096, '\0');
+  unsigned state = 12345;
+  for (char& c : random) c = static_cast<char>((state = state * 1103515245 + 12345) >> 16);
+  return {{"empty.db", ""}, {"truncated.db", bytes.substr(0, 1500)}, {"random.db", random}};
+}
+
+TEST_F(CaptureFaultTest, MergeFromBrokenCapturesFailsAndAddsNothing) {
+  for (const auto& [name, bytes] : BrokenCaptures(capture_)) WriteFile(dir_.File(name), bytes);
+  Sql(dir_.File("nocat.db"), "CREATE TABLE other(a);");
+  for (const char* name : {"missing.db", "empty.db", "truncated.db", "random.db", "nocat.db"}) {
+    const RunResult run = Run("c", name, "mining.db");
+    EXPECT_EQ(run.status, 1) << name;
+    EXPECT_TRUE(HasErrorLine(run.err, name)) << run.err;
+    EXPECT_EQ(run.out, "Merging Field-Type tables...\n") << name;
+    if (FileExists(dir_.File("mining.db")))
+      EXPECT_EQ(Rows(dir_.File("mining.db"),
+                     "SELECT count(*) FROM sqlite_master WHERE name='Field_Type'"),
+                std::vector<std::string>{"0"}) << name;
+  }
+}
+
+TEST_F(CaptureFaultTest, MergeIntoAnUnusableMiningDatabaseFails) {
+  WriteFile(dir_.File("random.db"), std::string(3000, '\x5a'));
+  for (const char* name : {"no/such/dir/mining.db", "random.db"}) {
+    const RunResult run = Run("c", "capture.db", name);
+    EXPECT_EQ(run.status, 1) << name;
+    EXPECT_TRUE(HasErrorLine(run.err, name)) << run.err;
+  }
+}
+
+TEST_F(CaptureFaultTest, MergeIntoALockedMiningDatabaseFails) {
+  Sql(dir_.File("mining.db"), "CREATE TABLE placeholder(a);");
+  const std::string before = ReadFile(dir_.File("mining.db"));
+  {
+    DatabaseLocker locker(dir_.File("mining.db"));
+    const RunResult run = Run("c", "capture.db", "mining.db");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(HasErrorLine(run.err, "database is locked")) << run.err;
+  }
+  EXPECT_EQ(ReadFile(dir_.File("mining.db")), before);
+}
+
+TEST_F(CaptureFaultTest, ExportFromBrokenCapturesFailsAndWritesNothing) {
+  for (const auto& [name, bytes] : BrokenCaptures(capture_)) WriteFile(dir_.File(name), bytes);
+  Sql(dir_.File("notx.db"), "CREATE TABLE Elements(Trans_ID, Type_ID, Value);");
+  for (const char* name : {"missing.db", "empty.db", "truncated.db", "random.db", "notx.db"}) {
+    const RunResult run = Run("e", name, "tx.txt");
+    EXPECT_EQ(run.status, 1) << name;
+    EXPECT_TRUE(HasErrorLine(run.err, name)) << run.err;
+    EXPECT_EQ(run.out, "") << name;
+    EXPECT_FALSE(FileExists(dir_.File("tx.txt"))) << name;
+  }
+  EXPECT_FALSE(FileExists(dir_.File("missing.db")));
+}
+
+TEST_F(CaptureFaultTest, ExportFromALockedCaptureFails) {
+  DatabaseLocker locker(capture_);
+  const RunResult run = Run("e", "capture.db", "tx.txt");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(HasErrorLine(run.err, "database is locked")) << run.err;
+}
+
+TEST_F(CaptureFaultTest, TransactionFileErrors) {
+  ASSERT_EQ(mkdir(dir_.File("adir").c_str(), 0755), 0);
+  MakeSocketFile(dir_.File("sock"));
+  const struct {
+    std::string path;
+    std::string message;
+  } cases[] = {
+      {"adir", "can't create file 'adir' (error 17: file exists)"},
+      {"no/such/dir/tx.txt", "can't create file 'no/such/dir/tx.txt' (error 2:"},
+      {"sock", "can't open file 'sock' (error 6: no such device or address)"},
+      {"/dev/full", "can't write to file descriptor"},
+  };
+  for (const auto& c : cases) {
+    const RunResult run = Run("e", "capture.db", c.path);
+    EXPECT_EQ(run.status, 1) << c.path;
+    EXPECT_TRUE(HasErrorLine(run.err, c.message)) << run.err;
+    EXPECT_EQ(run.out.find("transactions:"), std::string::npos) << c.path;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,65 @@
+#include "driver/dispatch.h"
+
+#include <gtest/gtest.h>
+
+#include "test_util.h"
+
+namespace {
+
+TEST(DispatchTest, FirstByteOfTheCommandWordChoosesTheHandler) {
+  const struct {
+    char letter;
+    CommandHandler handler;
+  } cases[] = {
+      {'c', CreateSkeleton},      {'C', CreateSkeleton}, {'e', ExtractTransactions},
+      {'E', ExtractTransactions}, {'s', StoreResults},   {'S', StoreResults},
+      {'x', nullptr},             {'\0', nullptr},       {'\xe9', nullptr},
+      {'-', nullptr},
+  };
+  for (const auto& c : cases) EXPECT_EQ(HandlerFor(c.letter), c.handler) << c.letter;
+}
+
+TEST(DispatchTest, TooFewArgumentsPrintTheUsageTextAndTouchNothing) {
+  TempDir dir;
+  const std::string expected = ReadFile(TEST_DATA_DIR "/usage.txt");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{}, {"c"}, {"c", "in.db"}}) {
+    const RunResult run = RunVexmor(args, dir.path());
+    EXPECT_EQ(run.status, 255);
+    EXPECT_EQ(run.out, expected);
+    EXPECT_EQ(run.err, "");
+  }
+  EXPECT_TRUE(ListDir(dir.path()).empty());
+}
+
+TEST(DispatchTest, UnknownCommandNamesTheProgramPathAsTyped) {
+  TempDir dir;
+  for (const std::string word : {"x", "", "\xc3\xa9", "1"}) {
+    const RunResult run = RunVexmor({word, "in.db", "out.db"}, dir.path());
+    EXPECT_EQ(run.status, 255);
+    EXPECT_EQ(run.out, std::string("Operation not supported.\nType ") + VEXMOR_BINARY +
+                           " for program options.\n");
+  }
+  EXPECT_TRUE(ListDir(dir.path()).empty());
+}
+
+TEST(DispatchTest, LongCommandWordsAndExtraArgumentsRunTheCommand) {
+  TempDir dir;
+  MakeCapture(dir.File("capture.db"));
+  const RunResult merge =
+      RunVexmor({"Create", "capture.db", "mining.db", "1", "extra"}, dir.path());
+  EXPECT_EQ(merge.status, 0) << merge.err;
+  EXPECT_EQ(merge.out,
+            "Merging Field-Type tables...\n"
+            "Tables Field_Type merged in destination database\n");
+  const RunResult exported = RunVexmor({"Export", "capture.db", "tx.txt"}, dir.path());
+  EXPECT_EQ(exported.status, 0) << exported.err;
+  EXPECT_EQ(exported.out, "Exporting...\ntransactions: 0\n");
+  WriteFile(dir.File("sets.txt"), "(3.0%)\n");
+  const RunResult store = RunVexmor({"store", "sets.txt", "mining.db", "1"}, dir.path());
+  EXPECT_EQ(store.status, 0) << store.err;
+  EXPECT_EQ(Rows(dir.File("mining.db"), "SELECT * FROM Itemsets"),
+            std::vector<std::string>{"1|3.0|0"});
+}
+
+}  // namespace

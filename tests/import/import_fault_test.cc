@@ -1,0 +1,161 @@
+// Command s on inputs that fail or are hostile: it says what went wrong,
+// exits non-zero, leaves the mining database as it was and no staging file
+// behind; or, for odd but readable input, loads what is a record.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "test_util.h"
+
+namespace {
+
+using Rowset = std::vector<std::string>;
+
+class ImportFaultTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(mkdir(tmp_.c_str(), 0700), 0);
+    Sql(mining_,
+        "CREATE TABLE Field_Type(id INTEGER PRIMARY KEY, Protocol, Field);"
+        "INSERT INTO Field_Type VALUES(1, 'TCP', 'port');"
+        "CREATE TABLE Rules (ID, Head, Value, Support, Confidence, Elements);"
+        "INSERT INTO Rules VALUES(1, 1, '80', '1', '2', 0);");
+    WriteFile(dir_.File("rules.txt"), "TCP.port:80 <- TCP.port:1 (1%, 2%)\n");
+  }
+
+  RunResult Store(const std::string& results, const std::string& db,
+                  const std::map<std::string, std::string>& env = {}) {
+    auto vars = env;
+    vars.emplace("TMPDIR", tmp_);
+    return RunVexmor({"s", results, db, "0"}, dir_.path(), vars);
+  }
+
+  // The mining database's whole content, to show it did not change.
+  Rowset Content() {
+    Rowset rows = Rows(mining_, "SELECT type, name, sql FROM sqlite_master ORDER BY name");
+    for (const std::string& row : Rows(mining_, "SELECT * FROM Rules")) rows.push_back(row);
+    return rows;
+  }
+
+  TempDir dir_;
+  std::string mining_ = dir_.File("mining.db");
+  std::string tmp_ = dir_.File("tmp");
+};
+
+TEST_F(ImportFaultTest, MissingResultFileTouchesNoDatabase) {
+  const Rowset before = Content();
+  RunResult run = Store("missing.txt", "mining.db");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(HasErrorLine(run.err, "can't open file 'missing.txt' (error 2: no such file"))
+      << run.err;
+  EXPECT_EQ(Content(), before);
+  run = Store("missing.txt", "new.db");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_FALSE(FileExists(dir_.File("new.db")));
+}
+
+TEST_F(ImportFaultTest, UnusableMiningDatabases) {
+  WriteFile(dir_.File("random.db"), std::string(5000, '\x17'));
+  for (const char* db : {"random.db", "no/such/dir/m.db"}) {
+    const RunResult run = Store("rules.txt", db);
+    EXPECT_EQ(run.status, 1) << db;
+    EXPECT_TRUE(HasErrorLine(run.err, db)) << run.err;
+    EXPECT_TRUE(ListDir(tmp_).empty());
+  }
+}
+
+TEST_F(ImportFaultTest, LockedMiningDatabaseIsLeftAsItWas) {
+  const Rowset before = Content();
+  {
+    DatabaseLocker locker(mining_);
+    const RunResult run = Store("rules.txt", "mining.db");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(HasErrorLine(run.err, "database is locked")) << run.err;
+  }
+  EXPECT_EQ(Content(), before);
+  EXPECT_TRUE(ListDir(tmp_).empty());
+}
+
+TEST_F(ImportFaultTest, NoTemporaryFileNameRollsBack) {
+  const Rowset before = Content();
+  const RunResult run = Store("rules.txt", "mining.db", {{"TMPDIR", dir_.File("absent")}});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(HasErrorLine(run.err, "Failed to create a temporary file name (error 2:"))
+      << run.err;
+  EXPECT_EQ(Content(), before);
+}
+
+TEST_F(ImportFaultTest, MissingCatalogueWarnsAndLoadsWithIdZero) {
+  Sql(mining_, "DROP TABLE Field_Type;");
+  const RunResult run = Store("rules.txt", "mining.db");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(HasWarningLine(run.err, "has no Field_Type table")) << run.err;
+  EXPECT_EQ(Rows(mining_, "SELECT * FROM Rules WHERE ID = 2"), Rowset{"2|0|80|1|2|1"});
+}
+
+TEST_F(ImportFaultTest, InterruptedImportLeavesNothingBehind) {
+  std::string lines;
+  for (int i = 0; i < 1500000; ++i)
+    lines += "TCP.port:" + std::to_string(i) + " <- TCP.port:1 TCP.port:2 (1%, 2%)\n";
+  WriteFile(dir_.File("big.txt"), lines);
+  const Rowset before = Content();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setenv("TMPDIR", tmp_.c_str(), 1);
+    if (chdir(dir_.path().c_str()) != 0) _exit(127);
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    dup2(null, 2);
+    execl(VEXMOR_BINARY, VEXMOR_BINARY, "s", "big.txt", "mining.db", "0", nullptr);
+    _exit(127);
+  }
+  // Signal once the staging files exist: the import is then under way.
+  for (int i = 0; i < 2000 && ListDir(tmp_).size() < 2; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  kill(pid, SIGINT);
+  int wstatus = 0;
+  waitpid(pid, &wstatus, 0);
+  EXPECT_TRUE(!WIFEXITED(wstatus) || WEXITSTATUS(wstatus) != 0);
+  EXPECT_TRUE(ListDir(tmp_).empty());
+  EXPECT_EQ(Content(), before);
+}
+
+TEST_F(ImportFaultTest, HostileResultFiles) {
+  std::string random(200000, '\0');
+  unsigned state = 99;
+  for (char& c : random) c = static_cast<char>((state = state * 1103515245 + 12345) >> 16);
+  WriteFile(dir_.File("random.txt"), random);
+  RunResult run = Store("random.txt", "mining.db");
+  EXPECT_LT(run.status, 2) << run.err;
+  EXPECT_TRUE(ListDir(tmp_).empty());
+
+  WriteFile(dir_.File("nul.txt"), std::string("a <- b:\0x (1%, 2%)\nc <- d:e (3%, 4%)\n", 36));
+  run = Store("nul.txt", "mining.db");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(HasWarningLine(run.err, "holds a NUL byte")) << run.err;
+  EXPECT_EQ(Rows(mining_, "SELECT Value FROM Elements WHERE Value = 'e'"), Rowset{"e"});
+}
+
+TEST_F(ImportFaultTest, ThreeMegabyteLineLoadsEveryItem) {
+  std::string line = "TCP.port:head <-";
+  int items = 0;
+  while (line.size() < 3 * 1024 * 1024) {
+    line += " TCP.port:v" + std::to_string(items++);
+  }
+  WriteFile(dir_.File("long.txt"), line + " (1%, 2%)");
+  const RunResult run = Store("long.txt", "mining.db");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Rows(mining_, "SELECT Elements FROM Rules WHERE Value = 'head'"),
+            Rowset{std::to_string(items)});
+  EXPECT_EQ(Rows(mining_, "SELECT count(*) FROM Elements"), Rowset{std::to_string(items)});
+}
+
+}  // namespace

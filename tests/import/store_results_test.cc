@@ -1,0 +1,171 @@
+#include "import/store_results.h"
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include "test_util.h"
+
+namespace {
+
+using Rowset = std::vector<std::string>;
+
+class StoreResultsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(mkdir(tmp_.c_str(), 0700), 0);
+    Sql(mining_,
+        "CREATE TABLE Field_Type(id INTEGER PRIMARY KEY, Protocol, Field);"
+        "INSERT INTO Field_Type VALUES(2, 'Packet', 'pkt');"
+        "INSERT INTO Field_Type VALUES(3, 'Packet', 'byt');"
+        "INSERT INTO Field_Type VALUES(5, 'TCP', 'port');");
+  }
+
+  RunResult Store(const std::string& results, const std::string& format) {
+    WriteFile(dir_.File("results.txt"), results);
+    std::vector<std::string> args = {"s", "results.txt", "mining.db"};
+    if (!format.empty()) args.push_back(format);
+    RunResult run = RunVexmor(args, dir_.path(), {{"TMPDIR", tmp_}});
+    EXPECT_TRUE(ListDir(tmp_).empty()) << "staging files left behind";
+    return run;
+  }
+  Rowset Table(const std::string& sql) { return Rows(mining_, sql); }
+
+  TempDir dir_;
+  std::string mining_ = dir_.File("mining.db");
+  std::string tmp_ = dir_.File("tmp");
+};
+
+TEST_F(StoreResultsTest, WorkedRule) {
+  const RunResult run = Store(
+      "a <- b (1%, 2%)\nc <- d (1%, 2%)\nd <- e (1%, 2%)\ne <- f (1%, 2%)\n"
+      "f <- g (1%, 2%)\ng <- h (1%, 2%)\n"
+      "Packet.pkt:3 <- TCP.port:80 Packet.byt:120 (12.5%, 80.0%)\n",
+      "0");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "Creating hash table...\nTransforming...\nCopying elements...\n"
+            "Copying rules...\nCreating indexes...\n");
+  EXPECT_EQ(Table("SELECT * FROM Rules WHERE ID = 7"), Rowset{"7|2|3|12.5|80.0|2"});
+  EXPECT_EQ(Table("SELECT * FROM Elements WHERE Rule_ID = 7 ORDER BY rowid"),
+            (Rowset{"7|5|80", "7|3|120"}));
+  EXPECT_EQ(Table("SELECT name FROM sqlite_master WHERE type='index' ORDER BY 1"),
+            (Rowset{"i1c", "i1r"}));
+}
+
+TEST_F(StoreResultsTest, WorkedItemset) {
+  const RunResult run =
+      Store("a (1%)\nb (1%)\nTCP.port:80 Packet.pkt:3 (12.5%)\n(3.0%)\n", "1");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "Copying items...\nCopying itemsets...\nCreating indexes...\n");
+  EXPECT_EQ(Table("SELECT * FROM Itemsets WHERE ID >= 3"),
+            (Rowset{"3|12.5|2", "4|3.0|0"}));
+  EXPECT_EQ(Table("SELECT * FROM Items WHERE Itemset_ID = 3 ORDER BY rowid"),
+            (Rowset{"3|5|80", "3|2|3"}));
+  EXPECT_EQ(Table("SELECT name FROM sqlite_master WHERE type='index' ORDER BY 1"),
+            (Rowset{"i1i", "i1s"}));
+}
+
+TEST_F(StoreResultsTest, FormatArgument) {
+  for (const char* format : {"1", "01", "+1", " 1"}) EXPECT_TRUE(SelectsItemsets(format));
+  for (const char* format : {"0", "2", "-1", "10", "x", ""})
+    EXPECT_FALSE(SelectsItemsets(format)) << format;
+  EXPECT_FALSE(SelectsItemsets(nullptr));
+  const RunResult run = Store("Packet.pkt:3 <- TCP.port:80 (1.0%, 2.0%)\n", "");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Table("SELECT * FROM Rules"), Rowset{"1|2|3|1.0|2.0|1"});
+}
+
+TEST_F(StoreResultsTest, PlainFiguresKeepTheirLastDigit) {
+  EXPECT_EQ(Store("TCP.port:80 <- Packet.pkt:3 (60.0, 83.3)\n", "0").status, 0);
+  EXPECT_EQ(Table("SELECT Support, Confidence FROM Rules"), Rowset{"60.0|83.3"});
+  EXPECT_EQ(Store("TCP.port:80 (40)\n", "1").status, 0);
+  EXPECT_EQ(Table("SELECT Support FROM Itemsets"), Rowset{"40"});
+}
+
+TEST_F(StoreResultsTest, LineEndsEmptyLinesAndSpaces) {
+  EXPECT_EQ(Store("a:1  (1%)\r\n  b:2 (2%)\rc:3\t(3%) \x04" "d:4 (4%)\n\ne:5 (5%)\n", "1").status,
+            0);
+  EXPECT_EQ(Table("SELECT * FROM Itemsets"),
+            (Rowset{"1|1|1", "2|2|1", "3|:3\t(3|0", "4|4|1"}));
+  EXPECT_EQ(Table("SELECT * FROM Items"), (Rowset{"1|0|1", "2|0|2", "4|0|4"}));
+}
+
+TEST_F(StoreResultsTest, EmptyResultsCreateEmptyIndexedTables) {
+  for (const std::string results : {"", "\nTCP.port:80 (1%)\n"}) {
+    const RunResult run = Store(results, "1");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "Copying items...\nCopying itemsets...\nCreating indexes...\n");
+    EXPECT_EQ(Table("SELECT count(*) FROM Itemsets"), Rowset{"0"});
+    EXPECT_EQ(Table("SELECT count(*) FROM Items"), Rowset{"0"});
+  }
+}
+
+TEST_F(StoreResultsTest, UnknownKeysGetFieldIdZeroAndOneWarning) {
+  const RunResult run = Store("UDP.len:60 abc Packet.det:0:5 TCP.port: (1%)\n", "1");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(Table("SELECT * FROM Items"),
+            (Rowset{"1|0|60", "1|0|abc", "1|0|0:5", "1|5|"}));
+  EXPECT_TRUE(HasWarningLine(run.err, "3 items have a field key that is not in Field_Type"))
+      << run.err;
+}
+
+TEST_F(StoreResultsTest, ValuesLandByteForByte) {
+  const std::string values[] = {"text/html;charset=utf-8", "\\\\server\\share\\new",
+                                "\\N", "a\tb", "\xff\xfe\x80", "end\\", ";", "\\.", "x\\"};
+  std::string line;
+  for (const std::string& value : values) line += "TCP.port:" + value + " ";
+  const RunResult run = Store("TCP.port:\\N <- " + line + "(1%, 2%)\n", "0");
+  EXPECT_EQ(run.status, 0) << run.err;
+  Rowset expected;
+  for (const std::string& value : values) expected.push_back(value);
+  EXPECT_EQ(Table("SELECT Value FROM Elements"), expected);
+  EXPECT_EQ(Table("SELECT Value, Elements FROM Rules"), Rowset{"\\N|9"});
+  EXPECT_EQ(Table("SELECT count(*) FROM Elements WHERE Value IS NULL"), Rowset{"0"});
+}
+
+TEST_F(StoreResultsTest, LongLinesLoadWhole) {
+  std::string rule = "TCP.port:0 <-";
+  for (int i = 1; i <= 41; ++i) rule += " TCP.port:" + std::to_string(i);
+  std::string itemset;
+  for (int i = 1; i <= 44; ++i) itemset += "TCP.port:" + std::to_string(i) + " ";
+  EXPECT_EQ(Store(rule + " (1%, 2%)\n", "0").status, 0);
+  EXPECT_EQ(Table("SELECT Elements FROM Rules"), Rowset{"41"});
+  EXPECT_EQ(Table("SELECT count(*), max(Value+0) FROM Elements"), Rowset{"41|41"});
+  EXPECT_EQ(Store(itemset + "(1%)\n", "1").status, 0);
+  EXPECT_EQ(Table("SELECT Elements FROM Itemsets"), Rowset{"44"});
+  EXPECT_EQ(Table("SELECT count(*) FROM Items"), Rowset{"44"});
+}
+
+TEST_F(StoreResultsTest, ShortLinesAreSkippedButKeepTheirNumber) {
+  const RunResult run = Store("a <- (1%, 2%)\nonly three tokens\nb <- (3%, 4%)\n", "0");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(Table("SELECT ID, Value FROM Rules"), (Rowset{"1|a", "3|b"}));
+  EXPECT_TRUE(HasWarningLine(run.err, "line 2 of 'results.txt' is not a rule")) << run.err;
+  const RunResult sets = Store("x (1%)\n    \ny (2%)\n", "1");
+  EXPECT_EQ(Table("SELECT ID, Elements FROM Itemsets"), (Rowset{"1|1", "3|1"}));
+  EXPECT_TRUE(HasWarningLine(sets.err, "line 2 of 'results.txt' is not an itemset"))
+      << sets.err;
+}
+
+TEST_F(StoreResultsTest, SecondImportNumbersAfterTheFirst) {
+  EXPECT_EQ(Store("a <- b:1 (1%, 2%)\nc <- (1%, 2%)\n", "0").status, 0);
+  const RunResult run = Store("d <- e:2 (1%, 2%)\n", "0");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Table("SELECT ID, Value FROM Rules"), (Rowset{"1|a", "2|c", "3|d"}));
+  EXPECT_EQ(Table("SELECT * FROM Elements"), (Rowset{"1|0|1", "3|0|2"}));
+}
+
+TEST_F(StoreResultsTest, ProgressLines) {
+  std::string lines;
+  for (int i = 0; i < 49999; ++i) lines += "TCP.port:1 (1%)\n";
+  RunResult run = Store(lines, "1");
+  EXPECT_EQ(run.out, "50000...\nCopying items...\nCopying itemsets...\nCreating indexes...\n");
+  run = Store(lines + lines + "TCP.port:1 (1%)\nTCP.port:1 (1%)\n", "1");
+  EXPECT_EQ(run.out,
+            "50000...\n100000...\nCopying items...\nCopying itemsets...\nCreating indexes...\n");
+  EXPECT_EQ(Table("SELECT count(*), min(ID), max(ID) FROM Itemsets"),
+            Rowset{"149999|1|149999"});
+}
+
+}  // namespace

@@ -1,0 +1,67 @@
+// Helpers for tests that run the real binary on real SQLite 2 files.
+#ifndef VEXMOR_TESTS_TEST_UTIL_H_
+#define VEXMOR_TESTS_TEST_UTIL_H_
+
+#include <map>
+#include <string>
+#include <vector>
+
+// A fresh directory, removed with everything in it at the end of the test.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  const std::string& path() const { return path_; }
+  std::string File(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+struct RunResult {
+  int status;  // exit status, or 128 + signal number
+  std::string out;
+  std::string err;
+};
+
+// Runs vexmor with `args` (the program path is added) in `cwd`; `env` adds
+// or replaces environment variables (an empty value removes one).
+RunResult RunVexmor(const std::vector<std::string>& args, const std::string& cwd = "",
+                    const std::map<std::string, std::string>& env = {});
+
+// Runs `sql` on the SQLite 2 database `path`; fails the test on an error.
+void Sql(const std::string& path, const std::string& sql);
+
+// The rows of `sql`, each as its cells joined by '|', NULL shown as "<null>".
+std::vector<std::string> Rows(const std::string& path, const std::string& sql);
+
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const std::string& bytes);
+bool FileExists(const std::string& path);
+std::vector<std::string> ListDir(const std::string& path);
+
+// A capture database with the catalogue (1, IP, proto), (2, TCP, dport),
+// (3, UDP, len) and empty transactions and Elements tables.
+void MakeCapture(const std::string& path);
+
+// Matches the error line "HH:MM:SS: Error: <message>..." anywhere in `err`.
+bool HasErrorLine(const std::string& err, const std::string& message);
+bool HasWarningLine(const std::string& err, const std::string& message);
+
+
+
+// Holds a write transaction open on a database from another process for as
+// long as it lives, so that every other connection finds it locked.
+class DatabaseLocker {
+ public:
+  explicit DatabaseLocker(const std::string& path);
+  ~DatabaseLocker();
+
+ private:
+  int pid_;
+  int release_fd_;
+};
+
+// Makes a UNIX socket at `path`: a file that exists but cannot be opened.
+void MakeSocketFile(const std::string& path);
+#endif  // VEXMOR_TESTS_TEST_UTIL_H_
