@@ -118,7 +118,9 @@ file(CONFIGURE OUTPUT "${_gen}/opcodes.c" CONTENT "${_opcodes_c}" @ONLY)
 # lemon.c predates C99 and declares functions implicitly.
 add_executable(sqlite2_lemon "${SQLITE2_SOURCE_DIR}/tool/lemon.c")
 set_target_properties(sqlite2_lemon PROPERTIES C_STANDARD 90 C_EXTENSIONS ON)
-target_compile_options(sqlite2_lemon PRIVATE -w)
+# A build tool, not part of the program: never instrumented.
+target_compile_options(sqlite2_lemon PRIVATE -w -fno-sanitize=all)
+target_link_options(sqlite2_lemon PRIVATE -fno-sanitize=all)
 
 add_custom_command(
   OUTPUT "${_gen}/parse.c" "${_gen}/parse.h"

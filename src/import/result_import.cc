@@ -125,11 +125,16 @@ class ResultImport {
   }
 
   // Records of this import are numbered after those already in the table.
+  // max() is asked only of a table that has rows: on an empty one the
+  // engine's aggregate leaks its context.
   bool ReadRecordOffset() {
     ResultTable highest(&database_);
+    if (!highest.Execute("SELECT ID FROM %s LIMIT 1;", format_.record_table))
+      return Failed("reading the record ids", highest.LastError());
+    if (highest.RowCount() == 0) return true;
     if (!highest.Execute("SELECT max(ID) FROM %s;", format_.record_table))
       return Failed("reading the highest record id", highest.LastError());
-    record_offset_ = highest.RowCount() > 0 ? LeadingInteger(highest.Cell(0, 0)) : 0;
+    record_offset_ = LeadingInteger(highest.Cell(0, 0));
     return true;
   }
 

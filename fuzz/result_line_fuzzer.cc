@@ -1,0 +1,101 @@
+// Feeds arbitrary bytes through the result-line path of command s: line
+// reading, tokenizing, item splitting, the support and confidence cuts and
+// the staging-row escaping. Property: nothing crashes, and every value
+// written to a staging row comes back unchanged from the engine's COPY.
+#include <sqlite.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "file/line_reader.h"
+#include "import/result_line.h"
+#include "import/staging_file.h"
+
+namespace {
+
+std::string InputPath() {
+  static const std::string path = [] {
+    char name[] = "/tmp/vexmor-fuzz-input-XXXXXX";
+    const int fd = mkstemp(name);
+    close(fd);
+    return std::string(name);
+  }();
+  return path;
+}
+
+// Every text a result line yields for the staging files.
+void CollectTexts(std::string_view line, std::vector<std::string_view>* tokens,
+                  std::vector<std::string>* texts) {
+  if (line.find('\0') != std::string_view::npos) return;  // never staged
+  TokenizeLine(line, tokens);
+  for (std::string_view token : *tokens) {
+    const ItemToken item = SplitItemToken(token);
+    texts->emplace_back(item.key);
+    texts->emplace_back(item.value);
+    texts->emplace_back(CutSupport(token, ','));
+    texts->emplace_back(CutSupport(token, ')'));
+    texts->emplace_back(CutConfidence(token));
+  }
+}
+
+std::vector<std::string> LoadThroughCopy(const StagingFile& staging) {
+  std::vector<std::string> loaded;
+  sqlite* db = sqlite_open(":memory:", 0, nullptr);
+  if (db == nullptr) abort();
+  char* error = nullptr;
+  const std::string copy = staging.CopyStatement("t", '\'');
+  if (sqlite_exec(db, "CREATE TABLE t(n, v);", nullptr, nullptr, &error) != SQLITE_OK ||
+      sqlite_exec(db, copy.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+    fprintf(stderr, "COPY failed: %s\n", error ? error : "?");
+    abort();
+  }
+  char** cells = nullptr;
+  int rows = 0;
+  int columns = 0;
+  if (sqlite_get_table(db, "SELECT v FROM t ORDER BY n+0;", &cells, &rows, &columns,
+                       &error) != SQLITE_OK)
+    abort();
+  for (int r = 1; r <= rows; ++r) {
+    if (cells[r] == nullptr) {
+      fprintf(stderr, "a staged text loaded as NULL\n");
+      abort();
+    }
+    loaded.emplace_back(cells[r]);
+  }
+  sqlite_free_table(cells);
+  sqlite_close(db);
+  return loaded;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  FILE* input = fopen(InputPath().c_str(), "wb");
+  fwrite(data, 1, size, input);
+  fclose(input);
+
+  LineReader reader;
+  if (!reader.Open(InputPath())) abort();
+  std::vector<std::string_view> tokens;
+  std::vector<std::string> texts;
+  std::string_view line;
+  while (reader.ReadLine(&line) && !line.empty()) CollectTexts(line, &tokens, &texts);
+
+  StagingFile staging;
+  if (!staging.Create("fuzz")) abort();
+  for (size_t i = 0; i < texts.size(); ++i) {
+    staging.Integer(static_cast<int64_t>(i));
+    staging.Text(texts[i]);
+    staging.EndRow();
+  }
+  if (!staging.Flush()) abort();
+  if (LoadThroughCopy(staging) != texts) {
+    fprintf(stderr, "a staged text did not load back unchanged\n");
+    abort();
+  }
+  return 0;
+}

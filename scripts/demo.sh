@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Sets everything up and runs the whole mining pipeline on the sample data
+# in sample/: build the capture database, merge its catalogue (c), export
+# its transactions (e), then load the sample apriori output for that export
+# as rules (s ... 0) and as itemsets (s ... 1), and show what landed.
+#
+#   scripts/demo.sh [work-dir]      (default: ./out/demo, recreated)
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build="$root/build"
+work=${1:-"$root/out/demo"}
+
+"$root/scripts/setup.sh" "$build"
+vexmor="$build/vexmor"
+sqlite2="$build/sqlite2"
+
+rm -rf "$work"
+mkdir -p "$work"
+cd "$work"
+"$sqlite2" capture.db < "$root/sample/capture.sql"
+
+step() { printf '\n$ %s\n' "$*"; "$@"; }
+step "$vexmor" c capture.db mining.db
+step "$vexmor" e capture.db transactions.txt
+printf '\n(first lines of transactions.txt)\n'
+head -n 3 transactions.txt
+printf '\n(apriori would run here, e.g. apriori -tr -s40 -c90 -p%s transactions.txt rules.txt;\n the sample output for this export is in sample/)\n' "'%.1f%%'"
+cp "$root/sample/rules.txt" "$root/sample/sets.txt" .
+step "$vexmor" s rules.txt mining.db 0
+step "$vexmor" s sets.txt mining.db 1
+
+show() { printf '\n$ sqlite2 mining.db "%s"\n' "$1"; "$sqlite2" -header mining.db "$1"; }
+show "SELECT * FROM Field_Type;"
+show "SELECT r.ID AS ID, f.Protocol||'.'||f.Field AS Head, r.Value AS Value, r.Support AS Support, r.Confidence AS Confidence, r.Elements AS Elements FROM Rules r JOIN Field_Type f ON f.id = r.Head LIMIT 5;"
+show "SELECT * FROM Elements LIMIT 5;"
+show "SELECT * FROM Itemsets LIMIT 5;"
+show "SELECT * FROM Items LIMIT 5;"

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Runs each command once on the sample data under valgrind's memcheck and
+# fails on any invalid access or definite leak.
+#
+#   scripts/memcheck.sh [build-dir]     (default: ./build)
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=${1:-"$root/build"}
+
+VEXMOR_EXTRA_PACKAGES="valgrind ${VEXMOR_EXTRA_PACKAGES:-}" "$root/scripts/setup.sh" "$build"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+"$build/sqlite2" capture.db < "$root/sample/capture.sql"
+check() {
+  valgrind --quiet --error-exitcode=99 --leak-check=full \
+    --suppressions="$root/valgrind/third_party.supp" \
+    --errors-for-leak-kinds=definite --show-leak-kinds=definite "$build/vexmor" "$@" >/dev/null
+  echo "memcheck clean: vexmor $*"
+}
+check c capture.db mining.db
+check e capture.db transactions.txt
+check s "$root/sample/rules.txt" mining.db 0
+check s "$root/sample/sets.txt" mining.db 1
