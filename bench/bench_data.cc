@@ -1,0 +1,190 @@
+// Seeded data for the benchmarks.
+//
+//   bench_data capture <transactions> <capture.db>
+//     A capture database of that many transactions with about 12 element
+//     values each over a catalogue of 30 fields, stored in transaction order.
+//   bench_data rules <lines> <results.txt> <elements.stage> <records.stage>
+//   bench_data itemsets <lines> <results.txt> <elements.stage> <records.stage>
+//     An apriori result file of that many lines (1 to 5 items each, percent
+//     figures), and the two staging files that loading it makes, for the
+//     engine-only floor.
+#include <sqlite.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Field {
+  const char* protocol;
+  const char* field;
+};
+
+// Ids are positions + 1; the Packet fields follow as 31 to 34.
+const Field kFields[] = {
+    {"Ethernet", "src"},  {"Ethernet", "dst"},    {"Ethernet", "type"},
+    {"IP", "src"},        {"IP", "dst"},          {"IP", "proto"},
+    {"IP", "ttl"},        {"IP", "len"},          {"IP", "flags"},
+    {"TCP", "sport"},     {"TCP", "dport"},       {"TCP", "flags"},
+    {"TCP", "win"},       {"UDP", "sport"},       {"UDP", "dport"},
+    {"UDP", "len"},       {"DNS", "qname"},       {"DNS", "qtype"},
+    {"DNS", "rcode"},     {"HTTP", "host"},       {"HTTP", "method"},
+    {"HTTP", "uri"},      {"HTTP", "status"},     {"HTTP", "content_type"},
+    {"HTTP", "user_agent"}, {"ICMP", "type"},     {"ICMP", "code"},
+    {"ICMP", "id"},       {"Ethernet", "vlan"},   {"IP", "tos"},
+};
+constexpr int kFieldCount = 30;
+
+uint64_t state = 0x9e3779b97f4a7c15ULL;
+uint32_t Random() {
+  state ^= state << 13;
+  state ^= state >> 7;
+  state ^= state << 17;
+  return static_cast<uint32_t>(state >> 16);
+}
+// Skewed choice in [0, n): small values far more often, as in real traffic.
+uint32_t Skewed(uint32_t n) { return (Random() % n) * (Random() % n) / n; }
+
+std::string Value(int field) {
+  char buffer[64];
+  switch (field % 6) {
+    case 0: snprintf(buffer, sizeof buffer, "10.%u.%u.%u", Skewed(4), Skewed(16), Skewed(250)); break;
+    case 1: snprintf(buffer, sizeof buffer, "%u", Skewed(1024)); break;
+    case 2: snprintf(buffer, sizeof buffer, "0x%04x", Skewed(64)); break;
+    case 3: snprintf(buffer, sizeof buffer, "host%u.example.org", Skewed(200)); break;
+    case 4: snprintf(buffer, sizeof buffer, "%u", Skewed(8)); break;
+    default: snprintf(buffer, sizeof buffer, "/path/%u/item", Skewed(500)); break;
+  }
+  return buffer;
+}
+
+FILE* Create(const char* path) {
+  FILE* file = fopen(path, "w");
+  if (file == nullptr) {
+    perror(path);
+    exit(1);
+  }
+  return file;
+}
+
+void Exec(sqlite* db, const std::string& sql) {
+  char* error = nullptr;
+  if (sqlite_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+    fprintf(stderr, "%s: %s\n", sql.c_str(), error ? error : "?");
+    exit(1);
+  }
+}
+
+void MakeCapture(long transactions, const char* path) {
+  const std::string tx_path = std::string(path) + ".tx.stage";
+  const std::string el_path = std::string(path) + ".el.stage";
+  FILE* tx = Create(tx_path.c_str());
+  FILE* el = Create(el_path.c_str());
+  long start = 1765000000;
+  for (long id = 1; id <= transactions; ++id) {
+    start += Random() % 3;
+    const unsigned packets = 1 + Skewed(40);
+    const unsigned bytes = packets * (60 + Skewed(1400));
+    fprintf(tx, "%ld;%ld;%u;%ld;%u;%u;%u\n", id, start, Random() % 1000000,
+            start + Skewed(30), Random() % 1000000, bytes, packets);
+    const int count = 8 + static_cast<int>(Random() % 9);  // 8..16, about 12
+    int field = static_cast<int>(Random() % kFieldCount);
+    for (int i = 0; i < count; ++i) {
+      field = (field + 1 + static_cast<int>(Random() % 3)) % kFieldCount;
+      fprintf(el, "%ld;%d;%s\n", id, field + 1, Value(field).c_str());
+    }
+  }
+  fclose(tx);
+  fclose(el);
+
+  unlink(path);
+  sqlite* db = sqlite_open(path, 0, nullptr);
+  if (db == nullptr) exit(1);
+  std::string sql =
+      "BEGIN;"
+      "CREATE TABLE Field_Type(ID INTEGER PRIMARY KEY, Protocol, Field);";
+  for (int i = 0; i < kFieldCount; ++i)
+    sql += "INSERT INTO Field_Type VALUES(" + std::to_string(i + 1) + ",'" +
+           kFields[i].protocol + "','" + kFields[i].field + "');";
+  sql += "CREATE TABLE transactions(ID INTEGER PRIMARY KEY, First_Seen_s, First_Seen_us, "
+         "Last_Seen_S, Last_Seen_uS, Bytes_Count, Packets_Count);"
+         "CREATE TABLE Elements(Trans_ID, Type_ID, Value);"
+         "COPY transactions FROM '" + tx_path + "' USING DELIMITERS ';';"
+         "COPY Elements FROM '" + el_path + "' USING DELIMITERS ';';"
+         "COMMIT;";
+  Exec(db, sql);
+  sqlite_close(db);
+  unlink(tx_path.c_str());
+  unlink(el_path.c_str());
+}
+
+struct Item {
+  int id;
+  std::string key;
+  std::string value;
+};
+
+Item RandomItem() {
+  const int field = static_cast<int>(Skewed(kFieldCount + 4));
+  if (field >= kFieldCount) {
+    static const char* kPacket[] = {"det", "byt", "pkt", "bpp"};
+    return {field + 1, std::string("Packet.") + kPacket[field - kFieldCount],
+            std::to_string(Skewed(100) * 10)};
+  }
+  return {field + 1, std::string(kFields[field].protocol) + "." + kFields[field].field,
+          Value(field)};
+}
+
+void MakeResults(bool rules, long lines, const char* results_path,
+                 const char* elements_path, const char* records_path) {
+  FILE* results = Create(results_path);
+  FILE* elements = Create(elements_path);
+  FILE* records = Create(records_path);
+  for (long id = 1; id <= lines; ++id) {
+    const int count = 1 + static_cast<int>(Random() % 5);
+    std::vector<Item> items;
+    for (int i = 0; i < count; ++i) items.push_back(RandomItem());
+    const double support = 0.1 + (Random() % 9990) / 100.0;
+    const double confidence = 50 + (Random() % 5000) / 100.0;
+    if (rules) {
+      fprintf(results, "%s:%s <-", items[0].key.c_str(), items[0].value.c_str());
+      for (int i = 1; i < count; ++i) {
+        fprintf(results, " %s:%s", items[i].key.c_str(), items[i].value.c_str());
+        fprintf(elements, "%ld;%d;%s\n", id, items[i].id, items[i].value.c_str());
+      }
+      fprintf(results, "  (%.1f%%, %.1f%%)\n", support, confidence);
+      fprintf(records, "%ld;%d;%s;%.1f;%.1f;%d\n", id, items[0].id,
+              items[0].value.c_str(), support, confidence, count - 1);
+    } else {
+      for (int i = 0; i < count; ++i) {
+        fprintf(results, "%s:%s ", items[i].key.c_str(), items[i].value.c_str());
+        fprintf(elements, "%ld;%d;%s\n", id, items[i].id, items[i].value.c_str());
+      }
+      fprintf(results, " (%.1f%%)\n", support);
+      fprintf(records, "%ld;%.1f;%d\n", id, support, count);
+    }
+  }
+  fclose(results);
+  fclose(elements);
+  fclose(records);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 4 && strcmp(argv[1], "capture") == 0) {
+    MakeCapture(atol(argv[2]), argv[3]);
+    return 0;
+  }
+  if (argc == 6 && (strcmp(argv[1], "rules") == 0 || strcmp(argv[1], "itemsets") == 0)) {
+    MakeResults(strcmp(argv[1], "rules") == 0, atol(argv[2]), argv[3], argv[4], argv[5]);
+    return 0;
+  }
+  fprintf(stderr, "usage: bench_data capture N db | rules|itemsets N results elements records\n");
+  return 2;
+}

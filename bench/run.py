@@ -1,0 +1,224 @@
+#!/usr/bin/python3
+"""Benchmarks of commands e and s against the engine's own floor.
+
+For each size: generates seeded data (cached in the work directory), then
+runs each contender several times, interleaved, and records the median wall
+time and the peak resident set. Writes a table to the terminal, a CSV and a
+PNG plot (with gnuplot) of time per row and peak memory against size.
+
+  bench/run.py --build build --work out/bench [--quick] [--runs N]
+"""
+import argparse
+import csv
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import time
+
+SIZES = [(20000, 30000), (200000, 300000), (1000000, 3000000)]
+QUICK_SIZES = [(20000, 30000), (100000, 150000)]
+
+RULE_TABLES = ("CREATE TABLE Elements (Rule_ID, Field, Value);\n"
+               "CREATE TABLE Rules (ID, Head, Value, Support, Confidence, Elements);\n"
+               "COPY Elements FROM '{elements}' USING DELIMITERS ';';\n"
+               "COPY Rules FROM '{records}' USING DELIMITERS ';';\n"
+               "CREATE INDEX i1r ON Rules (ID,Head,Elements, Value);\n"
+               "CREATE INDEX i1c ON Elements (Rule_ID,Field,Value);\n")
+ITEMSET_TABLES = ("CREATE TABLE Items (Itemset_ID, Field, Value);\n"
+                  "CREATE TABLE Itemsets (ID, Support, Elements);\n"
+                  "COPY Items FROM '{elements}' USING DELIMITERS ';';\n"
+                  "COPY Itemsets FROM '{records}' USING DELIMITERS ';';\n"
+                  "CREATE INDEX i1s ON Itemsets (ID, Elements);\n"
+                  "CREATE INDEX i1i ON Items (Itemset_ID, Field, Value);\n")
+EXPORT_STATEMENTS = (
+    ".output /dev/null\n"
+    "SELECT ID, round((Last_Seen_S-First_Seen_s)+(Last_Seen_uS-First_Seen_us)/1000000) "
+    "as det, Bytes_Count, Packets_Count FROM transactions;\n"
+    "SELECT Elements.Trans_ID as Trans_ID, Field_Type.Protocol as Protocol, "
+    "Field_Type.Field as Field, Elements.Value AS value FROM Elements LEFT JOIN "
+    "Field_Type ON Field_type.ID = Elements.Type_ID;\n")
+
+
+def measure(argv, stdin_path=None, before=None):
+    """Runs argv once; returns (wall seconds, peak RSS in KiB)."""
+    if before:
+        before()
+    stdin = open(stdin_path, "rb") if stdin_path else subprocess.DEVNULL
+    start = time.perf_counter()
+    process = subprocess.Popen(argv, stdin=stdin, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.PIPE)
+    _, status, usage = os.wait4(process.pid, 0)
+    wall = time.perf_counter() - start
+    process.returncode = os.waitstatus_to_exitcode(status)
+    err = process.stderr.read().decode(errors="replace")
+    if stdin_path:
+        stdin.close()
+    if process.returncode != 0 or "Error" in err:
+        sys.exit("failed: %s\n%s" % (" ".join(argv), err))
+    return wall, usage.ru_maxrss
+
+
+def prepare(build, work, transactions, lines):
+    data = os.path.join(build, "bench", "bench_data")
+    capture = os.path.join(work, "capture-%d.db" % transactions)
+    if not os.path.exists(capture):
+        print("generating %s" % capture, flush=True)
+        subprocess.run([data, "capture", str(transactions), capture], check=True)
+    template = os.path.join(work, "mining-%d.db" % transactions)
+    if not os.path.exists(template):
+        subprocess.run([os.path.join(build, "vexmor"), "c", capture, template],
+                       check=True, stdout=subprocess.DEVNULL)
+    results = {}
+    for kind in ("rules", "itemsets"):
+        base = os.path.join(work, "%s-%d" % (kind, lines))
+        files = (base + ".txt", base + ".elements", base + ".records")
+        if not all(os.path.exists(f) for f in files):
+            print("generating %s" % files[0], flush=True)
+            subprocess.run([data, kind, str(lines)] + list(files), check=True)
+        results[kind] = files
+    return capture, template, results
+
+
+def run_size(build, work, transactions, lines, runs):
+    vexmor = os.path.join(build, "vexmor")
+    shell = os.path.join(build, "sqlite2")
+    floor = os.path.join(build, "bench", "export_floor")
+    capture, template, results = prepare(build, work, transactions, lines)
+    export_out = os.path.join(work, "transactions.txt")
+    mining = os.path.join(work, "mining-run.db")
+    tmp = os.path.join(work, "tmp")
+    os.makedirs(tmp, exist_ok=True)
+    os.environ["TMPDIR"] = tmp
+
+    def fresh_export():
+        if os.path.exists(export_out):
+            os.remove(export_out)
+
+    def fresh_mining():
+        shutil.copyfile(template, mining)
+
+    shell_export = os.path.join(work, "export.sql")
+    with open(shell_export, "w") as f:
+        f.write(EXPORT_STATEMENTS)
+    contenders = [
+        ("e", "floor", transactions, lambda: measure([floor, capture])),
+        ("e", "sqlite2 shell", transactions, lambda: measure([shell, capture], shell_export)),
+        ("e", "vexmor", transactions,
+         lambda: measure([vexmor, "e", capture, export_out], before=fresh_export)),
+    ]
+    for kind, fmt, tables in (("rules", "0", RULE_TABLES), ("itemsets", "1", ITEMSET_TABLES)):
+        text, elements, records = results[kind]
+        script = os.path.join(work, "load-%s.sql" % kind)
+        with open(script, "w") as f:
+            f.write(tables.format(elements=elements, records=records))
+        contenders.append(("s " + kind, "floor", lines,
+                           lambda s=script: measure([shell, mining], s, before=fresh_mining)))
+        contenders.append(("s " + kind, "vexmor", lines,
+                           lambda t=text, f=fmt: measure([vexmor, "s", t, mining, f],
+                                                         before=fresh_mining)))
+    samples = {(c[0], c[1]): [] for c in contenders}
+    for c in contenders:  # warm the page cache
+        c[3]()
+    for _ in range(runs):
+        for command, name, _, run in contenders:
+            samples[(command, name)].append(run())
+    rows = []
+    for command, name, count, _ in contenders:
+        walls = [w for w, _ in samples[(command, name)]]
+        rss = max(r for _, r in samples[(command, name)])
+        rows.append({"command": command, "contender": name, "rows": count,
+                     "transactions": transactions, "wall_s": statistics.median(walls),
+                     "peak_rss_kib": rss})
+    for row in rows:
+        base = next(r for r in rows if r["command"] == row["command"] and r["contender"] == "floor")
+        row["ratio_to_floor"] = row["wall_s"] / base["wall_s"]
+        row["rows_per_s"] = row["rows"] / row["wall_s"]
+        row["us_per_row"] = 1e6 * row["wall_s"] / row["rows"]
+    fresh_export()
+    return rows
+
+
+def print_table(rows):
+    header = "%-12s %-14s %9s %9s %7s %12s %9s %10s" % (
+        "command", "contender", "rows", "median s", "ratio", "rows/s", "us/row", "peak MiB")
+    print(header)
+    print("-" * len(header))
+    for r in rows:
+        print("%-12s %-14s %9d %9.3f %7.3f %12.0f %9.3f %10.1f" % (
+            r["command"], r["contender"], r["rows"], r["wall_s"], r["ratio_to_floor"],
+            r["rows_per_s"], r["us_per_row"], r["peak_rss_kib"] / 1024.0))
+
+
+def write_csv(rows, path):
+    fields = ["command", "contender", "transactions", "rows", "wall_s", "ratio_to_floor",
+              "rows_per_s", "us_per_row", "peak_rss_kib"]
+    with open(path, "w", newline="") as f:
+        writer = csv.DictWriter(f, fieldnames=fields, extrasaction="ignore")
+        writer.writeheader()
+        writer.writerows(rows)
+
+
+def plot(rows, path):
+    if shutil.which("gnuplot") is None:
+        print("gnuplot not found: no plot")
+        return
+    series = []
+    data_dir = os.path.dirname(path)
+    for command in ("e", "s rules", "s itemsets"):
+        for name in ("floor", "vexmor"):
+            chosen = [r for r in rows if r["command"] == command and r["contender"] == name]
+            if not chosen:
+                continue
+            data = os.path.join(data_dir, "plot-%s-%s.dat" % (command.replace(" ", "_"), name))
+            with open(data, "w") as f:
+                for r in chosen:
+                    f.write("%d %f %f\n" % (r["rows"], r["us_per_row"], r["peak_rss_kib"] / 1024.0))
+            series.append((data, "%s %s" % (command, name)))
+    time_plot = ", ".join("'%s' using 1:2 with linespoints title '%s'" % s for s in series)
+    memory_plot = ", ".join("'%s' using 1:3 with linespoints title '%s'" % s for s in series)
+    script = """set terminal pngcairo size 1200,500 font ',10'
+set output '%s'
+set multiplot layout 1,2
+set logscale x
+set xlabel 'rows (transactions for e, result lines for s)'
+set key top left
+set title 'time per row (flat = linear cost)'
+set ylabel 'microseconds per row'
+set yrange [0:*]
+plot %s
+set title 'peak resident memory'
+set ylabel 'MiB'
+plot %s
+unset multiplot
+""" % (path, time_plot, memory_plot)
+    subprocess.run(["gnuplot"], input=script.encode(), check=True)
+    for data, _ in series:
+        os.remove(data)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--build", required=True)
+    parser.add_argument("--work", required=True)
+    parser.add_argument("--quick", action="store_true", help="two small sizes only")
+    parser.add_argument("--runs", type=int, default=0, help="runs per contender")
+    args = parser.parse_args()
+    build = os.path.abspath(args.build)
+    work = os.path.abspath(args.work)
+    os.makedirs(work, exist_ok=True)
+    rows = []
+    for transactions, lines in (QUICK_SIZES if args.quick else SIZES):
+        runs = args.runs or (5 if transactions <= 200000 else 3)
+        rows += run_size(build, work, transactions, lines, runs)
+    print()
+    print_table(rows)
+    write_csv(rows, os.path.join(work, "results.csv"))
+    plot(rows, os.path.join(work, "results.png"))
+    print("\nwrote %s and %s" % (os.path.join(work, "results.csv"),
+                                 os.path.join(work, "results.png")))
+
+
+if __name__ == "__main__":
+    main()
