@@ -42,22 +42,25 @@ EXPORT_STATEMENTS = (
 
 
 def measure(argv, stdin_path=None, before=None):
-    """Runs argv once; returns (wall seconds, peak RSS in KiB)."""
+    """Runs argv once; returns (wall seconds, peak RSS in KiB).
+
+    The peak comes from /usr/bin/time: a child's own rusage would count the
+    memory of this Python process, which it shares until exec."""
     if before:
         before()
+    rss_file = os.path.join(os.environ["TMPDIR"], "peak-rss")
     stdin = open(stdin_path, "rb") if stdin_path else subprocess.DEVNULL
     start = time.perf_counter()
-    process = subprocess.Popen(argv, stdin=stdin, stdout=subprocess.DEVNULL,
-                               stderr=subprocess.PIPE)
-    _, status, usage = os.wait4(process.pid, 0)
+    process = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", rss_file] + argv,
+                             stdin=stdin, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     wall = time.perf_counter() - start
-    process.returncode = os.waitstatus_to_exitcode(status)
-    err = process.stderr.read().decode(errors="replace")
     if stdin_path:
         stdin.close()
+    err = process.stderr.decode(errors="replace")
     if process.returncode != 0 or "Error" in err:
         sys.exit("failed: %s\n%s" % (" ".join(argv), err))
-    return wall, usage.ru_maxrss
+    with open(rss_file) as f:
+        return wall, int(f.read().split()[-1])
 
 
 def prepare(build, work, transactions, lines):

@@ -6,6 +6,6 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-VEXMOR_EXTRA_PACKAGES="python3 gnuplot-nox ${VEXMOR_EXTRA_PACKAGES:-}" \
+VEXMOR_EXTRA_PACKAGES="python3 gnuplot-nox time ${VEXMOR_EXTRA_PACKAGES:-}" \
   "$root/scripts/setup.sh" "$root/build" -DVEXMOR_BUILD_BENCH=ON
 /usr/bin/python3 "$root/bench/run.py" --build "$root/build" --work "$root/out/bench" "$@"

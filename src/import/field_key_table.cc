@@ -5,16 +5,22 @@
 
 FieldKeyTable::FieldKeyTable() : ids_(100), unknown_lookups_(0) {}
 
-void FieldKeyTable::Store(std::string_view key, int64_t id) {
-  ids_.insert_or_assign(std::string(key), Entry{id, true});
+FieldKeyTable::Entry FieldKeyTable::MakeEntry(int64_t id, bool catalogued) {
+  char digits[kMaxDecimalLength];
+  return Entry{id, std::string(digits, FormatDecimal(id, digits)), catalogued};
 }
 
-int64_t FieldKeyTable::Lookup(std::string_view key) {
+void FieldKeyTable::Store(std::string_view key, int64_t id) {
+  ids_.insert_or_assign(std::string(key), MakeEntry(id, true));
+}
+
+FieldKeyTable::FieldId FieldKeyTable::Lookup(std::string_view key) {
   probe_.assign(key.data(), key.size());
   auto found = ids_.find(probe_);
-  if (found == ids_.end()) found = ids_.emplace(probe_, Entry{0, false}).first;
-  if (!found->second.catalogued) ++unknown_lookups_;
-  return found->second.id;
+  if (found == ids_.end()) found = ids_.emplace(probe_, MakeEntry(0, false)).first;
+  const Entry& entry = found->second;
+  if (!entry.catalogued) ++unknown_lookups_;
+  return FieldId{entry.id, entry.text};
 }
 
 void BuildFieldKeyTable(const ResultTable& rows, FieldKeyTable* table) {

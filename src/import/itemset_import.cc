@@ -9,11 +9,11 @@ namespace {
 
 // Tokens by position: the items, then the support. Items go to Items, the
 // itemset to Itemsets.
-void WriteItemset(const LineTokens& tokens, int64_t id, FieldKeyTable* keys,
+void WriteItemset(const LineTokens& tokens, std::string_view id, FieldKeyTable* keys,
                   StagingFile* items, StagingFile* itemsets) {
   const size_t n = tokens.size();
   for (size_t i = 0; i + 1 < n; ++i) WriteItemRow(tokens[i], id, keys, items);
-  itemsets->Integer(id);
+  itemsets->Decimal(id);
   itemsets->Text(CutSupport(tokens[n - 1], ')'));
   itemsets->Integer(static_cast<int64_t>(n) - 1);
   itemsets->EndRow();

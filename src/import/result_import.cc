@@ -170,8 +170,10 @@ class ResultImport {
                  counter, result_path_, format_.record_name, tokens->size());
       return;
     }
-    format_.write_record(*tokens, record_offset_ + counter, &keys_, &elements_,
-                         &records_);
+    char id[kMaxDecimalLength];
+    format_.write_record(*tokens,
+                         std::string_view(id, FormatDecimal(record_offset_ + counter, id)),
+                         &keys_, &elements_, &records_);
   }
 
   bool Load() {
@@ -214,11 +216,11 @@ int RunResultImport(const CommandArgs& args, const ImportFormat& format) {
   return ResultImport(args, format).Run();
 }
 
-void WriteItemRow(std::string_view token, int64_t id, FieldKeyTable* keys,
+void WriteItemRow(std::string_view token, std::string_view id, FieldKeyTable* keys,
                   StagingFile* elements) {
   const ItemToken item = SplitItemToken(token);
-  elements->Integer(id);
-  elements->Integer(keys->Lookup(item.key));
+  elements->Decimal(id);
+  elements->Decimal(keys->Lookup(item.key).text);
   elements->Text(item.value);
   elements->EndRow();
 }

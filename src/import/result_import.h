@@ -34,9 +34,9 @@ struct ImportFormat {
   const char* copy_records_message;
   const char* create_indexes[2];      // run in order
   size_t min_tokens;                  // fewer tokens: not a record, skipped
-  // Writes the rows of the record numbered `id`; `tokens` holds at least
-  // min_tokens tokens.
-  void (*write_record)(const LineTokens& tokens, int64_t id, FieldKeyTable* keys,
+  // Writes the rows of the record whose number is `id` (in decimal);
+  // `tokens` holds at least min_tokens tokens.
+  void (*write_record)(const LineTokens& tokens, std::string_view id, FieldKeyTable* keys,
                        StagingFile* elements, StagingFile* records);
 };
 
@@ -45,7 +45,7 @@ struct ImportFormat {
 int RunResultImport(const CommandArgs& args, const ImportFormat& format);
 
 // Writes the element row "<id>;<field id>;<value>" of one item token.
-void WriteItemRow(std::string_view token, int64_t id, FieldKeyTable* keys,
+void WriteItemRow(std::string_view token, std::string_view id, FieldKeyTable* keys,
                   StagingFile* elements);
 
 #endif  // VEXMOR_IMPORT_RESULT_IMPORT_H_

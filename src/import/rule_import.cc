@@ -9,13 +9,13 @@ namespace {
 
 // Tokens by position: head item, separator (not read), body items, support,
 // confidence. Body items go to Elements, the rule to Rules.
-void WriteRule(const LineTokens& tokens, int64_t id, FieldKeyTable* keys,
+void WriteRule(const LineTokens& tokens, std::string_view id, FieldKeyTable* keys,
                StagingFile* elements, StagingFile* rules) {
   const size_t n = tokens.size();
   for (size_t i = 2; i + 2 < n; ++i) WriteItemRow(tokens[i], id, keys, elements);
   const ItemToken head = SplitItemToken(tokens[0]);
-  rules->Integer(id);
-  rules->Integer(keys->Lookup(head.key));
+  rules->Decimal(id);
+  rules->Decimal(keys->Lookup(head.key).text);
   rules->Text(head.value);
   rules->Text(CutSupport(tokens[n - 2], ','));
   rules->Text(CutConfidence(tokens[n - 1]));

@@ -42,6 +42,11 @@ class StagingFile {
     Separate();
     out_.WriteDecimal(value);
   }
+  // An integer already written in decimal; copied as it is.
+  void Decimal(std::string_view digits) {
+    Separate();
+    out_.Write(digits);
+  }
   void Text(std::string_view value) {
     Separate();
     WriteStagingText(value, &out_);

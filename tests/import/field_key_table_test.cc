@@ -24,13 +24,14 @@ TEST(FieldKeyTableTest, BuiltFromTheCatalogueByPosition) {
   ASSERT_TRUE(rows.Execute("SELECT * FROM Field_Type;"));
   FieldKeyTable table;
   BuildFieldKeyTable(rows, &table);
-  EXPECT_EQ(table.Lookup("TCP.port"), 4);
-  EXPECT_EQ(table.Lookup("Packet.det"), 2);
-  EXPECT_EQ(table.Lookup(".x"), 3);
-  EXPECT_EQ(table.Lookup("tcp."), 5);
+  EXPECT_EQ(table.Lookup("TCP.port").id, 4);
+  EXPECT_EQ(table.Lookup("TCP.port").text, "4");
+  EXPECT_EQ(table.Lookup("Packet.det").id, 2);
+  EXPECT_EQ(table.Lookup(".x").id, 3);
+  EXPECT_EQ(table.Lookup("tcp.").id, 5);
   EXPECT_EQ(table.unknown_lookups(), 0);
-  EXPECT_EQ(table.Lookup("tcp.port"), 0);
-  EXPECT_EQ(table.Lookup("TCP"), 0);
+  EXPECT_EQ(table.Lookup("tcp.port").id, 0);
+  EXPECT_EQ(table.Lookup("TCP").id, 0);
   EXPECT_EQ(table.unknown_lookups(), 2);
   EXPECT_EQ(table.size(), 6u);
 }
@@ -41,8 +42,8 @@ TEST(FieldKeyTableTest, EmptyOrFailedCatalogueGivesZeroForEveryKey) {
   EXPECT_FALSE(rows.Execute("SELECT * FROM Field_Type;"));
   FieldKeyTable table;
   BuildFieldKeyTable(rows, &table);
-  EXPECT_EQ(table.Lookup("TCP.port"), 0);
-  EXPECT_EQ(table.Lookup("TCP.port"), 0);
+  EXPECT_EQ(table.Lookup("TCP.port").id, 0);
+  EXPECT_EQ(table.Lookup("TCP.port").id, 0);
   EXPECT_EQ(table.unknown_lookups(), 2);
 }
 
