@@ -10,6 +10,7 @@
 #include "capture/transaction_writer.h"
 #include "db/database.h"
 #include "db/query.h"
+#include "file/interrupt.h"
 #include "file/log.h"
 #include "file/number_text.h"
 #include "file/output_file.h"
@@ -129,11 +130,14 @@ int ExtractTransactions(const CommandArgs& args) {
   std::printf("Exporting...\n");
   std::fflush(stdout);
 
+  // An interrupt is honoured between transactions only, so that the file
+  // never ends in part of a line that a later export would continue.
+  const InterruptWatch watch(nullptr);
   TransactionWriter writer(&output);
   ElementMerge merge(&elements, &writer);
   const int id_column = transactions.ColumnIndex("ID");
   int64_t lines = 0;
-  while (!transactions.Eof() && output.ok()) {
+  while (!transactions.Eof() && output.ok() && !watch.Interrupted()) {
     const char* packets = transactions.Value(kPacketsCount);
     const PacketFigures figures =
         ComputePacketFigures(transactions.Value(kBytesCount), packets);
@@ -144,13 +148,19 @@ int ExtractTransactions(const CommandArgs& args) {
     ReportProgress(++lines);
   }
   const bool written = output.ok();
-  const int64_t left_over = written ? merge.CountLeftOver() : 0;
+  const bool interrupted = watch.Interrupted();
+  const int64_t left_over = written && !interrupted ? merge.CountLeftOver() : 0;
   const std::string element_error = elements.LastError();
   const std::string transaction_error = transactions.LastError();
   elements.Finalize();
   transactions.Finalize();
   const bool closed = output.Close();
   if (!written || !closed) return kExitFailure;
+  if (interrupted) {
+    LogError("export interrupted after %" PRId64 " transactions; '%s' ends with "
+             "the last whole one", lines, output_path);
+    return kExitInterrupted;
+  }
 
   if (!transaction_error.empty() || !element_error.empty()) {
     LogError("reading '%s' failed after %" PRId64 " transactions: %s", capture,

@@ -4,15 +4,37 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "file/log.h"
 
 namespace {
 
-constexpr size_t kInitialCapacity = 256 * 1024;
+constexpr size_t kInitialCapacity = 1024 * 1024;
 
 bool IsLineEnd(char c) { return c == '\n' || c == '\r' || c == '\x04'; }
+
+// True when one of the eight bytes of `word` equals `byte` (the classic
+// zero-byte test on word ^ byte-pattern).
+bool HasByte(uint64_t word, unsigned char byte) {
+  const uint64_t x = word ^ (0x0101010101010101ULL * byte);
+  return ((x - 0x0101010101010101ULL) & ~x & 0x8080808080808080ULL) != 0;
+}
+
+// The position of the first line-end byte in data[from, to), or `to`. Eight
+// bytes at a time while none of them ends a line: result files have long
+// lines, and this loop reads every byte of them.
+size_t FindLineEnd(const char* data, size_t from, size_t to) {
+  while (to - from >= 8) {
+    uint64_t word;
+    std::memcpy(&word, data + from, 8);
+    if (HasByte(word, '\n') || HasByte(word, '\r') || HasByte(word, '\x04')) break;
+    from += 8;
+  }
+  while (from < to && !IsLineEnd(data[from])) ++from;
+  return from;
+}
 
 }  // namespace
 
@@ -67,7 +89,7 @@ bool LineReader::ReadLine(std::string_view* line) {
       skip_lf = false;
       if (buffer[begin] == '\n') scanned = ++begin;
     }
-    while (scanned < end && !IsLineEnd(buffer[scanned])) ++scanned;
+    scanned = FindLineEnd(buffer.data(), scanned, end);
     if (scanned < end) break;
     const size_t offset = scanned - begin;
     if (!Fill()) {

@@ -59,7 +59,7 @@ class OutputFile {
   bool ok() const { return fd >= 0 && !failed; }
 
  private:
-  static constexpr size_t kCapacity = 64 * 1024;
+  static constexpr size_t kCapacity = 1024 * 1024;
 
   void WriteThrough(std::string_view bytes);
   void Drain();

@@ -11,7 +11,7 @@
 #include "file/log.h"
 #include "file/number_text.h"
 #include "import/field_key_table.h"
-#include "import/interrupt.h"
+#include "file/interrupt.h"
 #include "import/result_line.h"
 #include "import/staging_file.h"
 

@@ -1,5 +1,7 @@
 #include "import/result_line.h"
 
+#include <algorithm>
+
 namespace {
 
 std::string_view DropFinal(std::string_view text, char c) {
@@ -13,10 +15,11 @@ void TokenizeLine(std::string_view line, std::vector<std::string_view>* tokens) 
   tokens->clear();
   size_t pos = 0;
   while (pos < line.size()) {
-    while (pos < line.size() && line[pos] == ' ') ++pos;
-    const size_t start = pos;
-    while (pos < line.size() && line[pos] != ' ') ++pos;
-    if (pos > start) tokens->push_back(line.substr(start, pos - start));
+    pos = line.find_first_not_of(' ', pos);
+    if (pos == std::string_view::npos) return;
+    const size_t end = std::min(line.find(' ', pos), line.size());
+    tokens->push_back(line.substr(pos, end - pos));
+    pos = end;
   }
 }
 

@@ -4,6 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <sstream>
+#include <thread>
+
 #include "test_util.h"
 
 namespace {
@@ -107,6 +116,43 @@ TEST_F(CaptureFaultTest, TransactionFileErrors) {
     EXPECT_TRUE(HasErrorLine(run.err, c.message)) << run.err;
     EXPECT_EQ(run.out.find("transactions:"), std::string::npos) << c.path;
   }
+}
+
+TEST_F(CaptureFaultTest, InterruptedExportEndsWithAWholeLine) {
+  std::string rows;
+  std::string elements;
+  for (int id = 2; id <= 300000; ++id) {
+    rows += std::to_string(id) + ";0;0;0;0;10;1\n";
+    elements += std::to_string(id) + ";1;value\n";
+  }
+  WriteFile(dir_.File("rows.txt"), rows);
+  WriteFile(dir_.File("elements.txt"), elements);
+  Sql(capture_, "COPY transactions FROM '" + dir_.File("rows.txt") +
+                    "' USING DELIMITERS ';'; COPY Elements FROM '" +
+                    dir_.File("elements.txt") + "' USING DELIMITERS ';';");
+  WriteFile(dir_.File("tx.txt"), "earlier\n");
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dir_.path().c_str()) != 0) _exit(127);
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    dup2(null, 2);
+    execl(VEXMOR_BINARY, VEXMOR_BINARY, "e", "capture.db", "tx.txt", nullptr);
+    _exit(127);
+  }
+  // Signal once the export has started writing.
+  for (int i = 0; i < 2000 && ReadFile(dir_.File("tx.txt")).size() < 100000; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  kill(pid, SIGINT);
+  int wstatus = 0;
+  waitpid(pid, &wstatus, 0);
+  ASSERT_TRUE(WIFEXITED(wstatus));
+  EXPECT_EQ(WEXITSTATUS(wstatus), 130);
+  const std::string written = ReadFile(dir_.File("tx.txt"));
+  ASSERT_EQ(written.back(), '\n');
+  std::istringstream lines(written.substr(8));
+  for (std::string line; std::getline(lines, line);)
+    ASSERT_EQ(line.rfind("Packet.det:0 Packet.byt:10 Packet.pkt:1 Packet.bpp:10 ", 0), 0u) << line;
 }
 
 }  // namespace

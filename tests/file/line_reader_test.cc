@@ -37,9 +37,47 @@ TEST(LineReaderTest, LineEnds) {
   for (const auto& c : cases) EXPECT_EQ(ReadAll(c.bytes), c.lines) << c.bytes;
 }
 
+// The reader scans eight bytes at a time; a plain byte-by-byte split of
+// the same bytes must give the same lines, wherever the line ends fall.
+std::vector<std::string> SplitByteByByte(const std::string& bytes) {
+  std::vector<std::string> lines;
+  std::string line;
+  bool pending = false;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const char c = bytes[i];
+    if (c == '\n' || c == '\r' || c == '\x04') {
+      lines.push_back(line);
+      line.clear();
+      pending = false;
+      if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+    } else {
+      line += c;
+      pending = true;
+    }
+  }
+  if (pending) lines.push_back(line);
+  return lines;
+}
+
+TEST(LineReaderTest, WordScanAgreesWithAPlainSplit) {
+  const char alphabet[] = {'a', 'b', ' ', '\t', '\n', '\r', '\x04', '\0', '\xff'};
+  unsigned state = 1;
+  for (int round = 0; round < 200; ++round) {
+    std::string bytes;
+    const int length = round * 7 % 301;
+    for (int i = 0; i < length; ++i) {
+      state = state * 1103515245 + 12345;
+      // Mostly plain bytes, so that whole words without a line end occur.
+      const unsigned pick = (state >> 16) % 40;
+      bytes += alphabet[pick < 32 ? pick % 4 : pick - 32 + 1];
+    }
+    EXPECT_EQ(ReadAll(bytes), SplitByteByByte(bytes)) << round;
+  }
+}
+
 TEST(LineReaderTest, LinesLongerThanTheBufferAndCrLfAcrossReads) {
   const std::string big(3 * 1024 * 1024, 'x');
-  const std::string split(256 * 1024 - 1, 'y');
+  const std::string split(1024 * 1024 - 1, 'y');
   EXPECT_EQ(ReadAll(big + "\n" + split + "\r\nz"),
             (std::vector<std::string>{big, split, "z"}));
 }

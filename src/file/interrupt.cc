@@ -1,4 +1,4 @@
-#include "import/interrupt.h"
+#include "file/interrupt.h"
 
 #include <csignal>
 
