@@ -42,7 +42,7 @@ EXPORT_STATEMENTS = (
 
 
 def measure(argv, stdin_path=None, before=None):
-    """Runs argv once; returns (wall seconds, peak RSS in KiB).
+    """Runs argv once; returns (wall seconds, peak RSS in KiB, CPU seconds).
 
     The peak comes from /usr/bin/time: a child's own rusage would count the
     memory of this Python process, which it shares until exec."""
@@ -51,7 +51,7 @@ def measure(argv, stdin_path=None, before=None):
     rss_file = os.path.join(os.environ["TMPDIR"], "peak-rss")
     stdin = open(stdin_path, "rb") if stdin_path else subprocess.DEVNULL
     start = time.perf_counter()
-    process = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", rss_file] + argv,
+    process = subprocess.run(["/usr/bin/time", "-f", "%M %U %S", "-o", rss_file] + argv,
                              stdin=stdin, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     wall = time.perf_counter() - start
     if stdin_path:
@@ -60,7 +60,8 @@ def measure(argv, stdin_path=None, before=None):
     if process.returncode != 0 or "Error" in err:
         sys.exit("failed: %s\n%s" % (" ".join(argv), err))
     with open(rss_file) as f:
-        return wall, int(f.read().split()[-1])
+        rss, user, system = f.read().split()[-3:]
+    return wall, int(rss), float(user) + float(system)
 
 
 def prepare(build, work, transactions, lines):
@@ -129,14 +130,16 @@ def run_size(build, work, transactions, lines, runs):
             samples[(command, name)].append(run())
     rows = []
     for command, name, count, _ in contenders:
-        walls = [w for w, _ in samples[(command, name)]]
-        rss = max(r for _, r in samples[(command, name)])
+        runs_of = samples[(command, name)]
         rows.append({"command": command, "contender": name, "rows": count,
-                     "transactions": transactions, "wall_s": statistics.median(walls),
-                     "peak_rss_kib": rss})
+                     "transactions": transactions,
+                     "wall_s": statistics.median(w for w, _, _ in runs_of),
+                     "cpu_s": statistics.median(c for _, _, c in runs_of),
+                     "peak_rss_kib": max(r for _, r, _ in runs_of)})
     for row in rows:
         base = next(r for r in rows if r["command"] == row["command"] and r["contender"] == "floor")
         row["ratio_to_floor"] = row["wall_s"] / base["wall_s"]
+        row["cpu_ratio"] = row["cpu_s"] / base["cpu_s"]
         row["rows_per_s"] = row["rows"] / row["wall_s"]
         row["us_per_row"] = 1e6 * row["wall_s"] / row["rows"]
     fresh_export()
@@ -144,19 +147,21 @@ def run_size(build, work, transactions, lines, runs):
 
 
 def print_table(rows):
-    header = "%-12s %-14s %9s %9s %7s %12s %9s %10s" % (
-        "command", "contender", "rows", "median s", "ratio", "rows/s", "us/row", "peak MiB")
+    header = "%-12s %-14s %9s %9s %7s %8s %9s %12s %9s %10s" % (
+        "command", "contender", "rows", "median s", "ratio", "cpu s", "cpu ratio", "rows/s",
+        "us/row", "peak MiB")
     print(header)
     print("-" * len(header))
     for r in rows:
-        print("%-12s %-14s %9d %9.3f %7.3f %12.0f %9.3f %10.1f" % (
+        print("%-12s %-14s %9d %9.3f %7.3f %8.3f %9.3f %12.0f %9.3f %10.1f" % (
             r["command"], r["contender"], r["rows"], r["wall_s"], r["ratio_to_floor"],
-            r["rows_per_s"], r["us_per_row"], r["peak_rss_kib"] / 1024.0))
+            r["cpu_s"], r["cpu_ratio"], r["rows_per_s"], r["us_per_row"],
+            r["peak_rss_kib"] / 1024.0))
 
 
 def write_csv(rows, path):
     fields = ["command", "contender", "transactions", "rows", "wall_s", "ratio_to_floor",
-              "rows_per_s", "us_per_row", "peak_rss_kib"]
+              "cpu_s", "cpu_ratio", "rows_per_s", "us_per_row", "peak_rss_kib"]
     with open(path, "w", newline="") as f:
         writer = csv.DictWriter(f, fieldnames=fields, extrasaction="ignore")
         writer.writeheader()
@@ -213,7 +218,7 @@ def main():
     os.makedirs(work, exist_ok=True)
     rows = []
     for transactions, lines in (QUICK_SIZES if args.quick else SIZES):
-        runs = args.runs or (5 if transactions <= 200000 else 3)
+        runs = args.runs or (7 if transactions <= 200000 else 3)
         rows += run_size(build, work, transactions, lines, runs)
     print()
     print_table(rows)
