@@ -110,6 +110,38 @@ void ReportProgress(int64_t lines) {
   std::fflush(stdout);
 }
 
+// Writes one line per transaction row until the rows run out, a write
+// fails or an interrupt arrives; an interrupt is honoured between
+// transactions only, so that the file never ends in part of a line that a
+// later export would continue. Returns the number of lines written.
+int64_t WriteLines(Query* transactions, ElementMerge* merge, TransactionWriter* writer,
+                   const OutputFile& output, const InterruptWatch& watch) {
+  const int id_column = transactions->ColumnIndex("ID");
+  int64_t lines = 0;
+  while (!transactions->Eof() && output.ok() && !watch.Interrupted()) {
+    const char* packets = transactions->Value(kPacketsCount);
+    const PacketFigures figures =
+        ComputePacketFigures(transactions->Value(kBytesCount), packets);
+    writer->BeginTransaction(transactions->Value(kDuration), figures, packets);
+    merge->WriteElementsOf(transactions->Value(id_column));
+    writer->EndTransaction();
+    transactions->Next();
+    ReportProgress(++lines);
+  }
+  return lines;
+}
+
+void WarnAboutSkippedData(const ElementMerge& merge, const TransactionWriter& writer,
+                          const char* capture) {
+  if (merge.orphans() > 0)
+    LogWarning("%" PRId64 " element rows of '%s' belong to no transaction; skipped",
+               merge.orphans(), capture);
+  if (writer.blank_texts() > 0)
+    LogWarning("%" PRId64 " names or values held spaces or line ends (line ends "
+               "written as spaces); apriori reads each such value as several items",
+               writer.blank_texts());
+}
+
 }  // namespace
 
 int ExtractTransactions(const CommandArgs& args) {
@@ -130,23 +162,10 @@ int ExtractTransactions(const CommandArgs& args) {
   std::printf("Exporting...\n");
   std::fflush(stdout);
 
-  // An interrupt is honoured between transactions only, so that the file
-  // never ends in part of a line that a later export would continue.
   const InterruptWatch watch(nullptr);
   TransactionWriter writer(&output);
   ElementMerge merge(&elements, &writer);
-  const int id_column = transactions.ColumnIndex("ID");
-  int64_t lines = 0;
-  while (!transactions.Eof() && output.ok() && !watch.Interrupted()) {
-    const char* packets = transactions.Value(kPacketsCount);
-    const PacketFigures figures =
-        ComputePacketFigures(transactions.Value(kBytesCount), packets);
-    writer.BeginTransaction(transactions.Value(kDuration), figures, packets);
-    merge.WriteElementsOf(transactions.Value(id_column));
-    writer.EndTransaction();
-    transactions.Next();
-    ReportProgress(++lines);
-  }
+  const int64_t lines = WriteLines(&transactions, &merge, &writer, output, watch);
   const bool written = output.ok();
   const bool interrupted = watch.Interrupted();
   const int64_t left_over = written && !interrupted ? merge.CountLeftOver() : 0;
@@ -168,13 +187,7 @@ int ExtractTransactions(const CommandArgs& args) {
     return kExitFailure;
   }
   std::printf("transactions: %" PRId64 "\n", lines);
-  if (merge.orphans() > 0)
-    LogWarning("%" PRId64 " element rows of '%s' belong to no transaction; skipped",
-               merge.orphans(), capture);
-  if (writer.blank_texts() > 0)
-    LogWarning("%" PRId64 " names or values held spaces or line ends (line ends "
-               "written as spaces); apriori reads each such value as several items",
-               writer.blank_texts());
+  WarnAboutSkippedData(merge, writer, capture);
   if (left_over > 0) {
     LogError("%" PRId64 " element rows of '%s' were not exported: the elements "
              "are not stored in the order of their transactions",
