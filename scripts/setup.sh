@@ -12,7 +12,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${1:-"$root/build"}
 shift || true
 
-packages=(cmake make g++ libwxgtk3.2-dev libgtest-dev ${VEXMOR_EXTRA_PACKAGES:-})
+packages=(cmake make gcc g++ libwxgtk3.2-dev libgtest-dev ${VEXMOR_EXTRA_PACKAGES:-})
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||

@@ -168,4 +168,19 @@ TEST_F(StoreResultsTest, ProgressLines) {
             Rowset{"149999|1|149999"});
 }
 
+TEST_F(StoreResultsTest, StagingPathsAreQuotedLiterally) {
+  const std::string odd_tmp = dir_.File("it's \"100%s\" %d");
+  ASSERT_EQ(mkdir(odd_tmp.c_str(), 0700), 0);
+  WriteFile(dir_.File("rules.txt"), "TCP.port:80 <- Packet.pkt:3 (1%, 2%)\n");
+  WriteFile(dir_.File("sets.txt"), "TCP.port:80 (1%)\n");
+  for (const auto& [file, format] : {std::pair{"rules.txt", "0"}, std::pair{"sets.txt", "1"}}) {
+    const RunResult run =
+        RunVexmor({"s", file, "mining.db", format}, dir_.path(), {{"TMPDIR", odd_tmp}});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(ListDir(odd_tmp).empty());
+  }
+  EXPECT_EQ(Table("SELECT * FROM Rules"), Rowset{"1|5|80|1|2|1"});
+  EXPECT_EQ(Table("SELECT * FROM Itemsets"), Rowset{"1|1|1"});
+}
+
 }  // namespace
