@@ -29,6 +29,16 @@ struct RunResult {
 RunResult RunVexmor(const std::vector<std::string>& args, const std::string& cwd = "",
                     const std::map<std::string, std::string>& env = {});
 
+// Starts vexmor like RunVexmor without waiting for it; its standard output
+// and error go to the files named.
+int StartVexmor(const std::vector<std::string>& args, const std::string& cwd,
+                const std::map<std::string, std::string>& env,
+                const std::string& out_path = "/dev/null",
+                const std::string& err_path = "/dev/null");
+
+// Waits for a started process: its exit status, or 128 + signal number.
+int WaitForExit(int pid);
+
 // Runs `sql` on the SQLite 2 database `path`; fails the test on an error.
 void Sql(const std::string& path, const std::string& sql);
 

@@ -4,9 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -131,23 +129,12 @@ TEST_F(CaptureFaultTest, InterruptedExportEndsWithAWholeLine) {
                     "' USING DELIMITERS ';'; COPY Elements FROM '" +
                     dir_.File("elements.txt") + "' USING DELIMITERS ';';");
   WriteFile(dir_.File("tx.txt"), "earlier\n");
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(dir_.path().c_str()) != 0) _exit(127);
-    const int null = open("/dev/null", O_WRONLY);
-    dup2(null, 1);
-    dup2(null, 2);
-    execl(VEXMOR_BINARY, VEXMOR_BINARY, "e", "capture.db", "tx.txt", nullptr);
-    _exit(127);
-  }
+  const int pid = StartVexmor({"e", "capture.db", "tx.txt"}, dir_.path(), {});
   // Signal once the export has started writing.
   for (int i = 0; i < 2000 && ReadFile(dir_.File("tx.txt")).size() < 100000; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   kill(pid, SIGINT);
-  int wstatus = 0;
-  waitpid(pid, &wstatus, 0);
-  ASSERT_TRUE(WIFEXITED(wstatus));
-  EXPECT_EQ(WEXITSTATUS(wstatus), 130);
+  EXPECT_EQ(WaitForExit(pid), 130);
   const std::string written = ReadFile(dir_.File("tx.txt"));
   ASSERT_EQ(written.back(), '\n');
   std::istringstream lines(written.substr(8));

@@ -4,9 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -106,24 +104,14 @@ TEST_F(ImportFaultTest, InterruptedImportLeavesNothingBehind) {
     lines += "TCP.port:" + std::to_string(i) + " <- TCP.port:1 TCP.port:2 (1%, 2%)\n";
   WriteFile(dir_.File("big.txt"), lines);
   const Rowset before = Content();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    setenv("TMPDIR", tmp_.c_str(), 1);
-    if (chdir(dir_.path().c_str()) != 0) _exit(127);
-    const int null = open("/dev/null", O_WRONLY);
-    dup2(null, 1);
-    dup2(null, 2);
-    execl(VEXMOR_BINARY, VEXMOR_BINARY, "s", "big.txt", "mining.db", "0", nullptr);
-    _exit(127);
-  }
+  const int pid = StartVexmor({"s", "big.txt", "mining.db", "0"}, dir_.path(),
+                              {{"TMPDIR", tmp_}});
   // Signal once the staging files exist: the import is then under way.
   for (int i = 0; i < 2000 && ListDir(tmp_).size() < 2; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   kill(pid, SIGINT);
-  int wstatus = 0;
-  waitpid(pid, &wstatus, 0);
-  EXPECT_TRUE(!WIFEXITED(wstatus) || WEXITSTATUS(wstatus) != 0);
+  EXPECT_EQ(WaitForExit(pid), 130);
   EXPECT_TRUE(ListDir(tmp_).empty());
   EXPECT_EQ(Content(), before);
 }
