@@ -28,6 +28,30 @@ TEST(ResultLineTest, TokensAreSeparatedBySpacesOnly) {
   }
 }
 
+TEST(ResultLineTest, TokensAgreeWithAPlainSplit) {
+  unsigned state = 7;
+  Tokens tokens;
+  for (int round = 0; round < 300; ++round) {
+    std::string line;
+    for (int i = 0; i < round % 97; ++i) {
+      state = state * 1103515245 + 12345;
+      line += "ab \t:"[(state >> 16) % 5];
+    }
+    std::vector<std::string> plain;
+    std::string token;
+    for (char c : line + " ") {
+      if (c != ' ') {
+        token += c;
+      } else if (!token.empty()) {
+        plain.push_back(token);
+        token.clear();
+      }
+    }
+    TokenizeLine(line, &tokens);
+    EXPECT_EQ(std::vector<std::string>(tokens.begin(), tokens.end()), plain) << line;
+  }
+}
+
 TEST(ResultLineTest, ItemTokenSplitsAtTheFirstColon) {
   const struct {
     const char* token;
