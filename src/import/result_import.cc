@@ -36,17 +36,15 @@ class ResultImport {
  public:
   ResultImport(const CommandArgs& args, const ImportFormat& format)
       : format_(format), result_path_(args.InFile()), mining_path_(args.OutFile()),
-        query_(&database_), in_transaction_(false), catalogue_missing_(false) {}
+        query_(&database_), watch_(&database_), in_transaction_(false),
+        catalogue_missing_(false) {}
 
   ~ResultImport() {
     if (in_transaction_) query_.Execute("ROLLBACK;");
   }
 
   int Run() {
-    if (!reader_.Open(result_path_) || !OpenMining() || !ReadCatalogue())
-      return kExitFailure;
-    InterruptWatch watch(&database_);
-    watch_ = &watch;
+    if (!reader_.Open(result_path_) || !OpenMining() || !ReadCatalogue()) return Stop();
     if (!Begin() || !CreateUnlessExists(format_.create_element_table) ||
         !CreateUnlessExists(format_.create_record_table) || !ReadRecordOffset() ||
         !elements_.Create(format_.element_prefix) ||
@@ -59,7 +57,7 @@ class ResultImport {
 
  private:
   int Stop() {
-    if (watch_->Interrupted()) {
+    if (watch_.Interrupted()) {
       LogError("import of '%s' interrupted; '%s' left as it was", result_path_,
                mining_path_);
       return kExitInterrupted;
@@ -68,7 +66,7 @@ class ResultImport {
   }
 
   bool Failed(const char* step, const std::string& message) {
-    if (!watch_ || !watch_->Interrupted())
+    if (!watch_.Interrupted())
       LogError("%s in '%s' failed: %s", step, mining_path_, message.c_str());
     return false;
   }
@@ -143,7 +141,7 @@ class ResultImport {
     LineTokens tokens;
     std::string_view line;
     int64_t counter = 1;
-    while (!watch_->Interrupted() && reader_.ReadLine(&line) && !line.empty()) {
+    while (!watch_.Interrupted() && reader_.ReadLine(&line) && !line.empty()) {
       TransformLine(line, counter, &tokens);
       ++counter;
       if (counter % kProgressStep == 0) {
@@ -151,7 +149,7 @@ class ResultImport {
         std::fflush(stdout);
       }
     }
-    if (watch_->Interrupted() || !reader_.ok()) return false;
+    if (watch_.Interrupted() || !reader_.ok()) return false;
     return (elements_.Flush() && records_.Flush()) ||
            Failed("writing the staging files", "see the error above");
   }
@@ -201,10 +199,10 @@ class ResultImport {
   LineReader reader_;
   Database database_{""};
   Query query_;
+  InterruptWatch watch_;  // from the start: an early signal stops the import too
   FieldKeyTable keys_;
   StagingFile elements_;
   StagingFile records_;
-  InterruptWatch* watch_ = nullptr;
   int64_t record_offset_ = 0;
   bool in_transaction_;
   bool catalogue_missing_;
