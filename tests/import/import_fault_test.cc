@@ -57,6 +57,13 @@ TEST_F(ImportFaultTest, MissingResultFileTouchesNoDatabase) {
   run = Store("missing.txt", "new.db");
   EXPECT_EQ(run.status, 1);
   EXPECT_FALSE(FileExists(dir_.File("new.db")));
+
+  ASSERT_EQ(mkdir(dir_.File("adir").c_str(), 0755), 0);
+  run = Store("adir", "mining.db");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(HasErrorLine(run.err, "can't read from file descriptor")) << run.err;
+  EXPECT_EQ(Content(), before);
+  EXPECT_TRUE(ListDir(tmp_).empty());
 }
 
 TEST_F(ImportFaultTest, UnusableMiningDatabases) {
