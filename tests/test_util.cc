@@ -135,6 +135,12 @@ std::vector<std::string> ListDir(const std::string& path) {
   return names;
 }
 
+std::string RandomBytes(size_t size, unsigned seed) {
+  std::string bytes(size, '\0');
+  for (char& c : bytes) c = static_cast<char>((seed = seed * 1103515245 + 12345) >> 16);
+  return bytes;
+}
+
 void MakeCapture(const std::string& path) {
   Sql(path,
       "CREATE TABLE Field_Type(ID INTEGER PRIMARY KEY, Protocol, Field);"

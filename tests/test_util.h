@@ -50,6 +50,9 @@ void WriteFile(const std::string& path, const std::string& bytes);
 bool FileExists(const std::string& path);
 std::vector<std::string> ListDir(const std::string& path);
 
+// `size` seeded pseudo-random bytes, the same for the same seed.
+std::string RandomBytes(size_t size, unsigned seed);
+
 // A capture database with the catalogue (1, IP, proto), (2, TCP, dport),
 // (3, UDP, len) and empty transactions and Elements tables.
 void MakeCapture(const std::string& path);

@@ -34,10 +34,9 @@ class CaptureFaultTest : public ::testing::Test {
 // Broken capture databases: missing, empty, truncated, random bytes.
 std::vector<std::pair<std::string, std::string>> BrokenCaptures(const std::string& good) {
   const std::string bytes = ReadFile(good);
-  std::string random(4096, '\0');
-  unsigned state = 12345;
-  for (char& c : random) c = static_cast<char>((state = state * 1103515245 + 12345) >> 16);
-  return {{"empty.db", ""}, {"truncated.db", bytes.substr(0, 1500)}, {"random.db", random}};
+  return {{"empty.db", ""},
+          {"truncated.db", bytes.substr(0, 1500)},
+          {"random.db", RandomBytes(4096, 12345)}};
 }
 
 TEST_F(CaptureFaultTest, MergeFromBrokenCapturesFailsAndAddsNothing) {

@@ -124,10 +124,7 @@ TEST_F(ImportFaultTest, InterruptedImportLeavesNothingBehind) {
 }
 
 TEST_F(ImportFaultTest, HostileResultFiles) {
-  std::string random(200000, '\0');
-  unsigned state = 99;
-  for (char& c : random) c = static_cast<char>((state = state * 1103515245 + 12345) >> 16);
-  WriteFile(dir_.File("random.txt"), random);
+  WriteFile(dir_.File("random.txt"), RandomBytes(200000, 99));
   RunResult run = Store("random.txt", "mining.db");
   EXPECT_LT(run.status, 2) << run.err;
   EXPECT_TRUE(ListDir(tmp_).empty());
