@@ -1,10 +1,12 @@
-#include "capture/create_skeleton.h"
-
+// Command c: merges a capture database's field catalogue into the mining
+// database's Field_Type table, with the four Packet pseudo-fields.
 #include <cstdio>
-#include <cstring>
+#include <string>
 
 #include "db/database.h"
+#include "db/engine_message.h"
 #include "db/result_table.h"
+#include "driver/command.h"
 #include "file/log.h"
 
 namespace {
@@ -33,10 +35,6 @@ constexpr MergeStep kMergeSteps[] = {
     {"CREATE INDEX i1ft ON Field_Type (ID,Protocol,Field);", true},
 };
 
-bool AlreadyExists(const std::string& message) {
-  return message.find("already exists") != std::string::npos;
-}
-
 }  // namespace
 
 int CreateSkeleton(const CommandArgs& args) {
@@ -61,7 +59,7 @@ int CreateSkeleton(const CommandArgs& args) {
   }
   for (const MergeStep& step : kMergeSteps) {
     if (table.Execute("%s", step.sql)) continue;
-    if (step.may_already_exist && AlreadyExists(table.LastError())) continue;
+    if (step.may_already_exist && SaysAlreadyExists(table.LastError())) continue;
     LogError("merging the catalogue of '%s' into '%s' failed at \"%s\": %s",
              capture, mining, step.sql, table.LastError().c_str());
     return kExitFailure;

@@ -1,5 +1,5 @@
-#include "capture/extract_transactions.h"
-
+// Command e: writes every transaction of a capture database, with its
+// Packet figures and element values, as one line of an apriori input file.
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -10,10 +10,12 @@
 #include "capture/transaction_writer.h"
 #include "db/database.h"
 #include "db/query.h"
+#include "driver/command.h"
 #include "file/interrupt.h"
 #include "file/log.h"
 #include "file/number_text.h"
 #include "file/output_file.h"
+#include "file/status_line.h"
 
 namespace {
 
@@ -28,8 +30,6 @@ constexpr char kElementSql[] =
 // Result columns of the two statements.
 enum { kDuration = 1, kBytesCount = 2, kPacketsCount = 3 };
 enum { kProtocol = 1, kField = 2, kValue = 3 };
-
-constexpr int64_t kProgressStep = 50000;
 
 // Opening a missing file would make the engine create an empty database in
 // its place; the export only reads, so it refuses instead.
@@ -104,12 +104,6 @@ class ElementMerge {
   int64_t orphans_;
 };
 
-void ReportProgress(int64_t lines) {
-  if (lines % kProgressStep != 0) return;
-  std::printf("%" PRId64 "...\n", lines);
-  std::fflush(stdout);
-}
-
 // Writes one line per transaction row until the rows run out, a write
 // fails or an interrupt arrives; an interrupt is honoured between
 // transactions only, so that the file never ends in part of a line that a
@@ -159,8 +153,7 @@ int ExtractTransactions(const CommandArgs& args) {
   OutputFile output;
   if (!output.OpenForAppend(output_path)) return kExitFailure;
 
-  std::printf("Exporting...\n");
-  std::fflush(stdout);
+  PrintStatus("Exporting...\n");
 
   const InterruptWatch watch(nullptr);
   TransactionWriter writer(&output);

@@ -5,29 +5,19 @@
 #include <string>
 
 #include "db/database.h"
+#include "db/engine_message.h"
 #include "db/query.h"
 #include "db/result_table.h"
 #include "file/line_reader.h"
 #include "file/log.h"
 #include "file/number_text.h"
+#include "file/status_line.h"
 #include "import/field_key_table.h"
 #include "file/interrupt.h"
 #include "import/result_line.h"
 #include "import/staging_file.h"
 
 namespace {
-
-constexpr int64_t kProgressStep = 50000;
-
-void PrintStatus(const char* line) {
-  if (line == nullptr) return;
-  std::fputs(line, stdout);
-  std::fflush(stdout);
-}
-
-bool AlreadyExists(const std::string& message) {
-  return message.find("already exists") != std::string::npos;
-}
 
 // One run of the import. Every step reports its own failure; the
 // transaction opened by Begin is rolled back unless Commit succeeded, and
@@ -84,7 +74,7 @@ class ResultImport {
     const bool read = catalogue.Execute("SELECT * FROM Field_Type;");
     PrintStatus(format_.hash_message);
     if (!read) {
-      if (catalogue.LastError().find("no such table") == std::string::npos)
+      if (!SaysNoSuchTable(catalogue.LastError()))
         return Failed("reading Field_Type", catalogue.LastError());
       catalogue_missing_ = true;
     }
@@ -110,7 +100,7 @@ class ResultImport {
   // The tables and indexes exist on every import but the first into a
   // database; the new rows join the existing ones.
   bool CreateUnlessExists(const char* sql) {
-    if (query_.Execute("%s", sql) || AlreadyExists(query_.LastError())) return true;
+    if (query_.Execute("%s", sql) || SaysAlreadyExists(query_.LastError())) return true;
     return Failed(sql, query_.LastError());
   }
 
@@ -144,10 +134,7 @@ class ResultImport {
     while (!watch_.Interrupted() && reader_.ReadLine(&line) && !line.empty()) {
       TransformLine(line, counter, &tokens);
       ++counter;
-      if (counter % kProgressStep == 0) {
-        std::printf("%" PRId64 "...\n", counter);
-        std::fflush(stdout);
-      }
+      ReportProgress(counter);
     }
     if (watch_.Interrupted() || !reader_.ok()) return false;
     return (elements_.Flush() && records_.Flush()) ||

@@ -63,8 +63,6 @@ class StagingFile {
   // `quote` characters, each `quote` inside it doubled.
   std::string CopyStatement(const char* table, char quote) const;
 
-  const std::string& path() const { return path_; }
-
  private:
   void Separate() {
     if (fields_++ > 0) out_.Put(';');
