@@ -5,14 +5,15 @@
 #   scripts/setup.sh [build-dir] [extra cmake arguments...]
 #
 # The build directory defaults to ./build. Extra packages can be asked for
-# with VEXMOR_EXTRA_PACKAGES="pkg1 pkg2".
+# with VEXMOR_EXTRA_PACKAGES="pkg1 pkg2"; VEXMOR_WERROR=ON makes compiler
+# warnings errors, as CI does.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${1:-"$root/build"}
 shift || true
 
-packages=(cmake make gcc g++ libwxgtk3.2-dev libgtest-dev ${VEXMOR_EXTRA_PACKAGES:-})
+packages=(cmake make gcc g++ libgtest-dev ${VEXMOR_EXTRA_PACKAGES:-})
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
@@ -30,5 +31,6 @@ if [ ${#missing[@]} -gt 0 ]; then
     { apt-get update >/dev/null && apt-get install -y --no-install-recommends "${missing[@]}" >/dev/null; }
 fi
 
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release \
+  -DVEXMOR_WERROR="${VEXMOR_WERROR:-OFF}" "$@" >/dev/null
 cmake --build "$build" -j"$(nproc)"

@@ -1,13 +1,13 @@
-// Command c: merges a capture database's field catalogue into the mining
-// database's Field_Type table, with the four Packet pseudo-fields.
+#include "capture/create_skeleton.h"
+
 #include <cstdio>
 #include <string>
 
+#include "base/exit_status.h"
+#include "base/log.h"
 #include "db/database.h"
 #include "db/engine_message.h"
 #include "db/result_table.h"
-#include "driver/command.h"
-#include "file/log.h"
 
 namespace {
 

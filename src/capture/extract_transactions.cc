@@ -1,5 +1,5 @@
-// Command e: writes every transaction of a capture database, with its
-// Packet figures and element values, as one line of an apriori input file.
+#include "capture/extract_transactions.h"
+
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -7,15 +7,15 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/exit_status.h"
+#include "base/interrupt.h"
+#include "base/log.h"
+#include "base/number_text.h"
+#include "base/status_line.h"
 #include "capture/transaction_writer.h"
 #include "db/database.h"
 #include "db/query.h"
-#include "driver/command.h"
-#include "file/interrupt.h"
-#include "file/log.h"
-#include "file/number_text.h"
 #include "file/output_file.h"
-#include "file/status_line.h"
 
 namespace {
 
@@ -155,7 +155,7 @@ int ExtractTransactions(const CommandArgs& args) {
 
   PrintStatus("Exporting...\n");
 
-  const InterruptWatch watch(nullptr);
+  const InterruptWatch watch;
   TransactionWriter writer(&output);
   ElementMerge merge(&elements, &writer);
   const int64_t lines = WriteLines(&transactions, &merge, &writer, output, watch);

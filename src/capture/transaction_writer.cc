@@ -3,7 +3,7 @@
 #include <cstring>
 #include <limits>
 
-#include "file/number_text.h"
+#include "base/number_text.h"
 #include "file/output_file.h"
 
 PacketFigures ComputePacketFigures(const char* bytes_count,

@@ -2,24 +2,36 @@
 
 #include <sqlite.h>
 
+#include "base/interrupt.h"
+
 const char kNotOpenMessage[] = "database is not open";
 
-Database::Database(const std::string& fileName) : handle(nullptr) {
-  if (!fileName.empty()) Open(fileName);
+namespace {
+
+// Virtual-machine instructions between two polls of the interrupt flag:
+// a few microseconds of work, so a stop is felt at once and costs nothing.
+constexpr int kInstructionsPerPoll = 1000;
+
+int AbortWhenInterrupted(void*) { return InterruptRequested() ? 1 : 0; }
+
+}  // namespace
+
+Database::Database(const std::string& file_name) : handle_(nullptr) {
+  if (!file_name.empty()) Open(file_name);
 }
 
 Database::~Database() { Close(); }
 
-bool Database::Open(const std::string& fileName) {
+bool Database::Open(const std::string& file_name) {
   Close();
   char* message = nullptr;
   {
     DatabaseLock held(this);
-    handle = sqlite_open(fileName.c_str(), 0, &message);
+    handle_ = sqlite_open(file_name.c_str(), 0, &message);
   }
-  if (handle != nullptr) return true;
+  if (handle_ != nullptr) return true;
   if (message != nullptr) {
-    lastError = message;
+    last_error_ = message;
     DatabaseLock held(this);
     sqlite_freemem(message);
   }
@@ -27,22 +39,19 @@ bool Database::Open(const std::string& fileName) {
 }
 
 bool Database::Close() {
-  if (handle != nullptr) {
+  if (handle_ != nullptr) {
     DatabaseLock held(this);
-    sqlite_close(handle);
-    handle = nullptr;
+    sqlite_close(handle_);
+    handle_ = nullptr;
   }
   return true;
 }
 
-void Database::Interrupt() {
-  sqlite* connection = handle;
-  if (connection != nullptr) sqlite_interrupt(connection);
+void Database::StopOnInterrupt() {
+  DatabaseLock held(this);
+  sqlite_progress_handler(held.Handle(), kInstructionsPerPoll, AbortWhenInterrupted,
+                          nullptr);
 }
 
 DatabaseLock::DatabaseLock(Database* database)
-    : database(database), lock(&database->lock) {
-  lock->Enter();
-}
-
-DatabaseLock::~DatabaseLock() { lock->Leave(); }
+    : database_(database), held_(database->lock_) {}

@@ -3,40 +3,41 @@
 #ifndef VEXMOR_DB_DATABASE_H_
 #define VEXMOR_DB_DATABASE_H_
 
-#include <wx/thread.h>
-
+#include <mutex>
 #include <string>
 
 struct sqlite;
 
 class Database {
  public:
-  // Opens `fileName` unless it is empty; the result of that Open is dropped,
-  // so callers that care construct with "" and call Open themselves.
-  explicit Database(const std::string& fileName);
+  // Opens `file_name` unless it is empty; the result of that Open is
+  // dropped, so callers that care construct with "" and call Open.
+  explicit Database(const std::string& file_name);
   ~Database();
   Database(const Database&) = delete;
   Database& operator=(const Database&) = delete;
 
-  // Closes any open connection, then opens `fileName`. On failure the
+  // Closes any open connection, then opens `file_name`. On failure the
   // Database stays closed and LastError() holds the engine's message.
-  bool Open(const std::string& fileName);
+  bool Open(const std::string& file_name);
   // Always true; closing a closed Database does nothing.
   bool Close();
 
-  bool IsOpen() const { return handle != nullptr; }
-  const std::string& LastError() const { return lastError; }
+  bool IsOpen() const { return handle_ != nullptr; }
+  const std::string& LastError() const { return last_error_; }
 
-  // Asks the engine to stop the statement it is running. Safe to call from
-  // a signal handler: it only sets a flag in the connection.
-  void Interrupt();
+  // From now on the engine polls the interrupt flag (base/interrupt.h)
+  // while it runs a statement and aborts the statement once the flag is
+  // up. The signal handler never touches the connection itself.
+  // REQUIRES: IsOpen().
+  void StopOnInterrupt();
 
  private:
   friend class DatabaseLock;
 
-  sqlite* volatile handle;
-  wxCriticalSection lock;
-  std::string lastError;
+  sqlite* handle_;
+  std::mutex lock_;
+  std::string last_error_;
 };
 
 // Holds a Database's lock for exactly its own scope; the only way the access
@@ -44,15 +45,14 @@ class Database {
 class DatabaseLock {
  public:
   explicit DatabaseLock(Database* database);
-  ~DatabaseLock();
   DatabaseLock(const DatabaseLock&) = delete;
   DatabaseLock& operator=(const DatabaseLock&) = delete;
 
-  sqlite* Handle() const { return database->handle; }
+  sqlite* Handle() const { return database_->handle_; }
 
  private:
-  Database* database;
-  wxCriticalSection* lock;
+  Database* database_;
+  std::lock_guard<std::mutex> held_;
 };
 
 // The message of a statement run on a Database that is not open.

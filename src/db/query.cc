@@ -8,50 +8,50 @@
 #include "db/database.h"
 
 Query::Query(Database* database)
-    : ResultBase(database), vm(nullptr), columnCount(-1), values(nullptr),
-      columnNames(nullptr), firstStep(false) {}
+    : ResultBase(database), vm_(nullptr), column_count_(-1), values_(nullptr),
+      column_names_(nullptr), first_step_(false) {}
 
 Query::~Query() { Finalize(); }
 
 bool Query::Execute(const char* format, ...) {
   Finalize();
-  lastError.clear();
+  last_error_.clear();
   va_list args;
   va_start(args, format);
   char* sql = sqlite_vmprintf(format, args);
   va_end(args);
 
-  DatabaseLock held(database);
+  DatabaseLock held(database_);
   if (held.Handle() == nullptr) {
-    lastError = kNotOpenMessage;
+    last_error_ = kNotOpenMessage;
   } else if (sql == nullptr) {
-    lastError = "out of memory";
+    last_error_ = "out of memory";
   } else {
     const char* tail = nullptr;
     char* message = nullptr;
-    const int rc = sqlite_compile(held.Handle(), sql, &tail, &vm, &message);
+    const int rc = sqlite_compile(held.Handle(), sql, &tail, &vm_, &message);
     if (rc != SQLITE_OK) {
-      vm = nullptr;
-      lastError = message != nullptr ? message : sqlite_error_string(rc);
+      vm_ = nullptr;
+      last_error_ = message != nullptr ? message : sqlite_error_string(rc);
       if (message != nullptr) sqlite_freemem(message);
-    } else if (vm != nullptr) {
-      firstStep = true;
+    } else if (vm_ != nullptr) {
+      first_step_ = true;
       Next();
     }
   }
   if (sql != nullptr) sqlite_freemem(sql);
-  return lastError.empty();
+  return last_error_.empty();
 }
 
 bool Query::Next() {
-  if (vm == nullptr) return false;
+  if (vm_ == nullptr) return false;
   int n = 0;
-  values = nullptr;
-  const int rc = sqlite_step(vm, &n, &values, &columnNames);
-  if (firstStep || n != columnCount) {
-    firstStep = false;
-    columnCount = n;
-    BuildColumnMap(columnNames, n);
+  values_ = nullptr;
+  const int rc = sqlite_step(vm_, &n, &values_, &column_names_);
+  if (first_step_ || n != column_count_) {
+    first_step_ = false;
+    column_count_ = n;
+    BuildColumnMap(column_names_, n);
   }
   if (rc == SQLITE_ROW) return true;
   Finalize();
@@ -66,15 +66,15 @@ const char* Query::Value(std::string_view name) const {
 }
 
 bool Query::Finalize() {
-  if (vm == nullptr) return true;
-  lastError.clear();
+  if (vm_ == nullptr) return true;
+  last_error_.clear();
   char* message = nullptr;
-  const int rc = sqlite_finalize(vm, &message);
+  const int rc = sqlite_finalize(vm_, &message);
   if (rc != SQLITE_OK) {
-    lastError = message != nullptr ? message : sqlite_error_string(rc);
+    last_error_ = message != nullptr ? message : sqlite_error_string(rc);
   }
   if (message != nullptr) sqlite_freemem(message);
-  vm = nullptr;
-  values = nullptr;
+  vm_ = nullptr;
+  values_ = nullptr;
   return rc == SQLITE_OK;
 }

@@ -27,32 +27,33 @@ class Query : public ResultBase {
 
   // True when no statement is active: after the last row, after an error,
   // after a failed Execute and in a new Query.
-  bool Eof() const { return vm == nullptr; }
+  bool Eof() const { return vm_ == nullptr; }
 
   // Steps to the next row; true when one is current.
   bool Next();
 
-  // Column `index` of the current row, or null for SQL NULL. The index is
-  // not checked against ColumnCount().
-  const char* Value(int index) const { return values[index]; }
+  // Column `index` of the current row, or null for SQL NULL.
+  // REQUIRES: !Eof() and 0 <= index < ColumnCount(); neither is checked.
+  const char* Value(int index) const { return values_[index]; }
 
   // The column called `name` (any letter case); throws std::runtime_error
   // "Unknown field name <name>" when the statement has no such column.
+  // REQUIRES: !Eof().
   const char* Value(std::string_view name) const;
 
   // Ends the active statement; true when the engine reported no error.
   bool Finalize();
 
-  int ColumnCount() const { return columnCount; }
-  const std::string& LastError() const { return lastError; }
+  int ColumnCount() const { return column_count_; }
+  const std::string& LastError() const { return last_error_; }
 
  private:
-  sqlite_vm* vm;
-  int columnCount;
-  const char** values;
-  const char** columnNames;
-  std::string lastError;
-  bool firstStep;
+  sqlite_vm* vm_;
+  int column_count_;
+  const char** values_;
+  const char** column_names_;
+  std::string last_error_;
+  bool first_step_;
 };
 
 #endif  // VEXMOR_DB_QUERY_H_

@@ -21,17 +21,17 @@ bool CaseInsensitiveLess::operator()(std::string_view a, std::string_view b) con
   return a.size() < b.size();
 }
 
-ResultBase::ResultBase(Database* database) : database(database) {}
+ResultBase::ResultBase(Database* database) : database_(database) {}
 
 void ResultBase::BuildColumnMap(const char** names, int count) {
-  columns.clear();
+  columns_.clear();
   for (int i = 0; i < count; ++i) {
     const char* name = names[i] != nullptr ? names[i] : "";
-    columns.insert_or_assign(std::string(name), i);
+    columns_.insert_or_assign(std::string(name), i);
   }
 }
 
 int ResultBase::ColumnIndex(std::string_view name) const {
-  const auto found = columns.find(name);
-  return found == columns.end() ? -1 : found->second;
+  const auto found = columns_.find(name);
+  return found == columns_.end() ? -1 : found->second;
 }

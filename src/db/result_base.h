@@ -28,8 +28,8 @@ class ResultBase {
   int ColumnIndex(std::string_view name) const;
 
  protected:
-  Database* database;  // not owned; outlives the result object
-  std::map<std::string, int, CaseInsensitiveLess> columns;
+  Database* database_;  // not owned; outlives the result object
+  std::map<std::string, int, CaseInsensitiveLess> columns_;
 };
 
 #endif  // VEXMOR_DB_RESULT_BASE_H_

@@ -7,44 +7,44 @@
 #include "db/database.h"
 
 ResultTable::ResultTable(Database* database)
-    : ResultBase(database), cells(nullptr), rowCount(0), columnCount(0) {}
+    : ResultBase(database), cells_(nullptr), row_count_(0), column_count_(0) {}
 
 ResultTable::~ResultTable() { Release(); }
 
 void ResultTable::Release() {
-  if (cells != nullptr) sqlite_free_table(cells);
-  cells = nullptr;
-  rowCount = 0;
-  columnCount = 0;
-  columns.clear();
+  if (cells_ != nullptr) sqlite_free_table(cells_);
+  cells_ = nullptr;
+  row_count_ = 0;
+  column_count_ = 0;
+  columns_.clear();
 }
 
 bool ResultTable::Execute(const char* format, ...) {
   Release();
-  lastError.clear();
+  last_error_.clear();
   char* message = nullptr;
   int rc;
   {
-    DatabaseLock held(database);
+    DatabaseLock held(database_);
     if (held.Handle() == nullptr) {
-      lastError = kNotOpenMessage;
+      last_error_ = kNotOpenMessage;
       return false;
     }
     va_list args;
     va_start(args, format);
-    rc = sqlite_get_table_vprintf(held.Handle(), format, &cells, &rowCount,
-                                  &columnCount, &message, args);
+    rc = sqlite_get_table_vprintf(held.Handle(), format, &cells_, &row_count_,
+                                  &column_count_, &message, args);
     va_end(args);
   }
   if (rc != SQLITE_OK) {
-    lastError = message != nullptr ? message : sqlite_error_string(rc);
+    last_error_ = message != nullptr ? message : sqlite_error_string(rc);
     if (message != nullptr) {
-      DatabaseLock held(database);
+      DatabaseLock held(database_);
       sqlite_freemem(message);
     }
     Release();
     return false;
   }
-  BuildColumnMap(const_cast<const char**>(cells), columnCount);
+  BuildColumnMap(const_cast<const char**>(cells_), column_count_);
   return true;
 }

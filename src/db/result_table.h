@@ -19,24 +19,25 @@ class ResultTable : public ResultBase {
   // holds the engine's message.
   bool Execute(const char* format, ...);
 
-  int RowCount() const { return rowCount; }
-  int ColumnCount() const { return columnCount; }
+  int RowCount() const { return row_count_; }
+  int ColumnCount() const { return column_count_; }
 
   // Data cell (row, column), row 0 being the first row after the header;
-  // null for SQL NULL. Valid until the next Execute; indexes not checked.
+  // null for SQL NULL. Valid until the next Execute.
+  // REQUIRES: 0 <= row < RowCount() and 0 <= column < ColumnCount().
   const char* Cell(int row, int column) const {
-    return cells[(row + 1) * columnCount + column];
+    return cells_[(row + 1) * column_count_ + column];
   }
 
-  const std::string& LastError() const { return lastError; }
+  const std::string& LastError() const { return last_error_; }
 
  private:
   void Release();
 
-  char** cells;
-  int rowCount;
-  int columnCount;
-  std::string lastError;
+  char** cells_;
+  int row_count_;
+  int column_count_;
+  std::string last_error_;
 };
 
 #endif  // VEXMOR_DB_RESULT_TABLE_H_

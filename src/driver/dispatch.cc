@@ -2,7 +2,11 @@
 
 #include <cstdio>
 
+#include "base/exit_status.h"
+#include "capture/create_skeleton.h"
+#include "capture/extract_transactions.h"
 #include "driver/usage.h"
+#include "import/store_results.h"
 
 CommandHandler HandlerFor(char letter) {
   switch (letter) {

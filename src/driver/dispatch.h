@@ -2,7 +2,7 @@
 #ifndef VEXMOR_DRIVER_DISPATCH_H_
 #define VEXMOR_DRIVER_DISPATCH_H_
 
-#include "driver/command.h"
+#include "base/command_args.h"
 
 // The handler for a command word's first byte (c, e, s in either case), or
 // null when that byte names no command.

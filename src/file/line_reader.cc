@@ -7,11 +7,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "file/log.h"
+#include "base/log.h"
 
 namespace {
-
-constexpr size_t kInitialCapacity = 1024 * 1024;
 
 bool IsLineEnd(char c) { return c == '\n' || c == '\r' || c == '\x04'; }
 
@@ -38,19 +36,19 @@ size_t FindLineEnd(const char* data, size_t from, size_t to) {
 
 }  // namespace
 
-LineReader::LineReader()
-    : fd(-1), buffer(kInitialCapacity), begin(0), end(0), at_eof(false),
-      skip_lf(false), failed(false) {}
+LineReader::LineReader(size_t capacity)
+    : fd_(-1), buffer_(capacity > 0 ? capacity : 1), begin_(0), end_(0), at_eof_(false),
+      skip_lf_(false), failed_(false) {}
 
 LineReader::~LineReader() {
-  if (fd >= 0) close(fd);
+  if (fd_ >= 0) close(fd_);
 }
 
 bool LineReader::Open(const std::string& path) {
-  fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
+  fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd_ < 0) {
     LogSystemError(errno, "can't open file '%s'", path.c_str());
-    failed = true;
+    failed_ = true;
     return false;
   }
   return true;
@@ -59,49 +57,49 @@ bool LineReader::Open(const std::string& path) {
 // Moves the unread bytes to the front, grows the buffer when they fill it,
 // and reads more. Returns false when nothing more can be read.
 bool LineReader::Fill() {
-  if (at_eof || fd < 0) return false;
-  if (begin > 0) {
-    std::memmove(buffer.data(), buffer.data() + begin, end - begin);
-    end -= begin;
-    begin = 0;
+  if (at_eof_ || fd_ < 0) return false;
+  if (begin_ > 0) {
+    std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+    end_ -= begin_;
+    begin_ = 0;
   }
-  if (end == buffer.size()) buffer.resize(buffer.size() * 2);
+  if (end_ == buffer_.size()) buffer_.resize(buffer_.size() * 2);
   for (;;) {
-    const ssize_t n = read(fd, buffer.data() + end, buffer.size() - end);
+    const ssize_t n = read(fd_, buffer_.data() + end_, buffer_.size() - end_);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      LogSystemError(errno, "can't read from file descriptor %d", fd);
-      failed = true;
+      LogSystemError(errno, "can't read from file descriptor %d", fd_);
+      failed_ = true;
     }
     if (n <= 0) {
-      at_eof = true;
+      at_eof_ = true;
       return false;
     }
-    end += static_cast<size_t>(n);
+    end_ += static_cast<size_t>(n);
     return true;
   }
 }
 
 bool LineReader::ReadLine(std::string_view* line) {
-  size_t scanned = begin;
+  size_t scanned = begin_;
   for (;;) {
-    if (skip_lf && begin < end) {
-      skip_lf = false;
-      if (buffer[begin] == '\n') scanned = ++begin;
+    if (skip_lf_ && begin_ < end_) {
+      skip_lf_ = false;
+      if (buffer_[begin_] == '\n') scanned = ++begin_;
     }
-    scanned = FindLineEnd(buffer.data(), scanned, end);
-    if (scanned < end) break;
-    const size_t offset = scanned - begin;
+    scanned = FindLineEnd(buffer_.data(), scanned, end_);
+    if (scanned < end_) break;
+    const size_t offset = scanned - begin_;
     if (!Fill()) {
-      if (begin == end) return false;
-      *line = std::string_view(buffer.data() + begin, end - begin);
-      begin = end;
+      if (begin_ == end_) return false;
+      *line = std::string_view(buffer_.data() + begin_, end_ - begin_);
+      begin_ = end_;
       return true;
     }
-    scanned = begin + offset;
+    scanned = begin_ + offset;
   }
-  *line = std::string_view(buffer.data() + begin, scanned - begin);
-  skip_lf = buffer[scanned] == '\r';
-  begin = scanned + 1;
+  *line = std::string_view(buffer_.data() + begin_, scanned - begin_);
+  skip_lf_ = buffer_[scanned] == '\r';
+  begin_ = scanned + 1;
   return true;
 }

@@ -13,7 +13,11 @@
 
 class LineReader {
  public:
-  LineReader();
+  static constexpr size_t kDefaultCapacity = 1024 * 1024;
+
+  // The buffer starts at `capacity` bytes and doubles whenever one line
+  // does not fit; tests pass tiny capacities to hit every read boundary.
+  explicit LineReader(size_t capacity = kDefaultCapacity);
   ~LineReader();
   LineReader(const LineReader&) = delete;
   LineReader& operator=(const LineReader&) = delete;
@@ -25,18 +29,18 @@ class LineReader {
   // the end of the file or after a read error (reported, and ok() false).
   bool ReadLine(std::string_view* line);
 
-  bool ok() const { return !failed; }
+  bool ok() const { return !failed_; }
 
  private:
   bool Fill();
 
-  int fd;
-  std::vector<char> buffer;
-  size_t begin;  // first unread byte
-  size_t end;    // one past the last byte read
-  bool at_eof;
-  bool skip_lf;  // the last line ended with CR: a following LF belongs to it
-  bool failed;
+  int fd_;
+  std::vector<char> buffer_;
+  size_t begin_;  // first unread byte
+  size_t end_;    // one past the last byte read
+  bool at_eof_;
+  bool skip_lf_;  // the last line ended with CR: a following LF belongs to it
+  bool failed_;
 };
 
 #endif  // VEXMOR_FILE_LINE_READER_H_

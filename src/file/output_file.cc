@@ -7,35 +7,35 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "file/log.h"
-#include "file/number_text.h"
+#include "base/log.h"
+#include "base/number_text.h"
 
 OutputFile::OutputFile()
-    : fd(-1), buffer(new char[kCapacity]), used(0), failed(false) {}
+    : fd_(-1), buffer_(new char[kCapacity]), used_(0), failed_(false) {}
 
 OutputFile::~OutputFile() { Close(); }
 
 bool OutputFile::OpenForAppend(const std::string& path) {
   Close();
-  failed = false;
+  failed_ = false;
   // A device or pipe is written to as it is; only a regular file has an end
   // to move to. A directory of that name makes the exclusive create fail.
   struct stat info;
   if (stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode)) {
-    fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd < 0) {
+    fd_ = open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd_ < 0) {
       LogSystemError(errno, "can't open file '%s'", path.c_str());
       return false;
     }
-    if (S_ISREG(info.st_mode) && lseek(fd, 0, SEEK_END) < 0) {
-      LogSystemError(errno, "can't seek on file descriptor %d", fd);
-      failed = true;
+    if (S_ISREG(info.st_mode) && lseek(fd_, 0, SEEK_END) < 0) {
+      LogSystemError(errno, "can't seek on file descriptor %d", fd_);
+      failed_ = true;
       return false;
     }
     return true;
   }
-  fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) {
+  fd_ = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd_ < 0) {
     LogSystemError(errno, "can't create file '%s'", path.c_str());
     return false;
   }
@@ -44,8 +44,8 @@ bool OutputFile::OpenForAppend(const std::string& path) {
 
 void OutputFile::Adopt(int descriptor) {
   Close();
-  fd = descriptor;
-  failed = false;
+  fd_ = descriptor;
+  failed_ = false;
 }
 
 void OutputFile::WriteDecimal(int64_t value) {
@@ -55,25 +55,25 @@ void OutputFile::WriteDecimal(int64_t value) {
 
 void OutputFile::WriteThrough(std::string_view bytes) {
   while (!bytes.empty()) {
-    if (used == kCapacity) Drain();
-    const size_t n = std::min(bytes.size(), kCapacity - used);
-    std::memcpy(buffer.get() + used, bytes.data(), n);
-    used += n;
+    if (used_ == kCapacity) Drain();
+    const size_t n = std::min(bytes.size(), kCapacity - used_);
+    std::memcpy(buffer_.get() + used_, bytes.data(), n);
+    used_ += n;
     bytes.remove_prefix(n);
   }
 }
 
 void OutputFile::Drain() {
-  const char* data = buffer.get();
-  size_t left = used;
-  used = 0;
-  if (fd < 0 || failed) return;
+  const char* data = buffer_.get();
+  size_t left = used_;
+  used_ = 0;
+  if (fd_ < 0 || failed_) return;
   while (left > 0) {
-    const ssize_t n = write(fd, data, left);
+    const ssize_t n = write(fd_, data, left);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      LogSystemError(n < 0 ? errno : ENOSPC, "can't write to file descriptor %d", fd);
-      failed = true;
+      LogSystemError(n < 0 ? errno : ENOSPC, "can't write to file descriptor %d", fd_);
+      failed_ = true;
       return;
     }
     data += n;
@@ -87,15 +87,15 @@ bool OutputFile::Flush() {
 }
 
 bool OutputFile::Close() {
-  if (fd < 0) {
-    used = 0;
-    return !failed;
+  if (fd_ < 0) {
+    used_ = 0;
+    return !failed_;
   }
   Drain();
-  if (close(fd) != 0) {
-    LogSystemError(errno, "can't close file descriptor %d", fd);
-    failed = true;
+  if (close(fd_) != 0) {
+    LogSystemError(errno, "can't close file descriptor %d", fd_);
+    failed_ = true;
   }
-  fd = -1;
-  return !failed;
+  fd_ = -1;
+  return !failed_;
 }

@@ -37,16 +37,16 @@ class OutputFile {
   void Adopt(int fd);
 
   void Write(std::string_view bytes) {
-    if (bytes.size() <= kCapacity - used) {
-      std::memcpy(buffer.get() + used, bytes.data(), bytes.size());
-      used += bytes.size();
+    if (bytes.size() <= kCapacity - used_) {
+      std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
+      used_ += bytes.size();
     } else {
       WriteThrough(bytes);
     }
   }
   void Put(char c) {
-    if (used == kCapacity) Drain();
-    buffer[used++] = c;
+    if (used_ == kCapacity) Drain();
+    buffer_[used_++] = c;
   }
   void WriteDecimal(int64_t value);
   void WriteLineEnd() { Write(kLineEnd); }
@@ -56,7 +56,7 @@ class OutputFile {
   // Flushes and closes; true when nothing failed since opening.
   bool Close();
 
-  bool ok() const { return fd >= 0 && !failed; }
+  bool ok() const { return fd_ >= 0 && !failed_; }
 
  private:
   static constexpr size_t kCapacity = 1024 * 1024;
@@ -64,10 +64,10 @@ class OutputFile {
   void WriteThrough(std::string_view bytes);
   void Drain();
 
-  int fd;
-  std::unique_ptr<char[]> buffer;
-  size_t used;
-  bool failed;
+  int fd_;
+  std::unique_ptr<char[]> buffer_;
+  size_t used_;
+  bool failed_;
 };
 
 #endif  // VEXMOR_FILE_OUTPUT_FILE_H_

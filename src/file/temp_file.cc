@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "file/log.h"
+#include "base/log.h"
 
 std::string TempDirectory() {
   for (const char* name : {"TMPDIR", "TMP", "TEMP"}) {

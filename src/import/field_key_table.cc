@@ -1,7 +1,7 @@
 #include "import/field_key_table.h"
 
+#include "base/number_text.h"
 #include "db/result_table.h"
-#include "file/number_text.h"
 
 FieldKeyTable::FieldKeyTable() : ids_(100), unknown_lookups_(0) {}
 

@@ -2,7 +2,7 @@
 #ifndef VEXMOR_IMPORT_ITEMSET_IMPORT_H_
 #define VEXMOR_IMPORT_ITEMSET_IMPORT_H_
 
-#include "driver/command.h"
+#include "base/command_args.h"
 
 // Loads the itemsets of args.InFile() into the tables Itemsets and Items of
 // the mining database args.OutFile(); returns the exit status.

@@ -4,16 +4,17 @@
 #include <cstdio>
 #include <string>
 
+#include "base/exit_status.h"
+#include "base/interrupt.h"
+#include "base/log.h"
+#include "base/number_text.h"
+#include "base/status_line.h"
 #include "db/database.h"
 #include "db/engine_message.h"
 #include "db/query.h"
 #include "db/result_table.h"
 #include "file/line_reader.h"
-#include "file/log.h"
-#include "file/number_text.h"
-#include "file/status_line.h"
 #include "import/field_key_table.h"
-#include "file/interrupt.h"
 #include "import/result_line.h"
 #include "import/staging_file.h"
 
@@ -26,7 +27,7 @@ class ResultImport {
  public:
   ResultImport(const CommandArgs& args, const ImportFormat& format)
       : format_(format), result_path_(args.InFile()), mining_path_(args.OutFile()),
-        query_(&database_), watch_(&database_), in_transaction_(false),
+        query_(&database_), in_transaction_(false),
         catalogue_missing_(false) {}
 
   ~ResultImport() {
@@ -62,7 +63,10 @@ class ResultImport {
   }
 
   bool OpenMining() {
-    if (database_.Open(mining_path_)) return true;
+    if (database_.Open(mining_path_)) {
+      database_.StopOnInterrupt();
+      return true;
+    }
     LogError("can't open mining database '%s': %s", mining_path_,
              database_.LastError().c_str());
     return false;

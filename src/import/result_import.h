@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/command.h"
+#include "base/command_args.h"
 
 class FieldKeyTable;
 class StagingFile;

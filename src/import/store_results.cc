@@ -1,6 +1,6 @@
 #include "import/store_results.h"
 
-#include "file/number_text.h"
+#include "base/number_text.h"
 #include "import/itemset_import.h"
 #include "import/rule_import.h"
 

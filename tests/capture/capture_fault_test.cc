@@ -47,10 +47,11 @@ TEST_F(CaptureFaultTest, MergeFromBrokenCapturesFailsAndAddsNothing) {
     EXPECT_EQ(run.status, 1) << name;
     EXPECT_TRUE(HasErrorLine(run.err, name)) << run.err;
     EXPECT_EQ(run.out, "Merging Field-Type tables...\n") << name;
-    if (FileExists(dir_.File("mining.db")))
+    if (FileExists(dir_.File("mining.db"))) {
       EXPECT_EQ(Rows(dir_.File("mining.db"),
                      "SELECT count(*) FROM sqlite_master WHERE name='Field_Type'"),
                 std::vector<std::string>{"0"}) << name;
+    }
   }
 }
 

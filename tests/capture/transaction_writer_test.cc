@@ -26,9 +26,13 @@ TEST(TransactionWriterTest, PacketFiguresTruncateTowardZero) {
   for (const auto& c : cases) {
     const PacketFigures f = ComputePacketFigures(c.bytes, c.packets);
     EXPECT_EQ(f.has_bytes, c.has_bytes) << c.bytes;
-    if (c.has_bytes) EXPECT_EQ(f.bytes, c.byt) << c.bytes;
+    if (c.has_bytes) {
+      EXPECT_EQ(f.bytes, c.byt) << c.bytes;
+    }
     EXPECT_EQ(f.has_per_packet, c.has_bpp) << c.bytes;
-    if (c.has_bpp) EXPECT_EQ(f.per_packet, c.bpp) << c.bytes;
+    if (c.has_bpp) {
+      EXPECT_EQ(f.per_packet, c.bpp) << c.bytes;
+    }
   }
 }
 

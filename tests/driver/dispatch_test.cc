@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "capture/create_skeleton.h"
+#include "capture/extract_transactions.h"
+#include "import/store_results.h"
 #include "test_util.h"
 
 namespace {

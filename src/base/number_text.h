@@ -1,6 +1,6 @@
 // Decimal numbers read from and written as bytes.
-#ifndef VEXMOR_FILE_NUMBER_TEXT_H_
-#define VEXMOR_FILE_NUMBER_TEXT_H_
+#ifndef VEXMOR_BASE_NUMBER_TEXT_H_
+#define VEXMOR_BASE_NUMBER_TEXT_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -21,4 +21,4 @@ bool ParseWholeInteger(std::string_view text, int64_t* value);
 constexpr size_t kMaxDecimalLength = 20;
 size_t FormatDecimal(int64_t value, char* out);
 
-#endif  // VEXMOR_FILE_NUMBER_TEXT_H_
+#endif  // VEXMOR_BASE_NUMBER_TEXT_H_

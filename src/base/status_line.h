@@ -1,7 +1,7 @@
 // Status and progress lines on standard output, each flushed at once so
 // that a user watching the console sees it when it happens.
-#ifndef VEXMOR_FILE_STATUS_LINE_H_
-#define VEXMOR_FILE_STATUS_LINE_H_
+#ifndef VEXMOR_BASE_STATUS_LINE_H_
+#define VEXMOR_BASE_STATUS_LINE_H_
 
 #include <cstdint>
 
@@ -11,4 +11,4 @@ void PrintStatus(const char* line);
 // Writes "<count>...\n" when `count` is a multiple of 50000.
 void ReportProgress(int64_t count);
 
-#endif  // VEXMOR_FILE_STATUS_LINE_H_
+#endif  // VEXMOR_BASE_STATUS_LINE_H_

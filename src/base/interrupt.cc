@@ -1,27 +1,20 @@
-#include "file/interrupt.h"
+#include "base/interrupt.h"
 
 #include <csignal>
-
-#include "db/database.h"
 
 namespace {
 
 volatile sig_atomic_t interrupted = 0;
-Database* volatile watched = nullptr;
 struct sigaction previous_int;
 struct sigaction previous_term;
 
-void OnSignal(int) {
-  interrupted = 1;
-  Database* database = watched;
-  if (database != nullptr) database->Interrupt();
-}
+// Only raises the flag: nothing else is safe inside a signal handler.
+void OnSignal(int) { interrupted = 1; }
 
 }  // namespace
 
-InterruptWatch::InterruptWatch(Database* database) {
+InterruptWatch::InterruptWatch() {
   interrupted = 0;
-  watched = database;
   struct sigaction action = {};
   action.sa_handler = OnSignal;
   sigemptyset(&action.sa_mask);
@@ -32,7 +25,8 @@ InterruptWatch::InterruptWatch(Database* database) {
 InterruptWatch::~InterruptWatch() {
   sigaction(SIGINT, &previous_int, nullptr);
   sigaction(SIGTERM, &previous_term, nullptr);
-  watched = nullptr;
 }
 
-bool InterruptWatch::Interrupted() const { return interrupted != 0; }
+bool InterruptWatch::Interrupted() const { return InterruptRequested(); }
+
+bool InterruptRequested() { return interrupted != 0; }

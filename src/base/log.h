@@ -1,8 +1,8 @@
 // Error and warning lines on standard error. Every line starts with the local
 // time as HH:MM:SS and is flushed at once, so that an unattended pipeline's
 // log shows each failure as it happens.
-#ifndef VEXMOR_FILE_LOG_H_
-#define VEXMOR_FILE_LOG_H_
+#ifndef VEXMOR_BASE_LOG_H_
+#define VEXMOR_BASE_LOG_H_
 
 #include <string>
 
@@ -21,4 +21,4 @@ void LogWarning(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // case, or "unknown error <hex>" when the system has no description.
 std::string SystemErrorText(int err);
 
-#endif  // VEXMOR_FILE_LOG_H_
+#endif  // VEXMOR_BASE_LOG_H_

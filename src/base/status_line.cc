@@ -1,4 +1,4 @@
-#include "file/status_line.h"
+#include "base/status_line.h"
 
 #include <cinttypes>
 #include <cstdio>

@@ -1,0 +1,22 @@
+// What the driver hands to each command handler.
+#ifndef VEXMOR_BASE_COMMAND_ARGS_H_
+#define VEXMOR_BASE_COMMAND_ARGS_H_
+
+// The process's argument vector as received, with its terminating null
+// entry. Position 0 is the program path, 1 the command word, 2 the infile,
+// 3 the outfile and 4 the optional format.
+struct CommandArgs {
+  int count;
+  char** values;
+
+  // Position `i`, or null beyond the last argument.
+  const char* At(int i) const { return i < count ? values[i] : nullptr; }
+  const char* InFile() const { return At(2); }
+  const char* OutFile() const { return At(3); }
+  const char* Format() const { return At(4); }
+};
+
+// A command handler runs one command and returns its exit status.
+using CommandHandler = int (*)(const CommandArgs& args);
+
+#endif  // VEXMOR_BASE_COMMAND_ARGS_H_
