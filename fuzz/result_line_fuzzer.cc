@@ -92,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     staging.Text(texts[i]);
     staging.EndRow();
   }
-  if (!staging.Flush()) abort();
+  if (!staging.Close()) abort();
   if (LoadThroughCopy(staging) != texts) {
     fprintf(stderr, "a staged text did not load back unchanged\n");
     abort();

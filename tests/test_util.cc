@@ -4,11 +4,13 @@
 #include <fcntl.h>
 #include <sqlite.h>
 #include <sys/socket.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <regex>
@@ -28,9 +30,17 @@ TempDir::~TempDir() {
 
 int StartVexmor(const std::vector<std::string>& args, const std::string& cwd,
                 const std::map<std::string, std::string>& env, const std::string& out_path,
-                const std::string& err_path) {
+                const std::string& err_path, long file_size_limit) {
   const pid_t pid = fork();
   if (pid != 0) return pid;
+  if (file_size_limit >= 0) {
+    // Ignored, SIGXFSZ leaves the write to fail with EFBIG, as the file
+    // layer has to report it; exec keeps an ignored signal ignored.
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit = {static_cast<rlim_t>(file_size_limit),
+                          static_cast<rlim_t>(file_size_limit)};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
+  }
   if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(127);
   for (const auto& [name, value] : env) {
     if (value.empty()) unsetenv(name.c_str());
@@ -55,15 +65,27 @@ int WaitForExit(int pid) {
 }
 
 RunResult RunVexmor(const std::vector<std::string>& args, const std::string& cwd,
-                    const std::map<std::string, std::string>& env) {
+                    const std::map<std::string, std::string>& env, long file_size_limit) {
   TempDir capture;
   const std::string out_path = capture.File("out");
   const std::string err_path = capture.File("err");
   RunResult result;
-  result.status = WaitForExit(StartVexmor(args, cwd, env, out_path, err_path));
+  result.status =
+      WaitForExit(StartVexmor(args, cwd, env, out_path, err_path, file_size_limit));
   result.out = ReadFile(out_path);
   result.err = ReadFile(err_path);
   return result;
+}
+
+std::map<std::string, std::string> FailingCall(const std::string& call,
+                                               const std::string& path_text) {
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  // Under AddressSanitizer the preloaded library comes before its runtime.
+  const std::string asan_options =
+      std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0";
+  return {{"LD_PRELOAD", FAULT_INJECTION_LIBRARY},
+          {"VEXMOR_FAIL_" + call, path_text},
+          {"ASAN_OPTIONS", asan_options}};
 }
 
 void Sql(const std::string& path, const std::string& sql) {

@@ -25,16 +25,24 @@ struct RunResult {
 };
 
 // Runs vexmor with `args` (the program path is added) in `cwd`; `env` adds
-// or replaces environment variables (an empty value removes one).
+// or replaces environment variables (an empty value removes one). A
+// `file_size_limit` of 0 or more caps the size of every file it writes
+// (RLIMIT_FSIZE): a write beyond it fails with EFBIG.
 RunResult RunVexmor(const std::vector<std::string>& args, const std::string& cwd = "",
-                    const std::map<std::string, std::string>& env = {});
+                    const std::map<std::string, std::string>& env = {},
+                    long file_size_limit = -1);
 
 // Starts vexmor like RunVexmor without waiting for it; its standard output
 // and error go to the files named.
 int StartVexmor(const std::vector<std::string>& args, const std::string& cwd,
                 const std::map<std::string, std::string>& env,
                 const std::string& out_path = "/dev/null",
-                const std::string& err_path = "/dev/null");
+                const std::string& err_path = "/dev/null", long file_size_limit = -1);
+
+// The environment that makes lseek (`call` "SEEK") or close ("CLOSE") fail
+// with EIO in vexmor for every file whose path holds `path_text`.
+std::map<std::string, std::string> FailingCall(const std::string& call,
+                                               const std::string& path_text);
 
 // Waits for a started process: its exit status, or 128 + signal number.
 int WaitForExit(int pid);
@@ -60,8 +68,6 @@ void MakeCapture(const std::string& path);
 // Matches the error line "HH:MM:SS: Error: <message>..." anywhere in `err`.
 bool HasErrorLine(const std::string& err, const std::string& message);
 bool HasWarningLine(const std::string& err, const std::string& message);
-
-
 
 // Holds a write transaction open on a database from another process for as
 // long as it lives, so that every other connection finds it locked.

@@ -6,30 +6,30 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "base/exit_status.h"
 #include "base/interrupt.h"
 #include "base/log.h"
 #include "base/number_text.h"
 #include "base/status_line.h"
+#include "capture/export_statements.h"
+#include "capture/transaction_block.h"
 #include "capture/transaction_writer.h"
 #include "db/database.h"
 #include "db/query.h"
+#include "db/result_table.h"
 #include "file/output_file.h"
 
 namespace {
 
-constexpr char kTransactionSql[] =
-    "SELECT ID, round((Last_Seen_S-First_Seen_s)+(Last_Seen_uS-First_Seen_us)/"
-    "1000000) as det, Bytes_Count, Packets_Count FROM transactions;";
-constexpr char kElementSql[] =
-    "SELECT Elements.Trans_ID as Trans_ID, Field_Type.Protocol as Protocol, "
-    "Field_Type.Field as Field, Elements.Value AS value FROM Elements LEFT "
-    "JOIN Field_Type ON Field_type.ID = Elements.Type_ID;";
-
-// Result columns of the two statements.
-enum { kDuration = 1, kBytesCount = 2, kPacketsCount = 3 };
-enum { kProtocol = 1, kField = 2, kValue = 3 };
+// Columns of the element statement.
+enum { kOwner = 0, kProtocol = 1, kField = 2, kValue = 3 };
+// Columns of the indexed export statement.
+enum {
+  kRowid = 0, kJoinedDuration = 2, kJoinedBytes = 3, kJoinedPackets = 4,
+  kJoinedOwner = 5, kJoinedProtocol = 6, kJoinedField = 7, kJoinedValue = 8,
+};
 
 // Opening a missing file would make the engine create an empty database in
 // its place; the export only reads, so it refuses instead.
@@ -53,87 +53,147 @@ bool Run(Query* query, const char* sql, const char* what, const char* path) {
   return false;
 }
 
-// With transactions and elements both stored in ascending id order, an
-// element row whose Trans_ID is below the current transaction's ID belongs
-// to no transaction still to come. A NULL Trans_ID belongs to none at all.
-bool IsOrphan(const char* trans_id, const char* id) {
-  if (trans_id == nullptr) return true;
-  int64_t element_owner = 0;
-  int64_t transaction = 0;
-  return id != nullptr && ParseWholeInteger(trans_id, &element_owner) &&
-         ParseWholeInteger(id, &transaction) && element_owner < transaction;
+// Owners match transaction IDs as text, byte for byte: 7 and 07 differ.
+bool SameId(const char* owner, const char* id) {
+  return owner != nullptr && id != nullptr && std::strcmp(owner, id) == 0;
 }
 
-// Merges the element rows into the transaction rows. Both streams are
-// stepped once, side by side: the element rows of a transaction are the run
-// of rows whose Trans_ID equals its ID byte for byte.
-class ElementMerge {
- public:
-  ElementMerge(Query* elements, TransactionWriter* writer)
-      : elements_(elements), writer_(writer),
-        owner_column_(elements->ColumnIndex("Trans_ID")), orphans_(0) {}
+void BeginLine(TransactionWriter* writer, const char* duration, const char* bytes,
+               const char* packets) {
+  writer->BeginTransaction(duration, ComputePacketFigures(bytes, packets), packets);
+}
 
-  void WriteElementsOf(const char* id) {
-    while (!elements_->Eof()) {
-      const char* owner = elements_->Value(owner_column_);
-      if (owner != nullptr && id != nullptr && std::strcmp(owner, id) == 0) {
-        writer_->WriteItem(elements_->Value(kProtocol), elements_->Value(kField),
-                           elements_->Value(kValue));
-      } else if (IsOrphan(owner, id)) {
-        ++orphans_;
-      } else {
-        return;
-      }
-      elements_->Next();
-    }
-  }
-
-  // Steps through the element rows that no transaction took.
-  int64_t CountLeftOver() {
-    int64_t left = 0;
-    for (; !elements_->Eof(); elements_->Next()) ++left;
-    return left;
-  }
-
-  int64_t orphans() const { return orphans_; }
-
- private:
-  Query* elements_;
-  TransactionWriter* writer_;
-  int owner_column_;
-  int64_t orphans_;
+enum class Outcome {
+  kExported,    // every line written
+  kNotGrouped,  // the element rows are not stored by transaction
+  kStopped,     // interrupted, or the file cannot be written
 };
 
-// Writes one line per transaction row until the rows run out, a write
-// fails or an interrupt arrives; an interrupt is honoured between
-// transactions only, so that the file never ends in part of a line that a
-// later export would continue. Returns the number of lines written.
-int64_t WriteLines(Query* transactions, ElementMerge* merge, TransactionWriter* writer,
-                   const OutputFile& output, const InterruptWatch& watch) {
-  const int id_column = transactions->ColumnIndex("ID");
+// What one export path leaves for the end-of-run report.
+struct ExportRun {
   int64_t lines = 0;
-  while (!transactions->Eof() && output.ok() && !watch.Interrupted()) {
-    const char* packets = transactions->Value(kPacketsCount);
-    const PacketFigures figures =
-        ComputePacketFigures(transactions->Value(kBytesCount), packets);
-    writer->BeginTransaction(transactions->Value(kDuration), figures, packets);
-    merge->WriteElementsOf(transactions->Value(id_column));
-    writer->EndTransaction();
-    transactions->Next();
-    ReportProgress(++lines);
+  int64_t orphans = 0;  // element rows that name no transaction
+};
+
+// The fast path, for captures that store the element rows of each
+// transaction together, in the order of the transactions (as a capture
+// usually writes them): both statements are stepped once, the transaction
+// rows a block at a time. It reports kNotGrouped as soon as an element row
+// is seen to belong to a transaction whose line is already written, or
+// when element rows remain after the last transaction; the lines written
+// by then are incomplete.
+Outcome ExportGrouped(Query* transactions, Query* elements, TransactionWriter* writer,
+                      const OutputFile& output, const InterruptWatch& watch,
+                      ExportRun* run) {
+  TransactionBlock block;
+  while (block.Fill(transactions) > 0) {
+    for (size_t row = 0; row < block.size(); ++row) {
+      // Between lines only, so that the file never ends inside a line.
+      if (!output.ok() || watch.Interrupted()) return Outcome::kStopped;
+      const char* id = block.Cell(row, 0);
+      BeginLine(writer, block.Cell(row, 1), block.Cell(row, 2), block.Cell(row, 3));
+      while (!elements->Eof() && SameId(elements->Value(kOwner), id)) {
+        writer->WriteItem(elements->Value(kProtocol), elements->Value(kField),
+                          elements->Value(kValue));
+        elements->Next();
+      }
+      writer->EndTransaction();
+      ReportProgress(++run->lines);
+    }
+    if (!elements->Eof() && block.HoldsId(elements->Value(kOwner)))
+      return Outcome::kNotGrouped;
   }
-  return lines;
+  return elements->Eof() ? Outcome::kExported : Outcome::kNotGrouped;
 }
 
-void WarnAboutSkippedData(const ElementMerge& merge, const TransactionWriter& writer,
+// Builds the index of element rows by owner; the engine stops it on an
+// interrupt, since on a large capture it takes a while.
+bool IndexElements(Database* database, Query* query, const InterruptWatch& watch,
+                   const char* capture, int64_t* element_rows) {
+  database->StopOnInterrupt(true);
+  bool built = true;
+  for (const char* sql : kIndexElementsSql) {
+    built = query->Execute("%s", sql);
+    if (!built) break;
+  }
+  database->StopOnInterrupt(false);
+  if (!built) {
+    if (!watch.Interrupted())
+      LogError("can't index the elements of '%s': %s", capture,
+               query->LastError().c_str());
+    return false;
+  }
+  ResultTable count(database);
+  if (!count.Execute("%s", kCountElementsSql) || count.RowCount() != 1) {
+    LogError("can't count the elements of '%s': %s", capture, count.LastError().c_str());
+    return false;
+  }
+  *element_rows = LeadingInteger(count.Cell(0, 0));
+  return true;
+}
+
+// The path for any other layout: the element rows are copied into a
+// temporary table indexed by owner and joined to the transactions, which
+// are read in their stored order. A transaction's element rows keep their
+// stored order, and an element row that names no transaction is left out.
+Outcome ExportIndexed(Database* database, TransactionWriter* writer,
+                      const OutputFile& output, const InterruptWatch& watch,
+                      const char* capture, ExportRun* run) {
+  Query rows(database);
+  int64_t element_rows = 0;
+  if (!IndexElements(database, &rows, watch, capture, &element_rows) ||
+      !Run(&rows, kIndexedExportSql, "transactions", capture))
+    return Outcome::kStopped;
+  int64_t placed = 0;
+  std::string transaction;  // the rowid of the line being written
+  while (!rows.Eof()) {
+    if (!output.ok() || watch.Interrupted()) return Outcome::kStopped;
+    BeginLine(writer, rows.Value(kJoinedDuration), rows.Value(kJoinedBytes),
+              rows.Value(kJoinedPackets));
+    transaction.assign(rows.Value(kRowid));
+    do {
+      if (rows.Value(kJoinedOwner) != nullptr) {
+        writer->WriteItem(rows.Value(kJoinedProtocol), rows.Value(kJoinedField),
+                          rows.Value(kJoinedValue));
+        ++placed;
+      }
+      rows.Next();
+    } while (!rows.Eof() && transaction == rows.Value(kRowid));
+    writer->EndTransaction();
+    ReportProgress(++run->lines);
+  }
+  if (!rows.LastError().empty()) {
+    LogError("reading '%s' failed after %" PRId64 " transactions: %s", capture,
+             run->lines, rows.LastError().c_str());
+    return Outcome::kStopped;
+  }
+  // A transaction ID held by several transaction rows places its element
+  // rows once for each of them.
+  if (element_rows > placed) run->orphans = element_rows - placed;
+  return Outcome::kExported;
+}
+
+void WarnAboutSkippedData(const ExportRun& run, const TransactionWriter& writer,
                           const char* capture) {
-  if (merge.orphans() > 0)
-    LogWarning("%" PRId64 " element rows of '%s' belong to no transaction; skipped",
-               merge.orphans(), capture);
+  if (run.orphans > 0)
+    LogWarning("%" PRId64 " element rows of '%s' name no transaction of it; skipped",
+               run.orphans, capture);
+  if (writer.untyped_items() > 0)
+    LogWarning("%" PRId64 " element rows of '%s' have a Type_ID without a "
+               "Field_Type row; written as '.:<value>'",
+               writer.untyped_items(), capture);
   if (writer.blank_texts() > 0)
     LogWarning("%" PRId64 " names or values held spaces or line ends (line ends "
                "written as spaces); apriori reads each such value as several items",
                writer.blank_texts());
+}
+
+// Reports why an export stopped and takes back what it wrote.
+int Abandon(OutputFile* output, const InterruptWatch& watch, const char* output_path) {
+  output->Discard();
+  if (!watch.Interrupted()) return kExitFailure;
+  LogError("export interrupted; '%s' left as it was", output_path);
+  return kExitInterrupted;
 }
 
 }  // namespace
@@ -144,6 +204,8 @@ int ExtractTransactions(const CommandArgs& args) {
 
   Database database("");
   if (!OpenCapture(capture, &database)) return kExitFailure;
+  // Both statements run before the transaction file is touched, so that a
+  // capture without its tables leaves no new empty file behind.
   Query transactions(&database);
   Query elements(&database);
   if (!Run(&transactions, kTransactionSql, "transactions", capture) ||
@@ -152,40 +214,36 @@ int ExtractTransactions(const CommandArgs& args) {
 
   OutputFile output;
   if (!output.OpenForAppend(output_path)) return kExitFailure;
-
   PrintStatus("Exporting...\n");
-
   const InterruptWatch watch;
-  TransactionWriter writer(&output);
-  ElementMerge merge(&elements, &writer);
-  const int64_t lines = WriteLines(&transactions, &merge, &writer, output, watch);
-  const bool written = output.ok();
-  const bool interrupted = watch.Interrupted();
-  const int64_t left_over = written && !interrupted ? merge.CountLeftOver() : 0;
-  const std::string element_error = elements.LastError();
-  const std::string transaction_error = transactions.LastError();
-  elements.Finalize();
-  transactions.Finalize();
-  const bool closed = output.Close();
-  if (!written || !closed) return kExitFailure;
-  if (interrupted) {
-    LogError("export interrupted after %" PRId64 " transactions; '%s' ends with "
-             "the last whole one", lines, output_path);
-    return kExitInterrupted;
-  }
 
-  if (!transaction_error.empty() || !element_error.empty()) {
+  // Lines written on the fast path can be taken back only from a regular
+  // file; any other output (a pipe, a device) takes the indexed path at once.
+  ExportRun run;
+  TransactionWriter writer(&output);
+  Outcome outcome = output.CanRewind()
+                        ? ExportGrouped(&transactions, &elements, &writer, output, watch, &run)
+                        : Outcome::kNotGrouped;
+  const std::string read_error =
+      !transactions.LastError().empty() ? transactions.LastError() : elements.LastError();
+  transactions.Finalize();
+  elements.Finalize();
+  if (!read_error.empty()) {
     LogError("reading '%s' failed after %" PRId64 " transactions: %s", capture,
-             lines, (transaction_error.empty() ? element_error : transaction_error).c_str());
-    return kExitFailure;
+             run.lines, read_error.c_str());
+    return Abandon(&output, watch, output_path);
   }
-  std::printf("transactions: %" PRId64 "\n", lines);
-  WarnAboutSkippedData(merge, writer, capture);
-  if (left_over > 0) {
-    LogError("%" PRId64 " element rows of '%s' were not exported: the elements "
-             "are not stored in the order of their transactions",
-             left_over, capture);
-    return kExitFailure;
+  if (outcome == Outcome::kNotGrouped) {
+    if (output.CanRewind() && !output.Rewind()) return Abandon(&output, watch, output_path);
+    PrintStatus("Element rows not stored by transaction; indexing them...\n");
+    run = ExportRun();
+    writer = TransactionWriter(&output);
+    outcome = ExportIndexed(&database, &writer, output, watch, capture, &run);
   }
+  if (outcome != Outcome::kExported || !output.Close())
+    return Abandon(&output, watch, output_path);
+
+  std::printf("transactions: %" PRId64 "\n", run.lines);
+  WarnAboutSkippedData(run, writer, capture);
   return kExitSuccess;
 }

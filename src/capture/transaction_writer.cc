@@ -26,7 +26,7 @@ PacketFigures ComputePacketFigures(const char* bytes_count,
 }
 
 TransactionWriter::TransactionWriter(OutputFile* file)
-    : file_(file), blank_texts_(0) {}
+    : file_(file), blank_texts_(0), untyped_items_(0) {}
 
 void TransactionWriter::BeginTransaction(const char* duration,
                                          const PacketFigures& figures,
@@ -44,6 +44,7 @@ void TransactionWriter::BeginTransaction(const char* duration,
 
 void TransactionWriter::WriteItem(const char* protocol, const char* field,
                                   const char* value) {
+  if (protocol == nullptr && field == nullptr) ++untyped_items_;
   WriteText(protocol);
   file_->Put('.');
   WriteText(field);

@@ -40,11 +40,16 @@ class TransactionWriter {
   // as an item separator.
   int64_t blank_texts() const { return blank_texts_; }
 
+  // How many items had neither a protocol nor a field name: element rows
+  // whose Type_ID has no Field_Type row.
+  int64_t untyped_items() const { return untyped_items_; }
+
  private:
   void WriteText(const char* text);
 
   OutputFile* file_;
   int64_t blank_texts_;
+  int64_t untyped_items_;
 };
 
 #endif  // VEXMOR_CAPTURE_TRANSACTION_WRITER_H_

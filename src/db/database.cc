@@ -3,6 +3,10 @@
 #include <sqlite.h>
 
 #include "base/interrupt.h"
+#include "file/temp_file.h"
+
+// The directory of the engine's temporary files; not in its header.
+extern "C" const char* sqlite_temp_directory;
 
 const char kNotOpenMessage[] = "database is not open";
 
@@ -14,6 +18,14 @@ constexpr int kInstructionsPerPoll = 1000;
 
 int AbortWhenInterrupted(void*) { return InterruptRequested() ? 1 : 0; }
 
+// The engine's temporary files (temporary tables, sorts) go where the
+// command's own go. The engine unlinks each as soon as it has opened it, so
+// none outlives the process, however it ends.
+void UseProjectTempDirectory() {
+  static const std::string directory = TempDirectory();
+  sqlite_temp_directory = directory.c_str();
+}
+
 }  // namespace
 
 Database::Database(const std::string& file_name) : handle_(nullptr) {
@@ -24,6 +36,7 @@ Database::~Database() { Close(); }
 
 bool Database::Open(const std::string& file_name) {
   Close();
+  UseProjectTempDirectory();
   char* message = nullptr;
   {
     DatabaseLock held(this);
@@ -47,10 +60,10 @@ bool Database::Close() {
   return true;
 }
 
-void Database::StopOnInterrupt() {
+void Database::StopOnInterrupt(bool on) {
   DatabaseLock held(this);
-  sqlite_progress_handler(held.Handle(), kInstructionsPerPoll, AbortWhenInterrupted,
-                          nullptr);
+  sqlite_progress_handler(held.Handle(), kInstructionsPerPoll,
+                          on ? AbortWhenInterrupted : nullptr, nullptr);
 }
 
 DatabaseLock::DatabaseLock(Database* database)

@@ -26,11 +26,12 @@ class Database {
   bool IsOpen() const { return handle_ != nullptr; }
   const std::string& LastError() const { return last_error_; }
 
-  // From now on the engine polls the interrupt flag (base/interrupt.h)
-  // while it runs a statement and aborts the statement once the flag is
-  // up. The signal handler never touches the connection itself.
-  // REQUIRES: IsOpen().
-  void StopOnInterrupt();
+  // While `on`, the engine polls the interrupt flag (base/interrupt.h) as
+  // it runs a statement and aborts the statement once the flag is up; the
+  // signal handler never touches the connection itself. A caller that must
+  // not lose a statement half-way (a cursor whose rows it is writing out)
+  // leaves it off and checks the flag between rows. REQUIRES: IsOpen().
+  void StopOnInterrupt(bool on);
 
  private:
   friend class DatabaseLock;

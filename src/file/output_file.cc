@@ -11,13 +11,16 @@
 #include "base/number_text.h"
 
 OutputFile::OutputFile()
-    : fd_(-1), buffer_(new char[kCapacity]), used_(0), failed_(false) {}
+    : fd_(-1), created_(false), start_(-1), buffer_(new char[kCapacity]), used_(0), failed_(false) {}
 
 OutputFile::~OutputFile() { Close(); }
 
 bool OutputFile::OpenForAppend(const std::string& path) {
   Close();
   failed_ = false;
+  path_ = path;
+  created_ = false;
+  start_ = -1;
   // A device or pipe is written to as it is; only a regular file has an end
   // to move to. A directory of that name makes the exclusive create fail.
   struct stat info;
@@ -27,7 +30,9 @@ bool OutputFile::OpenForAppend(const std::string& path) {
       LogSystemError(errno, "can't open file '%s'", path.c_str());
       return false;
     }
-    if (S_ISREG(info.st_mode) && lseek(fd_, 0, SEEK_END) < 0) {
+    if (!S_ISREG(info.st_mode)) return true;
+    start_ = lseek(fd_, 0, SEEK_END);
+    if (start_ < 0) {
       LogSystemError(errno, "can't seek on file descriptor %d", fd_);
       failed_ = true;
       return false;
@@ -39,12 +44,40 @@ bool OutputFile::OpenForAppend(const std::string& path) {
     LogSystemError(errno, "can't create file '%s'", path.c_str());
     return false;
   }
+  created_ = true;
+  start_ = 0;
   return true;
+}
+
+bool OutputFile::Rewind() {
+  used_ = 0;
+  if (ftruncate(fd_, start_) != 0 || lseek(fd_, start_, SEEK_SET) < 0) {
+    LogSystemError(errno, "can't seek on file descriptor %d", fd_);
+    failed_ = true;
+  }
+  return ok();
+}
+
+void OutputFile::Discard() {
+  used_ = 0;
+  if (created_) {
+    unlink(path_.c_str());
+  } else if (start_ >= 0) {
+    const int cut = fd_ >= 0 ? ftruncate(fd_, start_) : truncate(path_.c_str(), start_);
+    if (cut != 0) LogSystemError(errno, "can't cut '%s' back to its old length", path_.c_str());
+  }
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+  created_ = false;
+  start_ = -1;
 }
 
 void OutputFile::Adopt(int descriptor) {
   Close();
   fd_ = descriptor;
+  path_.clear();
+  created_ = false;
+  start_ = -1;
   failed_ = false;
 }
 

@@ -30,8 +30,24 @@ class OutputFile {
 
   // Opens the file at `path` for appending after its last byte, or, when no
   // file of that name exists, creates it exclusively with mode 0666 less the
-  // umask. Existing bytes are never overwritten.
+  // umask. Existing bytes are never overwritten. The file is opened with
+  // read and write access, as the transaction file always has been opened;
+  // a file that is read-only to the user is refused, not appended to.
   bool OpenForAppend(const std::string& path);
+
+  // True when what was written since OpenForAppend can be taken back: the
+  // file is a regular file (not a pipe or a device).
+  bool CanRewind() const { return fd_ >= 0 && start_ >= 0; }
+
+  // Drops the buffered bytes and cuts the file back to the length it had
+  // when it was opened, ready for writing again. REQUIRES: CanRewind().
+  bool Rewind();
+
+  // Takes back everything written since OpenForAppend, as far as the file
+  // allows: a file this object created is removed, a regular file cut back
+  // to its old length, closed or not. For a failed or interrupted command,
+  // so that it leaves no half-written file behind.
+  void Discard();
 
   // Takes over a descriptor that is already open for writing.
   void Adopt(int fd);
@@ -65,6 +81,9 @@ class OutputFile {
   void Drain();
 
   int fd_;
+  std::string path_;
+  bool created_;         // by this object: Discard removes it
+  int64_t start_;        // length when opened; -1 when it cannot be cut
   std::unique_ptr<char[]> buffer_;
   size_t used_;
   bool failed_;

@@ -64,7 +64,7 @@ class ResultImport {
 
   bool OpenMining() {
     if (database_.Open(mining_path_)) {
-      database_.StopOnInterrupt();
+      database_.StopOnInterrupt(true);
       return true;
     }
     LogError("can't open mining database '%s': %s", mining_path_,
@@ -141,7 +141,7 @@ class ResultImport {
       ReportProgress(counter);
     }
     if (watch_.Interrupted() || !reader_.ok()) return false;
-    return (elements_.Flush() && records_.Flush()) ||
+    return (elements_.Close() && records_.Close()) ||
            Failed("writing the staging files", "see the error above");
   }
 

@@ -56,8 +56,10 @@ class StagingFile {
     fields_ = 0;
   }
 
-  // Hands every row to the system, so that COPY reads them all.
-  bool Flush() { return out_.Flush(); }
+  // Hands every row to the system and closes the file, so that COPY reads
+  // them all and a failure to store them shows before the load; the file
+  // stays until the object goes away.
+  bool Close() { return out_.Close(); }
 
   // "COPY <table> FROM <path> USING DELIMITERS ';';" with the path between
   // `quote` characters, each `quote` inside it doubled.

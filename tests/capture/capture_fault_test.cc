@@ -116,7 +116,45 @@ TEST_F(CaptureFaultTest, TransactionFileErrors) {
   }
 }
 
-TEST_F(CaptureFaultTest, InterruptedExportEndsWithAWholeLine) {
+// A write, seek or close of the transaction file that fails part-way: the
+// export says so, exits with 1 and takes back what it wrote, so that the
+// file is as it was before the run (or gone, when the run created it).
+TEST_F(CaptureFaultTest, TransactionFileFailuresTakeBackWhatWasWritten) {
+  std::string rows = "BEGIN;";
+  for (int id = 2; id <= 3000; ++id)
+    rows += "INSERT INTO transactions VALUES(" + std::to_string(id) + ", 0, 0, 0, 0, 10, 1);";
+  Sql(capture_, rows + "COMMIT;");
+  const struct {
+    std::map<std::string, std::string> env;
+    long file_size_limit;
+    bool existing_only;  // a new file is never sought
+    std::string message;
+  } cases[] = {
+      {{}, 100000, false, "(error 27: file too large)"},
+      {FailingCall("SEEK", "tx.txt"), -1, true,
+       "can't seek on file descriptor"},
+      {FailingCall("CLOSE", "tx.txt"), -1, false,
+       "can't close file descriptor"},
+  };
+  for (const auto& c : cases) {
+    for (const bool existing : {true, false}) {
+      if (c.existing_only && !existing) continue;
+      std::remove(dir_.File("tx.txt").c_str());
+      if (existing) WriteFile(dir_.File("tx.txt"), "earlier\n");
+      const RunResult run =
+          RunVexmor({"e", "capture.db", "tx.txt"}, dir_.path(), c.env, c.file_size_limit);
+      EXPECT_EQ(run.status, 1) << c.message;
+      EXPECT_TRUE(HasErrorLine(run.err, c.message)) << run.err;
+      EXPECT_EQ(run.out.find("transactions:"), std::string::npos) << run.out;
+      if (existing)
+        EXPECT_EQ(ReadFile(dir_.File("tx.txt")), "earlier\n") << c.message;
+      else
+        EXPECT_FALSE(FileExists(dir_.File("tx.txt"))) << c.message;
+    }
+  }
+}
+
+TEST_F(CaptureFaultTest, InterruptedExportLeavesTheFileAsItWas) {
   std::string rows;
   std::string elements;
   for (int id = 2; id <= 300000; ++id) {
@@ -135,11 +173,7 @@ TEST_F(CaptureFaultTest, InterruptedExportEndsWithAWholeLine) {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   kill(pid, SIGINT);
   EXPECT_EQ(WaitForExit(pid), 130);
-  const std::string written = ReadFile(dir_.File("tx.txt"));
-  ASSERT_EQ(written.back(), '\n');
-  std::istringstream lines(written.substr(8));
-  for (std::string line; std::getline(lines, line);)
-    ASSERT_EQ(line.rfind("Packet.det:0 Packet.byt:10 Packet.pkt:1 Packet.bpp:10 ", 0), 0u) << line;
+  EXPECT_EQ(ReadFile(dir_.File("tx.txt")), "earlier\n");
 }
 
 }  // namespace

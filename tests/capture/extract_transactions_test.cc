@@ -2,6 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <thread>
+
 #include "test_util.h"
 
 namespace {
@@ -120,39 +123,153 @@ TEST_F(ExtractTransactionsTest, LineEndsInsideValuesBecomeSpaces) {
       << run.err;
 }
 
-TEST_F(ExtractTransactionsTest, OrphanElementRowsAreSkippedAndCounted) {
+// Element rows as (Trans_ID, Type_ID, Value) SQL literals.
+struct ElementRow {
+  std::string owner;
+  int type;
+  std::string value;
+};
+
+std::string InsertElements(const std::vector<ElementRow>& rows) {
+  std::string sql = "BEGIN;";
+  for (const ElementRow& row : rows)
+    sql += "INSERT INTO Elements VALUES(" + row.owner + ", " + std::to_string(row.type) +
+           ", '" + row.value + "');";
+  return sql + "COMMIT;";
+}
+
+std::string InsertTransactions(int count) {
+  std::string sql = "BEGIN;";
+  for (int id = 1; id <= count; ++id)
+    sql += "INSERT INTO transactions VALUES(" + std::to_string(id) + ", 0, 0, 0, 0, " +
+           std::to_string(10 * id) + ", 1);";
+  return sql + "COMMIT;";
+}
+
+// Three element rows for each of `count` transactions, per transaction in
+// the order a, b, c; `order` says in which order the rows are stored.
+enum class Layout { kGrouped, kMixedWindows, kReversedGroups };
+std::vector<ElementRow> ElementsOf(int count, Layout order) {
+  std::vector<ElementRow> rows;
+  const auto add = [&rows](int id, int item) {
+    rows.push_back({std::to_string(id), 1 + item, std::string(1, "abc"[item]) + std::to_string(id)});
+  };
+  constexpr int kWindow = 50;
+  for (int first = 1; first <= count; first += kWindow) {
+    const int last = std::min(count, first + kWindow - 1);
+    for (int item = 0; item < 3; ++item) {
+      if (order == Layout::kMixedWindows) {
+        // The rows of concurrent transactions interleave, as a live capture
+        // writes them; each transaction's own rows keep their order.
+        for (int id = first; id <= last; ++id) add(id, item);
+      }
+    }
+  }
+  if (order == Layout::kMixedWindows) return rows;
+  for (int id = 1; id <= count; ++id)
+    for (int item = 0; item < 3; ++item) add(id, item);
+  if (order == Layout::kReversedGroups) {
+    std::vector<ElementRow> reversed;
+    for (size_t group = rows.size(); group > 0; group -= 3)
+      reversed.insert(reversed.end(), rows.begin() + group - 3, rows.begin() + group);
+    return reversed;
+  }
+  return rows;
+}
+
+TEST_F(ExtractTransactionsTest, EveryLayoutExportsLikeTheGroupedOne) {
+  // More transactions than one block of the merge holds.
+  constexpr int kCount = 2500;
+  Sql(capture_, InsertTransactions(kCount));
+  const std::string grouped = ExportOf(InsertElements(ElementsOf(kCount, Layout::kGrouped)));
+  ASSERT_NE(grouped.find("IP.proto:a2500 TCP.dport:b2500 UDP.len:c2500 \n"),
+            std::string::npos);
+  for (Layout layout : {Layout::kMixedWindows, Layout::kReversedGroups}) {
+    std::remove(dir_.File("tx.txt").c_str());
+    Sql(capture_, "DELETE FROM Elements;");
+    const RunResult run = [&] {
+      Sql(capture_, InsertElements(ElementsOf(kCount, layout)));
+      return Export();
+    }();
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(ReadFile(dir_.File("tx.txt")), grouped) << static_cast<int>(layout);
+  }
+}
+
+TEST_F(ExtractTransactionsTest, LinesFollowTheStoredOrderOfTransactions) {
+  const std::string line = "Packet.det:0 Packet.byt:10 Packet.pkt:1 Packet.bpp:10 ";
+  // Without an INTEGER PRIMARY KEY, descending IDs stay in stored order.
+  Sql(capture_,
+      "DROP TABLE transactions;"
+      "CREATE TABLE transactions(ID, First_Seen_s, First_Seen_us, Last_Seen_S, "
+      "Last_Seen_uS, Bytes_Count, Packets_Count);"
+      "INSERT INTO transactions VALUES(3, 0, 0, 0, 0, 10, 1);"
+      "INSERT INTO transactions VALUES(2, 0, 0, 0, 0, 10, 1);"
+      "INSERT INTO transactions VALUES(1, 0, 0, 0, 0, 10, 1);");
+  const struct {
+    std::vector<ElementRow> rows;
+    std::string file;
+  } cases[] = {
+      {{{"3", 1, "x"}, {"2", 1, "y"}, {"2", 2, "z"}, {"1", 3, "w"}},
+       line + "IP.proto:x \n" + line + "IP.proto:y TCP.dport:z \n" + line + "UDP.len:w \n"},
+      {{{"3", 1, "x"}, {"1", 1, "y"}, {"2", 2, "z"}, {"2", 3, "w"}},
+       line + "IP.proto:x \n" + line + "TCP.dport:z UDP.len:w \n" + line + "IP.proto:y \n"},
+  };
+  for (const auto& c : cases) {
+    Sql(capture_, "DELETE FROM Elements;");
+    std::remove(dir_.File("tx.txt").c_str());
+    EXPECT_EQ(ExportOf(InsertElements(c.rows)), c.file);
+  }
+}
+
+TEST_F(ExtractTransactionsTest, RowsOfNoTransactionAreSkippedAndCounted) {
   Sql(capture_,
       "INSERT INTO transactions VALUES(2, 0, 0, 0, 0, 10, 1);"
-      "INSERT INTO transactions VALUES(4, 0, 0, 0, 0, 10, 1);"
-      "INSERT INTO Elements VALUES(1, 1, 'orphan');"
-      "INSERT INTO Elements VALUES(2, 1, 'two');"
-      "INSERT INTO Elements VALUES(3, 1, 'orphan');"
-      "INSERT INTO Elements VALUES(NULL, 1, 'orphan');"
-      "INSERT INTO Elements VALUES(4, 2, 'four');");
+      "INSERT INTO transactions VALUES(7, 0, 0, 0, 0, 10, 1);");
+  const std::vector<ElementRow> rows = {
+      {"1", 1, "orphan"},     {"2", 1, "two"},  {"'07'", 1, "orphan"}, {"NULL", 1, "orphan"},
+      {"7", 99, "untyped"}, {"7", 2, "seven"}, {"8", 1, "orphan"},
+  };
+  const std::string line = "Packet.det:0 Packet.byt:10 Packet.pkt:1 Packet.bpp:10 ";
+  Sql(capture_, InsertElements(rows));
   const RunResult run = Export();
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(ReadFile(dir_.File("tx.txt")),
-            "Packet.det:0 Packet.byt:10 Packet.pkt:1 Packet.bpp:10 IP.proto:two \n"
-            "Packet.det:0 Packet.byt:10 Packet.pkt:1 Packet.bpp:10 TCP.dport:four \n");
-  EXPECT_TRUE(HasWarningLine(run.err, "3 element rows of 'capture.db' belong to no "
-                                      "transaction")) << run.err;
+            line + "IP.proto:two \n" + line + ".:untyped TCP.dport:seven \n");
+  EXPECT_TRUE(HasWarningLine(run.err, "4 element rows of 'capture.db' name no transaction"))
+      << run.err;
+  EXPECT_TRUE(HasWarningLine(run.err, "1 element rows of 'capture.db' have a Type_ID "
+                                      "without a Field_Type row")) << run.err;
 }
 
-TEST_F(ExtractTransactionsTest, ElementsThatCannotBePlacedFailTheExport) {
-  Sql(capture_,
-      "INSERT INTO transactions VALUES(1, 0, 0, 0, 0, 10, 1);"
-      "INSERT INTO transactions VALUES(2, 0, 0, 0, 0, 10, 1);"
-      "INSERT INTO Elements VALUES(2, 1, 'two');"
-      "INSERT INTO Elements VALUES(1, 1, 'one');"
-      "INSERT INTO Elements VALUES(7, 1, 'seven');");
+TEST_F(ExtractTransactionsTest, AnIndexedExportAppendsAfterTheOldContentOnly) {
+  Sql(capture_, InsertTransactions(1500));
+  const std::string grouped = ExportOf(InsertElements(ElementsOf(1500, Layout::kGrouped)));
+  Sql(capture_, "DELETE FROM Elements;" +
+                    InsertElements(ElementsOf(1500, Layout::kMixedWindows)));
+  WriteFile(dir_.File("tx.txt"), "old line\nwithout end");
   const RunResult run = Export();
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(ReadFile(dir_.File("tx.txt")),
-            "Packet.det:0 Packet.byt:10 Packet.pkt:1 Packet.bpp:10 \n"
-            "Packet.det:0 Packet.byt:10 Packet.pkt:1 Packet.bpp:10 IP.proto:two \n");
-  EXPECT_TRUE(HasWarningLine(run.err, "1 element rows")) << run.err;
-  EXPECT_TRUE(HasErrorLine(run.err, "1 element rows of 'capture.db' were not exported"))
-      << run.err;
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "Exporting...\nElement rows not stored by transaction; indexing "
+                     "them...\ntransactions: 1500\n");
+  EXPECT_EQ(ReadFile(dir_.File("tx.txt")), "old line\nwithout end" + grouped);
+}
+
+TEST_F(ExtractTransactionsTest, AnOutputThatCannotBeCutBackGetsExactLines) {
+  Sql(capture_, InsertTransactions(1500));
+  const std::string grouped = ExportOf(InsertElements(ElementsOf(1500, Layout::kGrouped)));
+  Sql(capture_, "DELETE FROM Elements;" +
+                    InsertElements(ElementsOf(1500, Layout::kReversedGroups)));
+  // More than a pipe holds: the export waits for the reader, so the reader
+  // has the pipe open before the export closes it.
+  ASSERT_EQ(mkfifo(dir_.File("fifo").c_str(), 0600), 0);
+  std::string received;
+  std::thread reader([&] { received = ReadFile(dir_.File("fifo")); });
+  const RunResult run = RunVexmor({"e", "capture.db", "fifo"}, dir_.path());
+  reader.join();
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(received, grouped);
 }
 
 }  // namespace

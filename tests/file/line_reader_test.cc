@@ -6,16 +6,21 @@
 
 namespace {
 
-std::vector<std::string> ReadAll(const std::string& bytes) {
-  TempDir dir;
-  WriteFile(dir.File("in"), bytes);
-  LineReader reader;
-  EXPECT_TRUE(reader.Open(dir.File("in")));
+std::vector<std::string> ReadLines(const std::string& path,
+                                   size_t capacity = LineReader::kDefaultCapacity) {
+  LineReader reader(capacity);
+  EXPECT_TRUE(reader.Open(path));
   std::vector<std::string> lines;
   std::string_view line;
   while (reader.ReadLine(&line)) lines.emplace_back(line);
   EXPECT_TRUE(reader.ok());
   return lines;
+}
+
+std::vector<std::string> ReadAll(const std::string& bytes) {
+  TempDir dir;
+  WriteFile(dir.File("in"), bytes);
+  return ReadLines(dir.File("in"));
 }
 
 TEST(LineReaderTest, LineEnds) {
@@ -59,8 +64,13 @@ std::vector<std::string> SplitByteByByte(const std::string& bytes) {
   return lines;
 }
 
-TEST(LineReaderTest, WordScanAgreesWithAPlainSplit) {
+// Every buffer capacity from 1 to 17 bytes puts the ends of reads at every
+// position of a line and of a word, a CR LF split between two reads
+// included.
+TEST(LineReaderTest, WordScanAgreesWithAPlainSplitAtEveryReadBoundary) {
   const char alphabet[] = {'a', 'b', ' ', '\t', '\n', '\r', '\x04', '\0', '\xff'};
+  TempDir dir;
+  const std::string path = dir.File("in");
   unsigned state = 1;
   for (int round = 0; round < 200; ++round) {
     std::string bytes;
@@ -71,7 +81,11 @@ TEST(LineReaderTest, WordScanAgreesWithAPlainSplit) {
       const unsigned pick = (state >> 16) % 40;
       bytes += alphabet[pick < 32 ? pick % 4 : pick - 32 + 1];
     }
-    EXPECT_EQ(ReadAll(bytes), SplitByteByByte(bytes)) << round;
+    if (round % 4 == 0) bytes += "x\r\ny\r\n\r\nz\r";
+    WriteFile(path, bytes);
+    const std::vector<std::string> expected = SplitByteByByte(bytes);
+    for (size_t capacity = 1; capacity <= 17; ++capacity)
+      ASSERT_EQ(ReadLines(path, capacity), expected) << round << " " << capacity;
   }
 }
 

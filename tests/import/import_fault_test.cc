@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "test_util.h"
@@ -105,22 +106,60 @@ TEST_F(ImportFaultTest, MissingCatalogueWarnsAndLoadsWithIdZero) {
   EXPECT_EQ(Rows(mining_, "SELECT * FROM Rules WHERE ID = 2"), Rowset{"2|0|80|1|2|1"});
 }
 
+// SIGINT during the line loop and during the bulk load: either way the
+// import stops, rolls back and removes its staging files. The engine learns
+// of the signal only by polling, so the second case fails without it.
 TEST_F(ImportFaultTest, InterruptedImportLeavesNothingBehind) {
   std::string lines;
   for (int i = 0; i < 1500000; ++i)
     lines += "TCP.port:" + std::to_string(i) + " <- TCP.port:1 TCP.port:2 (1%, 2%)\n";
   WriteFile(dir_.File("big.txt"), lines);
   const Rowset before = Content();
-  const int pid = StartVexmor({"s", "big.txt", "mining.db", "0"}, dir_.path(),
-                              {{"TMPDIR", tmp_}});
-  // Signal once the staging files exist: the import is then under way.
-  for (int i = 0; i < 2000 && ListDir(tmp_).size() < 2; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  kill(pid, SIGINT);
-  EXPECT_EQ(WaitForExit(pid), 130);
-  EXPECT_TRUE(ListDir(tmp_).empty());
-  EXPECT_EQ(Content(), before);
+  const std::string out = dir_.File("out.txt");
+  const std::function<bool()> under_way[] = {
+      [&] { return ListDir(tmp_).size() == 2; },  // staging files made
+      [&] { return ReadFile(out).find("Copying elements...") != std::string::npos; },
+  };
+  for (const auto& ready : under_way) {
+    std::remove(out.c_str());
+    const int pid = StartVexmor({"s", "big.txt", "mining.db", "0"}, dir_.path(),
+                                {{"TMPDIR", tmp_}}, out);
+    for (int i = 0; i < 20000 && !ready(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    kill(pid, SIGINT);
+    EXPECT_EQ(WaitForExit(pid), 130) << ReadFile(out);
+    EXPECT_TRUE(ListDir(tmp_).empty());
+    EXPECT_EQ(Content(), before);
+  }
+}
+
+// Staging rows that cannot be stored: a file-size limit stops their write,
+// a close that reports an error stops the load. Both roll back.
+TEST_F(ImportFaultTest, StagingFileFailuresRollBack) {
+  std::string lines;
+  for (int i = 0; i < 20000; ++i)
+    lines += "TCP.port:" + std::to_string(i) + " <- TCP.port:1 TCP.port:2 (1%, 2%)\n";
+  WriteFile(dir_.File("many.txt"), lines);
+  const Rowset before = Content();
+  const struct {
+    std::map<std::string, std::string> env;
+    long file_size_limit;
+    std::string message;
+  } cases[] = {
+      {{}, 200000, "(error 27: file too large)"},
+      {FailingCall("CLOSE", "/elem"), -1, "can't close file descriptor"},
+  };
+  for (const auto& c : cases) {
+    auto env = c.env;
+    env.emplace("TMPDIR", tmp_);
+    const RunResult run =
+        RunVexmor({"s", "many.txt", "mining.db", "0"}, dir_.path(), env, c.file_size_limit);
+    EXPECT_EQ(run.status, 1) << c.message;
+    EXPECT_TRUE(HasErrorLine(run.err, c.message)) << run.err;
+    EXPECT_EQ(run.out.find("Copying"), std::string::npos) << run.out;
+    EXPECT_TRUE(ListDir(tmp_).empty());
+    EXPECT_EQ(Content(), before);
+  }
 }
 
 TEST_F(ImportFaultTest, HostileResultFiles) {

@@ -1,0 +1,49 @@
+// The statements of command e, in one place: the export runs them and the
+// benchmark's engine floor steps the very same texts.
+#ifndef VEXMOR_CAPTURE_EXPORT_STATEMENTS_H_
+#define VEXMOR_CAPTURE_EXPORT_STATEMENTS_H_
+
+// The transaction columns: 0 ID, 1 det (whole seconds, as the engine
+// computes and formats it), 2 Bytes_Count, 3 Packets_Count.
+#define VEXMOR_TRANSACTION_COLUMNS                                            \
+  "ID, round((Last_Seen_S-First_Seen_s)+(Last_Seen_uS-First_Seen_us)/1000000)" \
+  " as det, Bytes_Count, Packets_Count"
+
+// The element rows with their catalogue names: 0 Trans_ID, 1 Protocol,
+// 2 Field, 3 value. The outer join gives NULL names to a Type_ID that has
+// no Field_Type row.
+#define VEXMOR_ELEMENT_SELECT                                                 \
+  "SELECT Elements.Trans_ID as Trans_ID, Field_Type.Protocol as Protocol, "   \
+  "Field_Type.Field as Field, Elements.Value AS value FROM Elements LEFT "    \
+  "JOIN Field_Type ON Field_type.ID = Elements.Type_ID"
+
+// Every transaction in stored order.
+constexpr char kTransactionSql[] =
+    "SELECT " VEXMOR_TRANSACTION_COLUMNS " FROM transactions;";
+
+// Every element row in stored order.
+constexpr char kElementSql[] = VEXMOR_ELEMENT_SELECT ";";
+
+// For captures whose element rows are not grouped by transaction: the
+// element rows copied into a temporary table, indexed by owner. Trans_ID is
+// declared TEXT so that owners match transaction IDs as text ("7" and "07"
+// differ), as in the grouped merge.
+constexpr const char* kIndexElementsSql[] = {
+    "CREATE TEMP TABLE export_elements(Trans_ID TEXT, Protocol, Field, Value);",
+    "INSERT INTO export_elements " VEXMOR_ELEMENT_SELECT ";",
+    "CREATE INDEX export_elements_owner ON export_elements(Trans_ID);",
+};
+
+// Every transaction in stored order, each joined with its element rows in
+// their stored order: 0 the transaction's rowid (one group of rows per
+// transaction row), 1-4 the transaction columns, 5 the owner (NULL when the
+// transaction has no element row), 6 Protocol, 7 Field, 8 value.
+constexpr char kIndexedExportSql[] =
+    "SELECT transactions.rowid, " VEXMOR_TRANSACTION_COLUMNS ", e.Trans_ID, "
+    "e.Protocol, e.Field, e.Value FROM transactions LEFT JOIN export_elements "
+    "e ON e.Trans_ID = transactions.ID;";
+
+// How many element rows the temporary table holds.
+constexpr char kCountElementsSql[] = "SELECT count(*) FROM export_elements;";
+
+#endif  // VEXMOR_CAPTURE_EXPORT_STATEMENTS_H_

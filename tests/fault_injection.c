@@ -1,0 +1,46 @@
+/* Preloaded into vexmor by the fault tests: makes lseek or close fail with
+ * EIO on files whose path holds the text of VEXMOR_FAIL_SEEK or
+ * VEXMOR_FAIL_CLOSE, so that the failure paths of those calls can be run.
+ * close really closes the descriptor first, as a file system that reports
+ * a deferred write error at close does. */
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <errno.h>
+#include <limits.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+static int PathHolds(int fd, const char* variable) {
+  const char* text = getenv(variable);
+  if (text == NULL || *text == '\0') return 0;
+  char link[64];
+  char path[PATH_MAX];
+  snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  const ssize_t length = readlink(link, path, sizeof path - 1);
+  if (length < 0) return 0;
+  path[length] = '\0';
+  return strstr(path, text) != NULL;
+}
+
+off_t lseek(int fd, off_t offset, int whence) {
+  static off_t (*real)(int, off_t, int);
+  if (real == NULL) real = (off_t(*)(int, off_t, int))dlsym(RTLD_NEXT, "lseek");
+  if (PathHolds(fd, "VEXMOR_FAIL_SEEK")) {
+    errno = EIO;
+    return -1;
+  }
+  return real(fd, offset, whence);
+}
+
+int close(int fd) {
+  static int (*real)(int);
+  if (real == NULL) real = (int (*)(int))dlsym(RTLD_NEXT, "close");
+  const int fail = PathHolds(fd, "VEXMOR_FAIL_CLOSE");
+  const int result = real(fd);
+  if (!fail) return result;
+  errno = EIO;
+  return -1;
+}
