@@ -1,8 +1,11 @@
 // Seeded data for the benchmarks.
 //
-//   bench_data capture <transactions> <capture.db>
+//   bench_data capture <transactions> <capture.db> [mixed]
 //     A capture database of that many transactions with about 12 element
-//     values each over a catalogue of 30 fields, stored in transaction order.
+//     values each over a catalogue of 30 fields, stored in transaction order;
+//     with "mixed", the same values with the element rows of each window of
+//     100 transactions interleaved, as a live capture of concurrent
+//     connections stores them.
 //   bench_data rules <lines> <results.txt> <elements.stage> <records.stage>
 //   bench_data itemsets <lines> <results.txt> <elements.stage> <records.stage>
 //     An apriori result file of that many lines (1 to 5 items each, percent
@@ -80,11 +83,39 @@ void Exec(sqlite* db, const std::string& sql) {
   }
 }
 
-void MakeCapture(long transactions, const char* path) {
+// Element rows of a window of transactions, written interleaved: the first
+// row of each transaction, then the second of each, and so on.
+class MixedWindow {
+ public:
+  static constexpr size_t kTransactions = 100;
+
+  void Add(size_t transaction, std::string row) {
+    if (rows_.size() <= transaction) rows_.resize(transaction + 1);
+    rows_[transaction].push_back(std::move(row));
+  }
+  void Write(FILE* out) {
+    for (size_t i = 0;; ++i) {
+      bool any = false;
+      for (const auto& rows : rows_) {
+        if (i >= rows.size()) continue;
+        fputs(rows[i].c_str(), out);
+        any = true;
+      }
+      if (!any) break;
+    }
+    rows_.clear();
+  }
+
+ private:
+  std::vector<std::vector<std::string>> rows_;
+};
+
+void MakeCapture(long transactions, const char* path, bool mixed) {
   const std::string tx_path = std::string(path) + ".tx.stage";
   const std::string el_path = std::string(path) + ".el.stage";
   FILE* tx = Create(tx_path.c_str());
   FILE* el = Create(el_path.c_str());
+  MixedWindow window;
   long start = 1765000000;
   for (long id = 1; id <= transactions; ++id) {
     start += Random() % 3;
@@ -96,8 +127,14 @@ void MakeCapture(long transactions, const char* path) {
     int field = static_cast<int>(Random() % kFieldCount);
     for (int i = 0; i < count; ++i) {
       field = (field + 1 + static_cast<int>(Random() % 3)) % kFieldCount;
-      fprintf(el, "%ld;%d;%s\n", id, field + 1, Value(field).c_str());
+      const std::string row =
+          std::to_string(id) + ";" + std::to_string(field + 1) + ";" + Value(field) + "\n";
+      if (mixed)
+        window.Add(static_cast<size_t>(id - 1) % MixedWindow::kTransactions, row);
+      else
+        fputs(row.c_str(), el);
     }
+    if (mixed && (id % MixedWindow::kTransactions == 0 || id == transactions)) window.Write(el);
   }
   fclose(tx);
   fclose(el);
@@ -177,14 +214,15 @@ void MakeResults(bool rules, long lines, const char* results_path,
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 4 && strcmp(argv[1], "capture") == 0) {
-    MakeCapture(atol(argv[2]), argv[3]);
+  if ((argc == 4 || (argc == 5 && strcmp(argv[4], "mixed") == 0)) &&
+      strcmp(argv[1], "capture") == 0) {
+    MakeCapture(atol(argv[2]), argv[3], argc == 5);
     return 0;
   }
   if (argc == 6 && (strcmp(argv[1], "rules") == 0 || strcmp(argv[1], "itemsets") == 0)) {
     MakeResults(strcmp(argv[1], "rules") == 0, atol(argv[2]), argv[3], argv[4], argv[5]);
     return 0;
   }
-  fprintf(stderr, "usage: bench_data capture N db | rules|itemsets N results elements records\n");
+  fprintf(stderr, "usage: bench_data capture N db [mixed] | rules|itemsets N results elements records\n");
   return 2;
 }

@@ -1,23 +1,24 @@
-// The engine's own cost of an export: steps the transaction and element
-// statements of command e side by side, exactly as the export merges them,
-// and touches every value, writing nothing. Prints the sum of the value
-// lengths so that the work cannot be optimised away.
+// The engine's own cost of an export: steps the statements of command e
+// (the product's own texts) and touches every value, writing nothing.
+// Prints the sum of the value lengths so that the work cannot be optimised
+// away.
 //
-//   export_floor <capture.db>
+//   export_floor sequential <capture.db>
+//     Each statement stepped to its end, one after the other: what the
+//     engine needs at the least.
+//   export_floor side-by-side <capture.db>
+//     Both stepped in strict turn, one transaction row and then its
+//     element rows, as a plain row-by-row merge does.
+//   export_floor sql
+//     Prints the two statements, for the sqlite2 shell.
 #include <sqlite.h>
 
 #include <cstdio>
 #include <cstring>
 
-namespace {
+#include "capture/export_statements.h"
 
-const char kTransactionSql[] =
-    "SELECT ID, round((Last_Seen_S-First_Seen_s)+(Last_Seen_uS-First_Seen_us)/"
-    "1000000) as det, Bytes_Count, Packets_Count FROM transactions;";
-const char kElementSql[] =
-    "SELECT Elements.Trans_ID as Trans_ID, Field_Type.Protocol as Protocol, "
-    "Field_Type.Field as Field, Elements.Value AS value FROM Elements LEFT "
-    "JOIN Field_Type ON Field_type.ID = Elements.Type_ID;";
+namespace {
 
 sqlite_vm* Compile(sqlite* db, const char* sql) {
   sqlite_vm* vm = nullptr;
@@ -33,15 +34,17 @@ unsigned long Touch(int n, const char** values) {
   return sum;
 }
 
-}  // namespace
+// Steps `vm` to its end; the sum of its value lengths.
+unsigned long StepAll(sqlite_vm* vm) {
+  int n = 0;
+  const char** row = nullptr;
+  const char** names = nullptr;
+  unsigned long sum = 0;
+  while (sqlite_step(vm, &n, &row, &names) == SQLITE_ROW) sum += Touch(n, row);
+  return sum;
+}
 
-int main(int argc, char** argv) {
-  if (argc != 2) return 2;
-  sqlite* db = sqlite_open(argv[1], 0, nullptr);
-  if (db == nullptr) return 1;
-  sqlite_vm* tx = Compile(db, kTransactionSql);
-  sqlite_vm* el = Compile(db, kElementSql);
-  if (tx == nullptr || el == nullptr) return 1;
+unsigned long SideBySide(sqlite_vm* tx, sqlite_vm* el) {
   int n = 0;
   const char** row = nullptr;
   const char** names = nullptr;
@@ -51,11 +54,33 @@ int main(int argc, char** argv) {
   unsigned long sum = 0;
   while (sqlite_step(tx, &n, &row, &names) == SQLITE_ROW) {
     sum += Touch(n, row);
-    while (elements_left && element[0] != nullptr && strcmp(element[0], row[0]) == 0) {
+    while (elements_left && element[0] != nullptr && row[0] != nullptr &&
+           strcmp(element[0], row[0]) == 0) {
       sum += Touch(m, element);
       elements_left = sqlite_step(el, &m, &element, &names) == SQLITE_ROW;
     }
   }
+  return sum;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 2 && strcmp(argv[1], "sql") == 0) {
+    printf("%s\n%s\n", kTransactionSql, kElementSql);
+    return 0;
+  }
+  const bool sequential = argc == 3 && strcmp(argv[1], "sequential") == 0;
+  if (!sequential && !(argc == 3 && strcmp(argv[1], "side-by-side") == 0)) {
+    fprintf(stderr, "usage: export_floor sequential|side-by-side <capture.db> | sql\n");
+    return 2;
+  }
+  sqlite* db = sqlite_open(argv[2], 0, nullptr);
+  if (db == nullptr) return 1;
+  sqlite_vm* tx = Compile(db, kTransactionSql);
+  sqlite_vm* el = Compile(db, kElementSql);
+  if (tx == nullptr || el == nullptr) return 1;
+  const unsigned long sum = sequential ? StepAll(tx) + StepAll(el) : SideBySide(tx, el);
   sqlite_finalize(tx, nullptr);
   sqlite_finalize(el, nullptr);
   sqlite_close(db);

@@ -32,15 +32,6 @@ ITEMSET_TABLES = ("CREATE TABLE Items (Itemset_ID, Field, Value);\n"
                   "COPY Itemsets FROM '{records}' USING DELIMITERS ';';\n"
                   "CREATE INDEX i1s ON Itemsets (ID, Elements);\n"
                   "CREATE INDEX i1i ON Items (Itemset_ID, Field, Value);\n")
-EXPORT_STATEMENTS = (
-    ".output /dev/null\n"
-    "SELECT ID, round((Last_Seen_S-First_Seen_s)+(Last_Seen_uS-First_Seen_us)/1000000) "
-    "as det, Bytes_Count, Packets_Count FROM transactions;\n"
-    "SELECT Elements.Trans_ID as Trans_ID, Field_Type.Protocol as Protocol, "
-    "Field_Type.Field as Field, Elements.Value AS value FROM Elements LEFT JOIN "
-    "Field_Type ON Field_type.ID = Elements.Type_ID;\n")
-
-
 def measure(argv, stdin_path=None, before=None):
     """Runs argv once; returns (wall seconds, peak RSS in KiB, CPU seconds).
 
@@ -67,9 +58,11 @@ def measure(argv, stdin_path=None, before=None):
 def prepare(build, work, transactions, lines):
     data = os.path.join(build, "bench", "bench_data")
     capture = os.path.join(work, "capture-%d.db" % transactions)
-    if not os.path.exists(capture):
-        print("generating %s" % capture, flush=True)
-        subprocess.run([data, "capture", str(transactions), capture], check=True)
+    mixed = os.path.join(work, "capture-%d-mixed.db" % transactions)
+    for path, layout in ((capture, []), (mixed, ["mixed"])):
+        if not os.path.exists(path):
+            print("generating %s" % path, flush=True)
+            subprocess.run([data, "capture", str(transactions), path] + layout, check=True)
     template = os.path.join(work, "mining-%d.db" % transactions)
     if not os.path.exists(template):
         subprocess.run([os.path.join(build, "vexmor"), "c", capture, template],
@@ -82,14 +75,14 @@ def prepare(build, work, transactions, lines):
             print("generating %s" % files[0], flush=True)
             subprocess.run([data, kind, str(lines)] + list(files), check=True)
         results[kind] = files
-    return capture, template, results
+    return capture, mixed, template, results
 
 
 def run_size(build, work, transactions, lines, runs):
     vexmor = os.path.join(build, "vexmor")
     shell = os.path.join(build, "sqlite2")
     floor = os.path.join(build, "bench", "export_floor")
-    capture, template, results = prepare(build, work, transactions, lines)
+    capture, mixed, template, results = prepare(build, work, transactions, lines)
     export_out = os.path.join(work, "transactions.txt")
     mining = os.path.join(work, "mining-run.db")
     tmp = os.path.join(work, "tmp")
@@ -103,14 +96,21 @@ def run_size(build, work, transactions, lines, runs):
     def fresh_mining():
         shutil.copyfile(template, mining)
 
+    # The shell runs the export's statements as the product has them.
     shell_export = os.path.join(work, "export.sql")
     with open(shell_export, "w") as f:
-        f.write(EXPORT_STATEMENTS)
+        f.write(".output /dev/null\n")
+        f.write(subprocess.run([floor, "sql"], check=True, capture_output=True,
+                               text=True).stdout)
     contenders = [
-        ("e", "floor", transactions, lambda: measure([floor, capture])),
+        ("e", "floor", transactions, lambda: measure([floor, "sequential", capture])),
+        ("e", "side-by-side", transactions,
+         lambda: measure([floor, "side-by-side", capture])),
         ("e", "sqlite2 shell", transactions, lambda: measure([shell, capture], shell_export)),
         ("e", "vexmor", transactions,
          lambda: measure([vexmor, "e", capture, export_out], before=fresh_export)),
+        ("e mixed", "vexmor", transactions,
+         lambda: measure([vexmor, "e", mixed, export_out], before=fresh_export)),
     ]
     for kind, fmt, tables in (("rules", "0", RULE_TABLES), ("itemsets", "1", ITEMSET_TABLES)):
         text, elements, records = results[kind]
@@ -137,7 +137,10 @@ def run_size(build, work, transactions, lines, runs):
                      "cpu_s": statistics.median(c for _, _, c in runs_of),
                      "peak_rss_kib": max(r for _, r, _ in runs_of)})
     for row in rows:
-        base = next(r for r in rows if r["command"] == row["command"] and r["contender"] == "floor")
+        # The mixed layout is measured against the grouped export of the
+        # same values; everything else against its command's floor.
+        base_of = ("e", "vexmor") if row["command"] == "e mixed" else (row["command"], "floor")
+        base = next(r for r in rows if (r["command"], r["contender"]) == base_of)
         row["ratio_to_floor"] = row["wall_s"] / base["wall_s"]
         row["cpu_ratio"] = row["cpu_s"] / base["cpu_s"]
         row["rows_per_s"] = row["rows"] / row["wall_s"]
@@ -174,7 +177,7 @@ def plot(rows, path):
         return
     series = []
     data_dir = os.path.dirname(path)
-    for command in ("e", "s rules", "s itemsets"):
+    for command in ("e", "e mixed", "s rules", "s itemsets"):
         for name in ("floor", "vexmor"):
             chosen = [r for r in rows if r["command"] == command and r["contender"] == name]
             if not chosen:

@@ -4,17 +4,12 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string_view>
 
 // The leading decimal integer of `text`, read the way C's atoi reads it:
 // leading white space skipped, one optional sign, then digits up to the first
 // other byte; no digits gives 0. A null text reads as 0. Values beyond the
 // 64-bit range saturate instead of overflowing.
 int64_t LeadingInteger(const char* text);
-
-// True when `text` is, in full, an optional sign and at least one decimal
-// digit; *value then holds it (saturated to the 64-bit range).
-bool ParseWholeInteger(std::string_view text, int64_t* value);
 
 // Writes `value` in plain decimal (a '-' for negatives, no leading zeros)
 // into `out`, which must hold kMaxDecimalLength bytes; returns the length.

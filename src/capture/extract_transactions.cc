@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "base/exit_status.h"
 #include "base/interrupt.h"
@@ -15,7 +17,7 @@
 #include "base/status_line.h"
 #include "capture/export_statements.h"
 #include "capture/transaction_block.h"
-#include "capture/transaction_writer.h"
+#include "capture/transaction_line.h"
 #include "db/database.h"
 #include "db/query.h"
 #include "db/result_table.h"
@@ -58,9 +60,9 @@ bool SameId(const char* owner, const char* id) {
   return owner != nullptr && id != nullptr && std::strcmp(owner, id) == 0;
 }
 
-void BeginLine(TransactionWriter* writer, const char* duration, const char* bytes,
-               const char* packets) {
-  writer->BeginTransaction(duration, ComputePacketFigures(bytes, packets), packets);
+void BeginLine(const char* duration, const char* bytes, const char* packets,
+               OutputFile* output) {
+  WriteLineHead(duration, ComputePacketFigures(bytes, packets), packets, output);
 }
 
 enum class Outcome {
@@ -73,37 +75,67 @@ enum class Outcome {
 struct ExportRun {
   int64_t lines = 0;
   int64_t orphans = 0;  // element rows that name no transaction
+  ItemCounts items;
 };
 
-// The fast path, for captures that store the element rows of each
-// transaction together, in the order of the transactions (as a capture
-// usually writes them): both statements are stepped once, the transaction
-// rows a block at a time. It reports kNotGrouped as soon as an element row
-// is seen to belong to a transaction whose line is already written, or
-// when element rows remain after the last transaction; the lines written
-// by then are incomplete.
-Outcome ExportGrouped(Query* transactions, Query* elements, TransactionWriter* writer,
-                      const OutputFile& output, const InterruptWatch& watch,
-                      ExportRun* run) {
-  TransactionBlock block;
-  while (block.Fill(transactions) > 0) {
-    for (size_t row = 0; row < block.size(); ++row) {
-      // Between lines only, so that the file never ends inside a line.
-      if (!output.ok() || watch.Interrupted()) return Outcome::kStopped;
-      const char* id = block.Cell(row, 0);
-      BeginLine(writer, block.Cell(row, 1), block.Cell(row, 2), block.Cell(row, 3));
-      while (!elements->Eof() && SameId(elements->Value(kOwner), id)) {
-        writer->WriteItem(elements->Value(kProtocol), elements->Value(kField),
-                          elements->Value(kValue));
-        elements->Next();
-      }
-      writer->EndTransaction();
-      ReportProgress(++run->lines);
-    }
-    if (!elements->Eof() && block.HoldsId(elements->Value(kOwner)))
-      return Outcome::kNotGrouped;
+// Writes the lines of a block's transactions with the element rows placed
+// with them. Stops between lines only, so that the file never ends inside
+// a line; false when interrupted or the file cannot be written.
+bool WriteBlock(const TransactionBlock& block, OutputFile* output,
+                const InterruptWatch& watch, ExportRun* run) {
+  for (size_t row = 0; row < block.size(); ++row) {
+    if (!output->ok() || watch.Interrupted()) return false;
+    BeginLine(block.Cell(row, 1), block.Cell(row, 2), block.Cell(row, 3), output);
+    block.ForEachItemRun(row, [output](std::string_view items) { output->Write(items); });
+    output->WriteLineEnd();
+    ReportProgress(++run->lines);
   }
-  return elements->Eof() ? Outcome::kExported : Outcome::kNotGrouped;
+  return true;
+}
+
+// The fast path, for captures that store the element rows of a transaction
+// near the transaction's place in the order of the transactions: grouped by
+// transaction, or mixed over a window of concurrent transactions, as a live
+// capture writes them. Both statements are stepped once; two blocks of
+// transaction rows are held, and the older one is written out when an
+// element row of the block after the newer one arrives. It reports
+// kNotGrouped when an element row names no transaction of those blocks (it
+// belongs to a transaction written out already, or much later, or to none);
+// the lines written by then are incomplete.
+Outcome ExportWindowed(Query* transactions, Query* elements, OutputFile* output,
+                       const InterruptWatch& watch, ExportRun* run) {
+  TransactionBlock older;
+  TransactionBlock newer;
+  older.Fill(transactions);
+  newer.Fill(transactions);
+  TransactionBlock* block = nullptr;  // where the last element row went
+  int row = -1;
+  for (; !elements->Eof(); elements->Next()) {
+    const char* owner = elements->Value(kOwner);
+    // Grouped rows mostly follow a row of the same transaction.
+    if (block == nullptr || !SameId(owner, block->Cell(row, 0))) {
+      if ((row = older.Find(owner)) >= 0) {
+        block = &older;
+      } else if ((row = newer.Find(owner)) >= 0) {
+        block = &newer;
+      } else {
+        if (!WriteBlock(older, output, watch, run)) return Outcome::kStopped;
+        std::swap(older, newer);
+        newer.Fill(transactions);
+        block = &newer;
+        if ((row = newer.Find(owner)) < 0) return Outcome::kNotGrouped;
+      }
+    }
+    block->AddItem(row, [elements, run](auto* sink) {
+      WriteItem(elements->Value(kProtocol), elements->Value(kField),
+                elements->Value(kValue), sink, &run->items);
+    });
+  }
+  if (!WriteBlock(older, output, watch, run)) return Outcome::kStopped;
+  do {
+    if (!WriteBlock(newer, output, watch, run)) return Outcome::kStopped;
+  } while (newer.Fill(transactions) > 0);
+  return Outcome::kExported;
 }
 
 // Builds the index of element rows by owner; the engine stops it on an
@@ -136,8 +168,7 @@ bool IndexElements(Database* database, Query* query, const InterruptWatch& watch
 // temporary table indexed by owner and joined to the transactions, which
 // are read in their stored order. A transaction's element rows keep their
 // stored order, and an element row that names no transaction is left out.
-Outcome ExportIndexed(Database* database, TransactionWriter* writer,
-                      const OutputFile& output, const InterruptWatch& watch,
+Outcome ExportIndexed(Database* database, OutputFile* output, const InterruptWatch& watch,
                       const char* capture, ExportRun* run) {
   Query rows(database);
   int64_t element_rows = 0;
@@ -147,19 +178,19 @@ Outcome ExportIndexed(Database* database, TransactionWriter* writer,
   int64_t placed = 0;
   std::string transaction;  // the rowid of the line being written
   while (!rows.Eof()) {
-    if (!output.ok() || watch.Interrupted()) return Outcome::kStopped;
-    BeginLine(writer, rows.Value(kJoinedDuration), rows.Value(kJoinedBytes),
-              rows.Value(kJoinedPackets));
+    if (!output->ok() || watch.Interrupted()) return Outcome::kStopped;
+    BeginLine(rows.Value(kJoinedDuration), rows.Value(kJoinedBytes),
+              rows.Value(kJoinedPackets), output);
     transaction.assign(rows.Value(kRowid));
     do {
       if (rows.Value(kJoinedOwner) != nullptr) {
-        writer->WriteItem(rows.Value(kJoinedProtocol), rows.Value(kJoinedField),
-                          rows.Value(kJoinedValue));
+        WriteItem(rows.Value(kJoinedProtocol), rows.Value(kJoinedField),
+                  rows.Value(kJoinedValue), output, &run->items);
         ++placed;
       }
       rows.Next();
     } while (!rows.Eof() && transaction == rows.Value(kRowid));
-    writer->EndTransaction();
+    output->WriteLineEnd();
     ReportProgress(++run->lines);
   }
   if (!rows.LastError().empty()) {
@@ -173,19 +204,18 @@ Outcome ExportIndexed(Database* database, TransactionWriter* writer,
   return Outcome::kExported;
 }
 
-void WarnAboutSkippedData(const ExportRun& run, const TransactionWriter& writer,
-                          const char* capture) {
+void WarnAboutSkippedData(const ExportRun& run, const char* capture) {
   if (run.orphans > 0)
     LogWarning("%" PRId64 " element rows of '%s' name no transaction of it; skipped",
                run.orphans, capture);
-  if (writer.untyped_items() > 0)
+  if (run.items.untyped > 0)
     LogWarning("%" PRId64 " element rows of '%s' have a Type_ID without a "
                "Field_Type row; written as '.:<value>'",
-               writer.untyped_items(), capture);
-  if (writer.blank_texts() > 0)
-    LogWarning("%" PRId64 " names or values held spaces or line ends (line ends "
-               "written as spaces); apriori reads each such value as several items",
-               writer.blank_texts());
+               run.items.untyped, capture);
+  if (run.items.too_long > 0)
+    LogWarning("%" PRId64 " items are longer than %zu bytes; apriori cuts such an "
+               "item, which then cannot come back whole",
+               run.items.too_long, kLongestWholeItem);
 }
 
 // Reports why an export stopped and takes back what it wrote.
@@ -220,9 +250,8 @@ int ExtractTransactions(const CommandArgs& args) {
   // Lines written on the fast path can be taken back only from a regular
   // file; any other output (a pipe, a device) takes the indexed path at once.
   ExportRun run;
-  TransactionWriter writer(&output);
   Outcome outcome = output.CanRewind()
-                        ? ExportGrouped(&transactions, &elements, &writer, output, watch, &run)
+                        ? ExportWindowed(&transactions, &elements, &output, watch, &run)
                         : Outcome::kNotGrouped;
   const std::string read_error =
       !transactions.LastError().empty() ? transactions.LastError() : elements.LastError();
@@ -237,13 +266,12 @@ int ExtractTransactions(const CommandArgs& args) {
     if (output.CanRewind() && !output.Rewind()) return Abandon(&output, watch, output_path);
     PrintStatus("Element rows not stored by transaction; indexing them...\n");
     run = ExportRun();
-    writer = TransactionWriter(&output);
-    outcome = ExportIndexed(&database, &writer, output, watch, capture, &run);
+    outcome = ExportIndexed(&database, &output, watch, capture, &run);
   }
   if (outcome != Outcome::kExported || !output.Close())
     return Abandon(&output, watch, output_path);
 
   std::printf("transactions: %" PRId64 "\n", run.lines);
-  WarnAboutSkippedData(run, writer, capture);
+  WarnAboutSkippedData(run, capture);
   return kExitSuccess;
 }

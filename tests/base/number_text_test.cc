@@ -20,16 +20,6 @@ TEST(NumberTextTest, LeadingIntegerReadsLikeAtoi) {
     EXPECT_EQ(LeadingInteger(c.text), c.value) << (c.text ? c.text : "null");
 }
 
-TEST(NumberTextTest, WholeIntegers) {
-  int64_t value = 0;
-  EXPECT_TRUE(ParseWholeInteger("-42", &value));
-  EXPECT_EQ(value, -42);
-  EXPECT_TRUE(ParseWholeInteger("007", &value));
-  EXPECT_EQ(value, 7);
-  for (const char* text : {"", "-", "1 ", " 1", "1x", "1.0"})
-    EXPECT_FALSE(ParseWholeInteger(text, &value)) << text;
-}
-
 TEST(NumberTextTest, FormatDecimal) {
   char out[kMaxDecimalLength];
   for (int64_t value : {int64_t{0}, int64_t{-10}, int64_t{170}, INT64_MIN, INT64_MAX})

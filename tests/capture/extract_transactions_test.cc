@@ -108,21 +108,6 @@ TEST_F(ExtractTransactionsTest, ProgressEveryFiftyThousandTransactions) {
   EXPECT_EQ(run.out, "Exporting...\n50000...\ntransactions: 50000\n");
 }
 
-TEST_F(ExtractTransactionsTest, LineEndsInsideValuesBecomeSpaces) {
-  Sql(capture_,
-      "INSERT INTO transactions VALUES(1, 0, 0, 0, 0, 10, 1);"
-      "INSERT INTO Elements VALUES(1, 1, 'a\nb\r\nc');"
-      "INSERT INTO Elements VALUES(1, 2, 'x y');"
-      "INSERT INTO Elements VALUES(1, 3, 'plain');");
-  const RunResult run = Export();
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(ReadFile(dir_.File("tx.txt")),
-            "Packet.det:0 Packet.byt:10 Packet.pkt:1 Packet.bpp:10 IP.proto:a b  c "
-            "TCP.dport:x y UDP.len:plain \n");
-  EXPECT_TRUE(HasWarningLine(run.err, "2 names or values held spaces or line ends"))
-      << run.err;
-}
-
 // Element rows as (Trans_ID, Type_ID, Value) SQL literals.
 struct ElementRow {
   std::string owner;
@@ -243,16 +228,18 @@ TEST_F(ExtractTransactionsTest, RowsOfNoTransactionAreSkippedAndCounted) {
                                       "without a Field_Type row")) << run.err;
 }
 
+// Reversed groups of more transactions than the merge holds at once take
+// the indexed path, after the lines of the merge have been taken back.
 TEST_F(ExtractTransactionsTest, AnIndexedExportAppendsAfterTheOldContentOnly) {
-  Sql(capture_, InsertTransactions(1500));
-  const std::string grouped = ExportOf(InsertElements(ElementsOf(1500, Layout::kGrouped)));
+  Sql(capture_, InsertTransactions(2500));
+  const std::string grouped = ExportOf(InsertElements(ElementsOf(2500, Layout::kGrouped)));
   Sql(capture_, "DELETE FROM Elements;" +
-                    InsertElements(ElementsOf(1500, Layout::kMixedWindows)));
+                    InsertElements(ElementsOf(2500, Layout::kReversedGroups)));
   WriteFile(dir_.File("tx.txt"), "old line\nwithout end");
   const RunResult run = Export();
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "Exporting...\nElement rows not stored by transaction; indexing "
-                     "them...\ntransactions: 1500\n");
+                     "them...\ntransactions: 2500\n");
   EXPECT_EQ(ReadFile(dir_.File("tx.txt")), "old line\nwithout end" + grouped);
 }
 

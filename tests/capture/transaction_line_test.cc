@@ -1,10 +1,10 @@
-#include "capture/transaction_writer.h"
+#include "capture/transaction_line.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-TEST(TransactionWriterTest, PacketFiguresTruncateTowardZero) {
+TEST(TransactionLineTest, PacketFiguresTruncateTowardZero) {
   const struct {
     const char* bytes;
     const char* packets;

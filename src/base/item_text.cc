@@ -1,0 +1,44 @@
+#include "base/item_text.h"
+
+namespace {
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// Appends to a std::string as a sink of WriteItemText.
+struct StringSink {
+  std::string* out;
+  void Write(std::string_view bytes) { out->append(bytes); }
+  void Put(char c) { out->push_back(c); }
+};
+
+}  // namespace
+
+Decoded DecodeItemText(std::string_view text, std::string* out) {
+  if (text.size() < 2 || text[0] != '%' || text[1] != '%') return Decoded::kPlain;
+  out->clear();
+  for (size_t i = 2; i < text.size(); ++i) {
+    if (text[i] != '%') {
+      out->push_back(text[i]);
+      continue;
+    }
+    const int high = i + 2 < text.size() ? HexDigit(text[i + 1]) : -1;
+    const int low = high >= 0 ? HexDigit(text[i + 2]) : -1;
+    if (low < 0 || (high == 0 && low == 0)) return Decoded::kMalformed;
+    out->push_back(static_cast<char>(high * 16 + low));
+    i += 2;
+  }
+  return Decoded::kDecoded;
+}
+
+void MakeFieldKey(const char* protocol, const char* field, std::string* key) {
+  key->clear();
+  StringSink sink{key};
+  WriteItemText(protocol != nullptr ? protocol : "", ItemText::kName, &sink);
+  key->push_back('.');
+  WriteItemText(field != nullptr ? field : "", ItemText::kName, &sink);
+}

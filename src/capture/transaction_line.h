@@ -1,0 +1,91 @@
+// The lines of the transaction file, in the form apriori reads: one line per
+// transaction, the four Packet items and then one item per element row,
+// each "<protocol>.<field>:<value>" followed by one space. Names and values
+// go through the item-text encoding (base/item_text.h), so that apriori
+// hands every byte back.
+//
+// The writers take any sink with Write(std::string_view) and Put(char): the
+// transaction file itself, or a block's buffer of element items.
+#ifndef VEXMOR_CAPTURE_TRANSACTION_LINE_H_
+#define VEXMOR_CAPTURE_TRANSACTION_LINE_H_
+
+#include <cstdint>
+#include <string_view>
+
+#include "base/item_text.h"
+#include "base/number_text.h"
+
+// The computed Packet values of one transaction. A value that cannot be
+// computed (a NULL count, a zero packet count) is absent and written empty.
+struct PacketFigures {
+  bool has_bytes = false;        // Packet.byt
+  int64_t bytes = 0;
+  bool has_per_packet = false;   // Packet.bpp
+  int64_t per_packet = 0;
+};
+
+// Packet.byt is the byte count truncated to a multiple of ten; Packet.bpp
+// the untruncated byte count divided by the packet count, truncated to a
+// multiple of ten. Counts are read like atoi reads them; division truncates
+// toward zero.
+PacketFigures ComputePacketFigures(const char* bytes_count, const char* packets_count);
+
+// What the export met in the element rows it wrote, for its warnings.
+struct ItemCounts {
+  int64_t untyped = 0;     // no protocol and no field: a Type_ID without catalogue row
+  int64_t too_long = 0;    // longer than apriori keeps whole
+};
+
+// apriori's classic release cuts items longer than this (the newer one at
+// 1,024 bytes); such an item cannot come back whole.
+constexpr size_t kLongestWholeItem = 256;
+
+namespace transaction_line_internal {
+
+// A null text is written as empty text.
+template <typename Sink>
+size_t WriteText(const char* text, ItemText kind, Sink* sink) {
+  return text == nullptr ? 0 : WriteItemText(text, kind, sink);
+}
+
+template <typename Sink>
+void WriteDecimal(int64_t value, Sink* sink) {
+  char digits[kMaxDecimalLength];
+  sink->Write(std::string_view(digits, FormatDecimal(value, digits)));
+}
+
+}  // namespace transaction_line_internal
+
+// The start of a line: the four Packet items, each followed by one space.
+// `duration` and `packets_count` are the engine's texts.
+template <typename Sink>
+void WriteLineHead(const char* duration, const PacketFigures& figures,
+                   const char* packets_count, Sink* sink) {
+  using namespace transaction_line_internal;
+  sink->Write("Packet.det:");
+  WriteText(duration, ItemText::kValue, sink);
+  sink->Write(" Packet.byt:");
+  if (figures.has_bytes) WriteDecimal(figures.bytes, sink);
+  sink->Write(" Packet.pkt:");
+  WriteText(packets_count, ItemText::kValue, sink);
+  sink->Write(" Packet.bpp:");
+  if (figures.has_per_packet) WriteDecimal(figures.per_packet, sink);
+  sink->Put(' ');
+}
+
+// One element item and its space.
+template <typename Sink>
+void WriteItem(const char* protocol, const char* field, const char* value, Sink* sink,
+               ItemCounts* counts) {
+  using namespace transaction_line_internal;
+  if (protocol == nullptr && field == nullptr) ++counts->untyped;
+  size_t length = WriteText(protocol, ItemText::kName, sink);
+  sink->Put('.');
+  length += WriteText(field, ItemText::kName, sink);
+  sink->Put(':');
+  length += WriteText(value, ItemText::kValue, sink) + 2;
+  sink->Put(' ');
+  if (length > kLongestWholeItem) ++counts->too_long;
+}
+
+#endif  // VEXMOR_CAPTURE_TRANSACTION_LINE_H_
