@@ -1,5 +1,5 @@
 // Feeds arbitrary bytes through the result-line path of command s: line
-// reading, tokenizing, item splitting, the support and confidence cuts and
+// reading, tokenizing, item splitting, value decoding, the figure group and
 // the staging-row escaping. Property: nothing crashes, and every value
 // written to a staging row comes back unchanged from the engine's COPY.
 #include <sqlite.h>
@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/item_text.h"
 #include "file/line_reader.h"
 #include "import/result_line.h"
 #include "import/staging_file.h"
@@ -32,13 +33,20 @@ void CollectTexts(std::string_view line, std::vector<std::string_view>* tokens,
                   std::vector<std::string>* texts) {
   if (line.find('\0') != std::string_view::npos) return;  // never staged
   TokenizeLine(line, tokens);
+  std::string decoded;
   for (std::string_view token : *tokens) {
     const ItemToken item = SplitItemToken(token);
     texts->emplace_back(item.key);
     texts->emplace_back(item.value);
-    texts->emplace_back(CutSupport(token, ','));
-    texts->emplace_back(CutSupport(token, ')'));
-    texts->emplace_back(CutConfidence(token));
+    if (DecodeItemText(item.value, &decoded) == Decoded::kDecoded &&
+        decoded.find('\0') == std::string::npos)
+      texts->push_back(decoded);
+  }
+  Figures figures;
+  for (size_t needed : {1, 2}) {
+    if (!FindFigures(*tokens, 0, needed, &figures)) continue;
+    texts->emplace_back(figures.figure[0]);
+    texts->emplace_back(figures.figure[1]);
   }
 }
 

@@ -1,5 +1,7 @@
-// The mining catalogue in memory: field key "<Protocol>.<Field>" to the id
-// of its Field_Type row, looked up once per item of the results.
+// The mining catalogue in memory: field key "<Protocol>.<Field>" (each name
+// as the transaction file writes it) to the id of its Field_Type row,
+// looked up once per item of the results. It holds the catalogue only, so
+// its size never depends on what the result file holds.
 #ifndef VEXMOR_IMPORT_FIELD_KEY_TABLE_H_
 #define VEXMOR_IMPORT_FIELD_KEY_TABLE_H_
 
@@ -24,11 +26,9 @@ class FieldKeyTable {
     std::string_view text;
   };
 
-  // The id stored for `key`. A key that is not in the table is added with
-  // id 0 and yields 0; every lookup of a key that did not come from the
-  // catalogue is counted in unknown_lookups(). Allocates only when a key is
-  // added or longer than any key looked up before. The text stays valid as
-  // long as the table.
+  // The id stored for `key`; a key that is not in the table yields 0 and is
+  // counted in unknown_lookups(). Allocates only for a key longer than any
+  // looked up before. The text stays valid as long as the table.
   FieldId Lookup(std::string_view key);
 
   size_t size() const { return ids_.size(); }
@@ -38,9 +38,7 @@ class FieldKeyTable {
   struct Entry {
     int64_t id;
     std::string text;  // id in decimal
-    bool catalogued;   // false for a key added by Lookup
   };
-  static Entry MakeEntry(int64_t id, bool catalogued);
   std::unordered_map<std::string, Entry> ids_;
   std::string probe_;  // reused key buffer for lookups
   int64_t unknown_lookups_;
@@ -48,7 +46,8 @@ class FieldKeyTable {
 
 // Fills `table` from the rows of "SELECT * FROM Field_Type", by cell
 // position: cell 0 the id, cell 1 the protocol, cell 2 the field (NULL parts
-// read as empty text). When two rows share a key, the later row's id wins.
+// read as empty text), the key made as the transaction file writes it
+// (MakeFieldKey). When two rows share a key, the later row's id wins.
 void BuildFieldKeyTable(const ResultTable& rows, FieldKeyTable* table);
 
 #endif  // VEXMOR_IMPORT_FIELD_KEY_TABLE_H_

@@ -1,21 +1,18 @@
 #include "import/itemset_import.h"
 
-#include "import/field_key_table.h"
 #include "import/result_import.h"
-#include "import/result_line.h"
 #include "import/staging_file.h"
 
 namespace {
 
-// Tokens by position: the items, then the support. Items go to Items, the
-// itemset to Itemsets.
-void WriteItemset(const LineTokens& tokens, std::string_view id, FieldKeyTable* keys,
-                  StagingFile* items, StagingFile* itemsets) {
-  const size_t n = tokens.size();
-  for (size_t i = 0; i + 1 < n; ++i) WriteItemRow(tokens[i], id, keys, items);
-  itemsets->Decimal(id);
-  itemsets->Text(CutSupport(tokens[n - 1], ')'));
-  itemsets->Integer(static_cast<int64_t>(n) - 1);
+// Tokens: the items, then the figures, support first. Items go to Items,
+// the itemset to Itemsets.
+void WriteItemset(const LineTokens& tokens, const Figures& figures, RecordRows* rows) {
+  for (size_t i = 0; i < figures.first_token; ++i) rows->WriteElement(tokens[i]);
+  StagingFile* itemsets = rows->records();
+  itemsets->Decimal(rows->id());
+  itemsets->Text(figures.figure[0]);
+  itemsets->Integer(static_cast<int64_t>(figures.first_token));
   itemsets->EndRow();
 }
 
@@ -34,6 +31,7 @@ const ImportFormat kItemsetFormat = {
     "Copying itemsets...\n",
     {"CREATE INDEX i1s ON Itemsets (ID, Elements);",
      "CREATE INDEX i1i ON Items (Itemset_ID, Field, Value);"},
+    0,
     1,
     WriteItemset,
 };

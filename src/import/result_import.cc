@@ -6,6 +6,7 @@
 
 #include "base/exit_status.h"
 #include "base/interrupt.h"
+#include "base/item_text.h"
 #include "base/log.h"
 #include "base/number_text.h"
 #include "base/status_line.h"
@@ -27,7 +28,7 @@ class ResultImport {
  public:
   ResultImport(const CommandArgs& args, const ImportFormat& format)
       : format_(format), result_path_(args.InFile()), mining_path_(args.OutFile()),
-        query_(&database_), in_transaction_(false),
+        query_(&database_), rows_(&keys_, &elements_, &records_), in_transaction_(false),
         catalogue_missing_(false) {}
 
   ~ResultImport() {
@@ -154,15 +155,17 @@ class ResultImport {
       return;
     }
     TokenizeLine(line, tokens);
-    if (tokens->size() < format_.min_tokens) {
-      LogWarning("line %" PRId64 " of '%s' is not %s (%zu tokens); skipped",
-                 counter, result_path_, format_.record_name, tokens->size());
+    Figures figures;
+    if (!FindFigures(*tokens, format_.first_figure_token, format_.figures_needed,
+                     &figures)) {
+      LogWarning("line %" PRId64 " of '%s' is not %s (its figures are missing); "
+                 "skipped", counter, result_path_, format_.record_name);
       return;
     }
+    if (figures.extra) ++lines_with_extra_figures_;
     char id[kMaxDecimalLength];
-    format_.write_record(*tokens,
-                         std::string_view(id, FormatDecimal(record_offset_ + counter, id)),
-                         &keys_, &elements_, &records_);
+    rows_.set_id(std::string_view(id, FormatDecimal(record_offset_ + counter, id)));
+    format_.write_record(*tokens, figures, &rows_);
   }
 
   bool Load() {
@@ -182,6 +185,13 @@ class ResultImport {
     else if (keys_.unknown_lookups() > 0)
       LogWarning("%" PRId64 " items have a field key that is not in Field_Type; "
                  "they were stored with field id 0", keys_.unknown_lookups());
+    if (lines_with_extra_figures_ > 0)
+      LogWarning("%" PRId64 " lines of '%s' carried figures that the tables have no "
+                 "column for (absolute counts, further measures); not stored",
+                 lines_with_extra_figures_, result_path_);
+    if (rows_.malformed() > 0)
+      LogWarning("%" PRId64 " values of '%s' are marked as encoded but do not "
+                 "decode; stored as they stand", rows_.malformed(), result_path_);
   }
 
   const ImportFormat& format_;
@@ -194,6 +204,8 @@ class ResultImport {
   FieldKeyTable keys_;
   StagingFile elements_;
   StagingFile records_;
+  RecordRows rows_;
+  int64_t lines_with_extra_figures_ = 0;
   int64_t record_offset_ = 0;
   bool in_transaction_;
   bool catalogue_missing_;
@@ -205,11 +217,29 @@ int RunResultImport(const CommandArgs& args, const ImportFormat& format) {
   return ResultImport(args, format).Run();
 }
 
-void WriteItemRow(std::string_view token, std::string_view id, FieldKeyTable* keys,
-                  StagingFile* elements) {
+RecordRows::RecordRows(FieldKeyTable* keys, StagingFile* elements, StagingFile* records)
+    : keys_(keys), elements_(elements), records_(records) {}
+
+RecordRows::Item RecordRows::Translate(std::string_view token) {
   const ItemToken item = SplitItemToken(token);
-  elements->Decimal(id);
-  elements->Decimal(keys->Lookup(item.key).text);
-  elements->Text(item.value);
-  elements->EndRow();
+  Item translated{keys_->Lookup(item.key).text, item.value};
+  switch (DecodeItemText(item.value, &decoded_)) {
+    case Decoded::kPlain:
+      break;
+    case Decoded::kDecoded:
+      translated.value = decoded_;
+      break;
+    case Decoded::kMalformed:
+      ++malformed_;
+      break;
+  }
+  return translated;
+}
+
+void RecordRows::WriteElement(std::string_view token) {
+  const Item item = Translate(token);
+  elements_->Decimal(id_);
+  elements_->Decimal(item.field_id);
+  elements_->Text(item.value);
+  elements_->EndRow();
 }

@@ -6,19 +6,52 @@
 #define VEXMOR_IMPORT_RESULT_IMPORT_H_
 
 #include <cstdint>
+#include <string>
 #include <string_view>
-#include <vector>
 
 #include "base/command_args.h"
+#include "import/result_line.h"
 
 class FieldKeyTable;
 class StagingFile;
 
-using LineTokens = std::vector<std::string_view>;
-
-// What one import format brings to the shared sequence. "Elements" are the
+// What a format writes the rows of one record through. "Elements" are the
 // rows of the item table (one per item), "records" those of the table of
 // rules or itemsets (one per line).
+class RecordRows {
+ public:
+  RecordRows(FieldKeyTable* keys, StagingFile* elements, StagingFile* records);
+
+  // The record number in decimal, for the record being written.
+  void set_id(std::string_view id) { id_ = id; }
+  std::string_view id() const { return id_; }
+
+  // An item token's field id (in decimal) and value, the value decoded when
+  // the transaction file marked it. Valid until the next call.
+  struct Item {
+    std::string_view field_id;
+    std::string_view value;
+  };
+  Item Translate(std::string_view token);
+
+  // The element row "<id>;<field id>;<value>" of one item token.
+  void WriteElement(std::string_view token);
+
+  StagingFile* records() { return records_; }
+
+  // Values marked as encoded that do not decode; stored as they stand.
+  int64_t malformed() const { return malformed_; }
+
+ private:
+  FieldKeyTable* keys_;
+  StagingFile* elements_;
+  StagingFile* records_;
+  std::string_view id_;
+  std::string decoded_;  // reused for every decoded value
+  int64_t malformed_ = 0;
+};
+
+// What one import format brings to the shared sequence.
 struct ImportFormat {
   const char* record_name;            // "a rule", "an itemset": for messages
   const char* element_table;          // loaded from the element staging file
@@ -33,19 +66,15 @@ struct ImportFormat {
   const char* copy_elements_message;
   const char* copy_records_message;
   const char* create_indexes[2];      // run in order
-  size_t min_tokens;                  // fewer tokens: not a record, skipped
-  // Writes the rows of the record whose number is `id` (in decimal);
-  // `tokens` holds at least min_tokens tokens.
-  void (*write_record)(const LineTokens& tokens, std::string_view id, FieldKeyTable* keys,
-                       StagingFile* elements, StagingFile* records);
+  size_t first_figure_token;          // the figures never start before it
+  size_t figures_needed;              // fewer figures: not a record, skipped
+  // Writes the rows of one record: its items are the tokens before
+  // figures.first_token.
+  void (*write_record)(const LineTokens& tokens, const Figures& figures, RecordRows* rows);
 };
 
 // Runs the whole import of args.InFile() into args.OutFile() and returns the
 // exit status. The import lands whole or not at all.
 int RunResultImport(const CommandArgs& args, const ImportFormat& format);
-
-// Writes the element row "<id>;<field id>;<value>" of one item token.
-void WriteItemRow(std::string_view token, std::string_view id, FieldKeyTable* keys,
-                  StagingFile* elements);
 
 #endif  // VEXMOR_IMPORT_RESULT_IMPORT_H_

@@ -4,14 +4,61 @@
 
 namespace {
 
-std::string_view DropFinal(std::string_view text, char c) {
-  if (!text.empty() && text.back() == c) text.remove_suffix(1);
-  return text;
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Length of the number (digits with at most one '.', at least one digit) at
+// the start of `text`, or 0.
+size_t NumberLength(std::string_view text) {
+  size_t i = 0;
+  size_t digits = 0;
+  bool point = false;
+  for (; i < text.size(); ++i) {
+    if (IsDigit(text[i])) {
+      ++digits;
+    } else if (text[i] == '.' && !point) {
+      point = true;
+    } else {
+      break;
+    }
+  }
+  return digits > 0 ? i : 0;
+}
+
+// A number with an optional '%' at the start of `text`: its length with the
+// '%', or 0. *number is the number without the '%'.
+size_t Percent(std::string_view text, std::string_view* number) {
+  const size_t length = NumberLength(text);
+  if (length == 0) return 0;
+  *number = text.substr(0, length);
+  return length < text.size() && text[length] == '%' ? length + 1 : length;
+}
+
+// One token of a figure group: "(", a number, "%", "/count", "," or ")".
+struct FigureToken {
+  bool opens = false;
+  std::string_view number;
+  bool absolute = false;  // carried "/count"
+};
+
+bool ParseFigureToken(std::string_view token, FigureToken* figure) {
+  figure->opens = !token.empty() && token.front() == '(';
+  if (figure->opens) token.remove_prefix(1);
+  if (!token.empty() && (token.back() == ',' || token.back() == ')')) token.remove_suffix(1);
+  size_t used = Percent(token, &figure->number);
+  if (used == 0) return false;
+  figure->absolute = used < token.size() && token[used] == '/';
+  if (figure->absolute) {
+    std::string_view count;
+    const size_t more = Percent(token.substr(used + 1), &count);
+    if (more == 0) return false;
+    used += 1 + more;
+  }
+  return used == token.size();
 }
 
 }  // namespace
 
-void TokenizeLine(std::string_view line, std::vector<std::string_view>* tokens) {
+void TokenizeLine(std::string_view line, LineTokens* tokens) {
   tokens->clear();
   size_t pos = 0;
   while (pos < line.size()) {
@@ -29,11 +76,24 @@ ItemToken SplitItemToken(std::string_view token) {
   return {token.substr(0, colon), token.substr(colon + 1)};
 }
 
-std::string_view CutSupport(std::string_view token, char closer) {
-  if (!token.empty()) token.remove_prefix(1);
-  return DropFinal(DropFinal(token, closer), '%');
-}
-
-std::string_view CutConfidence(std::string_view token) {
-  return DropFinal(DropFinal(token, ')'), '%');
+bool FindFigures(const LineTokens& tokens, size_t first_allowed, size_t needed,
+                 Figures* figures) {
+  size_t first = tokens.size();
+  size_t opening = tokens.size();  // the last token of the run that opens
+  FigureToken figure;
+  while (first > first_allowed && ParseFigureToken(tokens[first - 1], &figure)) {
+    --first;
+    if (figure.opens && opening == tokens.size()) opening = first;
+  }
+  if (opening != tokens.size()) first = opening;
+  *figures = Figures();
+  figures->first_token = first;
+  const size_t numbers = tokens.size() - first;
+  for (size_t i = 0; i < numbers; ++i) {
+    ParseFigureToken(tokens[first + i], &figure);
+    if (i < 2) figures->figure[i] = figure.number;
+    if (figure.absolute) figures->extra = true;
+  }
+  if (numbers > needed) figures->extra = true;
+  return numbers >= needed && numbers > 0;
 }

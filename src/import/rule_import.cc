@@ -1,25 +1,23 @@
 #include "import/rule_import.h"
 
-#include "import/field_key_table.h"
 #include "import/result_import.h"
-#include "import/result_line.h"
 #include "import/staging_file.h"
 
 namespace {
 
-// Tokens by position: head item, separator (not read), body items, support,
-// confidence. Body items go to Elements, the rule to Rules.
-void WriteRule(const LineTokens& tokens, std::string_view id, FieldKeyTable* keys,
-               StagingFile* elements, StagingFile* rules) {
-  const size_t n = tokens.size();
-  for (size_t i = 2; i + 2 < n; ++i) WriteItemRow(tokens[i], id, keys, elements);
-  const ItemToken head = SplitItemToken(tokens[0]);
-  rules->Decimal(id);
-  rules->Decimal(keys->Lookup(head.key).text);
+// Tokens: the head item, the separator (not read), the body items, then
+// the figures, support first and confidence second. Body items go to
+// Elements, the rule to Rules.
+void WriteRule(const LineTokens& tokens, const Figures& figures, RecordRows* rows) {
+  for (size_t i = 2; i < figures.first_token; ++i) rows->WriteElement(tokens[i]);
+  const RecordRows::Item head = rows->Translate(tokens[0]);
+  StagingFile* rules = rows->records();
+  rules->Decimal(rows->id());
+  rules->Decimal(head.field_id);
   rules->Text(head.value);
-  rules->Text(CutSupport(tokens[n - 2], ','));
-  rules->Text(CutConfidence(tokens[n - 1]));
-  rules->Integer(static_cast<int64_t>(n) - 4);
+  rules->Text(figures.figure[0]);
+  rules->Text(figures.figure[1]);
+  rules->Integer(static_cast<int64_t>(figures.first_token) - 2);
   rules->EndRow();
 }
 
@@ -38,7 +36,8 @@ const ImportFormat kRuleFormat = {
     "Copying rules...\n",
     {"CREATE INDEX i1r ON Rules (ID,Head,Elements, Value);",
      "CREATE INDEX i1c ON Elements (Rule_ID,Field,Value);"},
-    4,
+    2,
+    2,
     WriteRule,
 };
 

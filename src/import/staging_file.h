@@ -10,18 +10,21 @@
 
 #include "file/output_file.h"
 
-// COPY reads backslash escapes, cuts a field at every ';' and reads a field
-// of exactly \N as NULL; writing '\' as "\\" and ';' as "\;" makes every
-// value load back byte for byte. `sink` takes Write(std::string_view) and
-// Put(char), as OutputFile does.
+// COPY reads backslash escapes, cuts a field at every ';', ends a row at
+// CR or LF and reads a field of exactly \N as NULL; writing '\' as "\\",
+// ';' as "\;", CR as "\r" and LF as "\n" makes every value load back byte
+// for byte (decoded values may hold line ends). `sink` takes
+// Write(std::string_view) and Put(char), as OutputFile does.
 template <typename Sink>
 void WriteStagingText(std::string_view value, Sink* sink) {
   size_t start = 0;
   for (size_t i = 0; i < value.size(); ++i) {
-    if (value[i] != '\\' && value[i] != ';') continue;
+    const char c = value[i];
+    if (c != '\\' && c != ';' && c != '\r' && c != '\n') continue;
     sink->Write(value.substr(start, i - start));
     sink->Put('\\');
-    start = i;
+    sink->Put(c == '\r' ? 'r' : c == '\n' ? 'n' : c);
+    start = i + 1;
   }
   sink->Write(value.substr(start));
 }

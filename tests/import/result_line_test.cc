@@ -71,22 +71,35 @@ TEST(ResultLineTest, ItemTokenSplitsAtTheFirstColon) {
   }
 }
 
-TEST(ResultLineTest, CutsKeepEveryDigitInBothForms) {
+// The shapes of every release are read in the end-to-end tests; here, the
+// lines whose end is not a figure group, or only partly one.
+TEST(ResultLineTest, FigureGroupsAreFoundByContent) {
   const struct {
-    const char* token;
-    char closer;  // 0: a confidence token
-    const char* figure;
+    std::string line;
+    size_t needed;
+    bool found;
+    size_t first_token;
+    const char* support;
+    const char* confidence;
   } cases[] = {
-      {"(12.5%,", ',', "12.5"}, {"(12.5,", ',', "12.5"}, {"(3.0%)", ')', "3.0"},
-      {"(12.5)", ')', "12.5"},  {"7%", ')', ""},         {"x", ')', ""},
-      {"(", ',', ""},           {"", ',', ""},           {"(a,b", ',', "a,b"},
-      {"80.0%)", 0, "80.0"},    {"80.0)", 0, "80.0"},    {"83.3333%", 0, "83.3333"},
-      {")", 0, ""},             {"%)", 0, ""},           {"5", 0, "5"},
+      {"A:1 B:2 (12.5%, abc)", 2, false, 0, "", ""},
+      {"A:1 B:2", 1, false, 0, "", ""},
+      {"A:1 (12.5%)", 2, false, 0, "", ""},
+      {"A:1 <- 5 (7%, 80%)", 2, true, 3, "7", "80"},
+      {"A:1 <- B:2 3 4", 2, true, 3, "3", "4"},
+      {"A:1 (1.%, .5%)", 2, true, 1, "1.", ".5"},
+      {"A:1 (1..2%, 3%)", 1, true, 2, "3", ""},
+      {"A:1 (12.5%/x)", 1, false, 0, "", ""},
   };
+  LineTokens tokens;
   for (const auto& c : cases) {
-    const std::string_view figure =
-        c.closer != 0 ? CutSupport(c.token, c.closer) : CutConfidence(c.token);
-    EXPECT_EQ(figure, c.figure) << c.token;
+    TokenizeLine(c.line, &tokens);
+    Figures figures;
+    ASSERT_EQ(FindFigures(tokens, 0, c.needed, &figures), c.found) << c.line;
+    if (!c.found) continue;
+    EXPECT_EQ(figures.first_token, c.first_token) << c.line;
+    EXPECT_EQ(figures.figure[0], c.support) << c.line;
+    EXPECT_EQ(figures.figure[1], c.confidence) << c.line;
   }
 }
 
@@ -104,6 +117,7 @@ TEST(ResultLineTest, StagingTextEscapesBackslashAndDelimiter) {
       {"text/html;charset=utf-8", "text/html\\;charset=utf-8"},
       {"\\\\server\\share\\new", "\\\\\\\\server\\\\share\\\\new"},
       {"\\N", "\\\\N"},
+      {"a\r\nb", "a\\r\\nb"},
       {"plain", "plain"},
       {"", ""},
   };

@@ -83,11 +83,14 @@ TEST_F(StoreResultsTest, PlainFiguresKeepTheirLastDigit) {
   EXPECT_EQ(Table("SELECT Support FROM Itemsets"), Rowset{"40"});
 }
 
+// A tab joins an item and the figures into one token: that line has no
+// figures, is skipped and keeps its number.
 TEST_F(StoreResultsTest, LineEndsEmptyLinesAndSpaces) {
-  EXPECT_EQ(Store("a:1  (1%)\r\n  b:2 (2%)\rc:3\t(3%) \x04" "d:4 (4%)\n\ne:5 (5%)\n", "1").status,
-            0);
-  EXPECT_EQ(Table("SELECT * FROM Itemsets"),
-            (Rowset{"1|1|1", "2|2|1", "3|:3\t(3|0", "4|4|1"}));
+  const RunResult run =
+      Store("a:1  (1%)\r\n  b:2 (2%)\rc:3\t(3%) \x04" "d:4 (4%)\n\ne:5 (5%)\n", "1");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(HasWarningLine(run.err, "line 3 of 'results.txt' is not an itemset")) << run.err;
+  EXPECT_EQ(Table("SELECT * FROM Itemsets"), (Rowset{"1|1|1", "2|2|1", "4|4|1"}));
   EXPECT_EQ(Table("SELECT * FROM Items"), (Rowset{"1|0|1", "2|0|2", "4|0|4"}));
 }
 
@@ -110,6 +113,52 @@ TEST_F(StoreResultsTest, UnknownKeysGetFieldIdZeroAndOneWarning) {
       << run.err;
 }
 
+// Every figure shape that the classic and the newer release print: the
+// support and confidence are read from the group at the end of the line by
+// content, digit for digit, and never taken for items.
+TEST_F(StoreResultsTest, FiguresOfEveryShapeLoadWhole) {
+  const struct {
+    const char* line;
+    const char* row;  // Support|Confidence|Elements, or Support|Elements
+    bool extra;       // figures without a column: warned about
+  } rules[] = {
+      {"H:1 <- B:2  (12.5%, 80.0%)", "12.5|80.0|1", false},
+      {"H:1 <- B:2  (12.5, 80.0)", "12.5|80.0|1", false},
+      {"H:1 <- B:2 12.5%, 80.0%", "12.5|80.0|1", false},
+      {"H:1 <- B:2 (20.6, 91.2621)", "20.6|91.2621|1", false},
+      {"H:1 <- B:2  (94, 91.2621)", "94|91.2621|1", false},
+      {"H:1 <-  (100.0%, 91.4%)", "100.0|91.4|0", false},
+      {"H:1 <- B:2  (21.8%/109, 93.6%)", "21.8|93.6|1", true},
+      {"H:1 <- B:2  (21.8%, 93.6%, 102.4%)", "21.8|93.6|1", true},
+  }, itemsets[] = {
+      {"A:1 B:2  (20.6%)", "20.6|2", false}, {"A:1 B:2  (20.6)", "20.6|2", false},
+      {"A:1 B:2  20.6%", "20.6|2", false},   {"A:1 7%", "7|1", false},
+      {"A:1 12.5%)", "12.5|1", false},       {"A:1  (23.2, 1.7)", "23.2|1", true},
+      {"A:1  (20.6/103)", "20.6|1", true},
+  };
+  for (const auto& c : rules) {
+    std::remove(mining_.c_str());
+    const RunResult run = Store(std::string(c.line) + "\n", "0");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Table("SELECT Support, Confidence, Elements FROM Rules"), Rowset{c.row})
+        << c.line;
+    EXPECT_EQ(Table("SELECT count(*) FROM Elements WHERE Value NOT IN ('2')"),
+              Rowset{"0"}) << c.line;
+    EXPECT_EQ(HasWarningLine(run.err, "1 lines of 'results.txt' carried figures"), c.extra)
+        << c.line << run.err;
+  }
+  for (const auto& c : itemsets) {
+    std::remove(mining_.c_str());
+    const RunResult run = Store(std::string(c.line) + "\n", "1");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Table("SELECT Support, Elements FROM Itemsets"), Rowset{c.row}) << c.line;
+    EXPECT_EQ(Table("SELECT count(*) FROM Items WHERE Value NOT IN ('1', '2')"),
+              Rowset{"0"}) << c.line;
+    EXPECT_EQ(HasWarningLine(run.err, "1 lines of 'results.txt' carried figures"), c.extra)
+        << c.line << run.err;
+  }
+}
+
 TEST_F(StoreResultsTest, ValuesLandByteForByte) {
   const std::string values[] = {"text/html;charset=utf-8", "\\\\server\\share\\new",
                                 "\\N", "a\tb", "\xff\xfe\x80", "end\\", ";", "\\.", "x\\"};
@@ -122,6 +171,19 @@ TEST_F(StoreResultsTest, ValuesLandByteForByte) {
   EXPECT_EQ(Table("SELECT Value FROM Elements"), expected);
   EXPECT_EQ(Table("SELECT Value, Elements FROM Rules"), Rowset{"\\N|9"});
   EXPECT_EQ(Table("SELECT count(*) FROM Elements WHERE Value IS NULL"), Rowset{"0"});
+}
+
+// Marked values are decoded; a marked value that does not decode, and any
+// unmarked value, is stored as it stands.
+TEST_F(StoreResultsTest, MarkedValuesAreDecoded) {
+  const RunResult run = Store(
+      "TCP.port:%%a%20b%2Cc%25 TCP.port:%20 TCP.port:%%a%2 TCP.port:%%a%zz "
+      "TCP.port:%%%00 TCP.port:%%%0a (1%)\n", "1");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Table("SELECT Value FROM Items"),
+            (Rowset{"a b,c%", "%20", "%%a%2", "%%a%zz", "%%%00", "\n"}));
+  EXPECT_TRUE(HasWarningLine(run.err, "3 values of 'results.txt' are marked as encoded "
+                                      "but do not decode")) << run.err;
 }
 
 TEST_F(StoreResultsTest, LongLinesLoadWhole) {
