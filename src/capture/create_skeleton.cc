@@ -6,6 +6,7 @@
 #include "base/exit_status.h"
 #include "base/log.h"
 #include "db/database.h"
+#include "db/database_file.h"
 #include "db/engine_message.h"
 #include "db/result_table.h"
 
@@ -42,6 +43,11 @@ int CreateSkeleton(const CommandArgs& args) {
   const char* mining = args.OutFile();
   std::printf("Merging Field-Type tables...\n");
 
+  // A mistyped capture path leaves nothing behind, and neither database
+  // path may name a file that is not a database.
+  if (!CheckDatabaseFile(capture, "capture database", false) ||
+      !CheckDatabaseFile(mining, "mining database", true))
+    return kExitFailure;
   Database database("");
   if (!database.Open(mining)) {
     LogError("can't open mining database '%s': %s", mining,
@@ -49,6 +55,12 @@ int CreateSkeleton(const CommandArgs& args) {
     return kExitFailure;
   }
   ResultTable table(&database);
+  // Read the mining database alone first, so that a lock on it is reported
+  // as its own, not as a failure to attach the capture.
+  if (!table.Execute("SELECT name FROM sqlite_master LIMIT 1;")) {
+    LogError("can't read mining database '%s': %s", mining, table.LastError().c_str());
+    return kExitFailure;
+  }
 
   // The path goes in as an argument of the format, quoted by the engine, so
   // that a ' or % in it names that very file.

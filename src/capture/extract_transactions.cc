@@ -1,8 +1,5 @@
 #include "capture/extract_transactions.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -19,6 +16,7 @@
 #include "capture/transaction_block.h"
 #include "capture/transaction_line.h"
 #include "db/database.h"
+#include "db/database_file.h"
 #include "db/query.h"
 #include "db/result_table.h"
 #include "file/output_file.h"
@@ -36,11 +34,7 @@ enum {
 // Opening a missing file would make the engine create an empty database in
 // its place; the export only reads, so it refuses instead.
 bool OpenCapture(const char* path, Database* database) {
-  struct stat info;
-  if (stat(path, &info) != 0) {
-    LogSystemError(errno, "can't open capture database '%s'", path);
-    return false;
-  }
+  if (!CheckDatabaseFile(path, "capture database", false)) return false;
   if (!database->Open(path)) {
     LogError("can't open capture database '%s': %s", path,
              database->LastError().c_str());

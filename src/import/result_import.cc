@@ -11,6 +11,7 @@
 #include "base/number_text.h"
 #include "base/status_line.h"
 #include "db/database.h"
+#include "db/database_file.h"
 #include "db/engine_message.h"
 #include "db/query.h"
 #include "db/result_table.h"
@@ -64,6 +65,7 @@ class ResultImport {
   }
 
   bool OpenMining() {
+    if (!CheckDatabaseFile(mining_path_, "mining database", true)) return false;
     if (database_.Open(mining_path_)) {
       database_.StopOnInterrupt(true);
       return true;

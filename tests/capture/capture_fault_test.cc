@@ -71,9 +71,38 @@ TEST_F(CaptureFaultTest, MergeIntoALockedMiningDatabaseFails) {
     DatabaseLocker locker(dir_.File("mining.db"));
     const RunResult run = Run("c", "capture.db", "mining.db");
     EXPECT_EQ(run.status, 1);
-    EXPECT_TRUE(HasErrorLine(run.err, "database is locked")) << run.err;
+    EXPECT_TRUE(HasErrorLine(run.err, "can't read mining database 'mining.db': database is "
+                                      "locked")) << run.err;
   }
   EXPECT_EQ(ReadFile(dir_.File("mining.db")), before);
+}
+
+// Swapped arguments, a text file or an SQLite 3 file given as a database,
+// a mistyped capture path: refused before anything is written or created.
+TEST_F(CaptureFaultTest, MergeRefusesFilesThatAreNotItsDatabases) {
+  const std::string notes = "notes: not a database\n";
+  WriteFile(dir_.File("notes.txt"), notes);
+  WriteFile(dir_.File("v3.db"), std::string("SQLite format 3\0", 16) + std::string(200, '\0'));
+  const struct {
+    const char* capture;
+    const char* mining;
+    std::string message;
+  } cases[] = {
+      {"capture.db", "notes.txt", "mining database 'notes.txt' is not an SQLite 2 database"},
+      {"capture.db", "v3.db", "mining database 'v3.db' is an SQLite 3 database"},
+      {"notes.txt", "new.db", "capture database 'notes.txt' is not an SQLite 2 database"},
+      {"nothere.db", "new.db",
+       "can't open capture database 'nothere.db' (error 2: no such file or directory)"},
+  };
+  for (const auto& c : cases) {
+    const RunResult run = Run("c", c.capture, c.mining);
+    EXPECT_EQ(run.status, 1) << c.message;
+    EXPECT_TRUE(HasErrorLine(run.err, c.message)) << run.err;
+  }
+  EXPECT_EQ(ReadFile(dir_.File("notes.txt")), notes);
+  EXPECT_EQ(ReadFile(dir_.File("v3.db")).size(), 216u);
+  EXPECT_FALSE(FileExists(dir_.File("new.db")));
+  EXPECT_FALSE(FileExists(dir_.File("nothere.db")));
 }
 
 TEST_F(CaptureFaultTest, ExportFromBrokenCapturesFailsAndWritesNothing) {

@@ -77,13 +77,31 @@ TEST_F(ImportFaultTest, UnusableMiningDatabases) {
   }
 }
 
+// Swapped arguments or a text file as the mining database: refused, the
+// file left as it was.
+TEST_F(ImportFaultTest, FilesThatAreNotDatabasesAreLeftAsTheyWere) {
+  const std::string sets = "TCP.port:80  (20.6%)\n";
+  WriteFile(dir_.File("sets.txt"), sets);
+  WriteFile(dir_.File("notes.txt"), "notes\n");
+  for (const auto& [results, db] : {std::pair{"mining.db", "sets.txt"},
+                                    std::pair{"sets.txt", "notes.txt"}}) {
+    const RunResult run = Store(results, db);
+    EXPECT_EQ(run.status, 1) << db;
+    EXPECT_TRUE(HasErrorLine(run.err, std::string("mining database '") + db +
+                                          "' is not an SQLite 2 database")) << run.err;
+  }
+  EXPECT_EQ(ReadFile(dir_.File("sets.txt")), sets);
+  EXPECT_EQ(ReadFile(dir_.File("notes.txt")), "notes\n");
+  EXPECT_TRUE(ListDir(tmp_).empty());
+}
+
 TEST_F(ImportFaultTest, LockedMiningDatabaseIsLeftAsItWas) {
   const Rowset before = Content();
   {
     DatabaseLocker locker(mining_);
     const RunResult run = Store("rules.txt", "mining.db");
     EXPECT_EQ(run.status, 1);
-    EXPECT_TRUE(HasErrorLine(run.err, "database is locked")) << run.err;
+    EXPECT_TRUE(HasErrorLine(run.err, "in 'mining.db' failed: database is locked")) << run.err;
   }
   EXPECT_EQ(Content(), before);
   EXPECT_TRUE(ListDir(tmp_).empty());
