@@ -25,7 +25,7 @@ step "$vexmor" c capture.db mining.db
 step "$vexmor" e capture.db transactions.txt
 printf '\n(first lines of transactions.txt)\n'
 head -n 3 transactions.txt
-printf '\n(apriori would run here, e.g. apriori -tr -s40 -c90 -p%s transactions.txt rules.txt;\n the sample output for this export is in sample/)\n' "'%.1f%%'"
+printf '\n(apriori would run here: apriori -tr -s50 -c90 -n2 -p%s transactions.txt rules.txt\n and apriori -ts -s50 -n2 -p%s transactions.txt sets.txt; what it wrote for this\n export is in sample/)\n' "'%.1f%%'" "'%.1f%%'"
 cp "$root/sample/rules.txt" "$root/sample/sets.txt" .
 step "$vexmor" s rules.txt mining.db 0
 step "$vexmor" s sets.txt mining.db 1
@@ -36,3 +36,4 @@ show "SELECT r.ID AS ID, f.Protocol||'.'||f.Field AS Head, r.Value AS Value, r.S
 show "SELECT * FROM Elements LIMIT 5;"
 show "SELECT * FROM Itemsets LIMIT 5;"
 show "SELECT * FROM Items LIMIT 5;"
+show "SELECT i.Itemset_ID AS Itemset, f.Protocol||'.'||f.Field AS Item, i.Value AS Value FROM Items i JOIN Field_Type f ON f.id = i.Field WHERE f.Field = 'user_agent' LIMIT 3;"

@@ -179,6 +179,9 @@ TEST_F(ExtractTransactionsTest, EveryLayoutExportsLikeTheGroupedOne) {
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(ReadFile(dir_.File("tx.txt")), grouped) << static_cast<int>(layout);
+    // Rows mixed over concurrent transactions need no index.
+    EXPECT_EQ(run.out.find("indexing") == std::string::npos, layout == Layout::kMixedWindows)
+        << run.out;
   }
 }
 
