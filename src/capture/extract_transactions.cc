@@ -61,7 +61,7 @@ void BeginLine(const char* duration, const char* bytes, const char* packets,
 
 enum class Outcome {
   kExported,    // every line written
-  kNotGrouped,  // the element rows are not stored by transaction
+  kNotGrouped,  // an element row lies outside the window of the merge
   kStopped,     // interrupted, or the file cannot be written
 };
 

@@ -141,6 +141,8 @@ class ResultImport {
     while (!watch_.Interrupted() && reader_.ReadLine(&line) && !line.empty()) {
       TransformLine(line, counter, &tokens);
       ++counter;
+      // The count reported is the next record's number, as it always has
+      // been: the first progress line follows the 49999th record.
       ReportProgress(counter);
     }
     if (watch_.Interrupted() || !reader_.ok()) return false;

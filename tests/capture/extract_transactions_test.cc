@@ -132,12 +132,15 @@ std::string InsertTransactions(int count) {
 }
 
 // Three element rows for each of `count` transactions, per transaction in
-// the order a, b, c; `order` says in which order the rows are stored.
+// the order a, b, c; `order` says in which order the rows are stored. Each
+// value is padded to `width` bytes.
 enum class Layout { kGrouped, kMixedWindows, kReversedGroups };
-std::vector<ElementRow> ElementsOf(int count, Layout order) {
+std::vector<ElementRow> ElementsOf(int count, Layout order, size_t width = 0) {
   std::vector<ElementRow> rows;
-  const auto add = [&rows](int id, int item) {
-    rows.push_back({std::to_string(id), 1 + item, std::string(1, "abc"[item]) + std::to_string(id)});
+  const auto add = [&rows, width](int id, int item) {
+    std::string value = std::string(1, "abc"[item]) + std::to_string(id);
+    if (value.size() < width) value.append(width - value.size(), '.');
+    rows.push_back({std::to_string(id), 1 + item, value});
   };
   constexpr int kWindow = 50;
   for (int first = 1; first <= count; first += kWindow) {
@@ -232,12 +235,14 @@ TEST_F(ExtractTransactionsTest, RowsOfNoTransactionAreSkippedAndCounted) {
 }
 
 // Reversed groups of more transactions than the merge holds at once take
-// the indexed path, after the lines of the merge have been taken back.
+// the indexed path, after the lines of the merge (more than the file's
+// buffer holds, so some reached the file) have been taken back.
 TEST_F(ExtractTransactionsTest, AnIndexedExportAppendsAfterTheOldContentOnly) {
   Sql(capture_, InsertTransactions(2500));
-  const std::string grouped = ExportOf(InsertElements(ElementsOf(2500, Layout::kGrouped)));
+  const std::string grouped =
+      ExportOf(InsertElements(ElementsOf(2500, Layout::kGrouped, 500)));
   Sql(capture_, "DELETE FROM Elements;" +
-                    InsertElements(ElementsOf(2500, Layout::kReversedGroups)));
+                    InsertElements(ElementsOf(2500, Layout::kReversedGroups, 500)));
   WriteFile(dir_.File("tx.txt"), "old line\nwithout end");
   const RunResult run = Export();
   EXPECT_EQ(run.status, 0) << run.err;
@@ -247,10 +252,10 @@ TEST_F(ExtractTransactionsTest, AnIndexedExportAppendsAfterTheOldContentOnly) {
 }
 
 TEST_F(ExtractTransactionsTest, AnOutputThatCannotBeCutBackGetsExactLines) {
-  Sql(capture_, InsertTransactions(1500));
-  const std::string grouped = ExportOf(InsertElements(ElementsOf(1500, Layout::kGrouped)));
+  Sql(capture_, InsertTransactions(2500));
+  const std::string grouped = ExportOf(InsertElements(ElementsOf(2500, Layout::kGrouped)));
   Sql(capture_, "DELETE FROM Elements;" +
-                    InsertElements(ElementsOf(1500, Layout::kReversedGroups)));
+                    InsertElements(ElementsOf(2500, Layout::kReversedGroups)));
   // More than a pipe holds: the export waits for the reader, so the reader
   // has the pipe open before the export closes it.
   ASSERT_EQ(mkfifo(dir_.File("fifo").c_str(), 0600), 0);
