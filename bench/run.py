@@ -227,8 +227,8 @@ def main():
     print_table(rows)
     write_csv(rows, os.path.join(work, "results.csv"))
     plot(rows, os.path.join(work, "results.png"))
-    print("\nwrote %s and %s" % (os.path.join(work, "results.csv"),
-                                 os.path.join(work, "results.png")))
+    print("\nwrote %s and %s" % (os.path.relpath(os.path.join(work, "results.csv")),
+                                 os.path.relpath(os.path.join(work, "results.png"))))
 
 
 if __name__ == "__main__":
