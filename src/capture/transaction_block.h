@@ -22,8 +22,10 @@ class Query;
 class TransactionBlock {
  public:
   // Transactions per block: enough to amortise the switch between the
-  // cursors, few enough that the block's texts stay in the cache.
-  static constexpr size_t kCapacity = 1024;
+  // cursors and to hold the transactions that a capture's element rows mix
+  // (two blocks are held), few enough that two blocks' texts and items stay
+  // in the cache: at 1,024 the export took a third more CPU time than at 256.
+  static constexpr size_t kCapacity = 256;
   // Columns of a transaction row: 0 ID, 1 det, 2 Bytes_Count, 3 Packets_Count.
   static constexpr int kColumns = 4;
 

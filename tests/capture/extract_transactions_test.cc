@@ -234,21 +234,25 @@ TEST_F(ExtractTransactionsTest, RowsOfNoTransactionAreSkippedAndCounted) {
                                       "without a Field_Type row")) << run.err;
 }
 
-// Reversed groups of more transactions than the merge holds at once take
-// the indexed path, after the lines of the merge (more than the file's
-// buffer holds, so some reached the file) have been taken back.
+// One element row of the first transaction, stored after all the others,
+// is found out only when every line has been written (more than the file's
+// buffer holds, so most reached the file): the export takes them back and
+// goes the indexed way, after the old content only.
 TEST_F(ExtractTransactionsTest, AnIndexedExportAppendsAfterTheOldContentOnly) {
   Sql(capture_, InsertTransactions(2500));
-  const std::string grouped =
-      ExportOf(InsertElements(ElementsOf(2500, Layout::kGrouped, 500)));
-  Sql(capture_, "DELETE FROM Elements;" +
-                    InsertElements(ElementsOf(2500, Layout::kReversedGroups, 500)));
+  std::vector<ElementRow> rows = ElementsOf(2500, Layout::kGrouped, 500);
+  const ElementRow late = {"1", 1, "late"};
+  std::vector<ElementRow> in_place = rows;
+  in_place.insert(in_place.begin() + 3, late);
+  const std::string expected = ExportOf(InsertElements(in_place));
+  rows.push_back(late);
+  Sql(capture_, "DELETE FROM Elements;" + InsertElements(rows));
   WriteFile(dir_.File("tx.txt"), "old line\nwithout end");
   const RunResult run = Export();
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, "Exporting...\nElement rows not stored by transaction; indexing "
-                     "them...\ntransactions: 2500\n");
-  EXPECT_EQ(ReadFile(dir_.File("tx.txt")), "old line\nwithout end" + grouped);
+  EXPECT_EQ(run.out, "Exporting...\nElement rows not stored by transaction; "
+                     "indexing them...\ntransactions: 2500\n");
+  EXPECT_EQ(ReadFile(dir_.File("tx.txt")), "old line\nwithout end" + expected);
 }
 
 TEST_F(ExtractTransactionsTest, AnOutputThatCannotBeCutBackGetsExactLines) {
