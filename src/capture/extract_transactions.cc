@@ -73,10 +73,12 @@ struct ExportRun {
 };
 
 // Writes the lines of a block's transactions with the element rows placed
-// with them. Stops between lines only, so that the file never ends inside
-// a line; false when interrupted or the file cannot be written.
+// with them; a null `output` writes nothing (a check of the layout). Stops
+// between lines only, so that the file never ends inside a line; false when
+// interrupted or the file cannot be written.
 bool WriteBlock(const TransactionBlock& block, OutputFile* output,
                 const InterruptWatch& watch, ExportRun* run) {
+  if (output == nullptr) return !watch.Interrupted();
   for (size_t row = 0; row < block.size(); ++row) {
     if (!output->ok() || watch.Interrupted()) return false;
     BeginLine(block.Cell(row, 1), block.Cell(row, 2), block.Cell(row, 3), output);
@@ -92,10 +94,10 @@ bool WriteBlock(const TransactionBlock& block, OutputFile* output,
 // transaction, or mixed over a window of concurrent transactions, as a live
 // capture writes them. Both statements are stepped once; two blocks of
 // transaction rows are held, and the older one is written out when an
-// element row of the block after the newer one arrives. It reports
-// kNotGrouped when an element row names no transaction of those blocks (it
-// belongs to a transaction written out already, or much later, or to none);
-// the lines written by then are incomplete.
+// element row of a later block arrives. It reports kNotGrouped when an
+// element row names no transaction of the held blocks nor of any later one
+// (it belongs to a transaction written out already, or to none); the lines
+// written by then are incomplete.
 Outcome ExportWindowed(Query* transactions, Query* elements, OutputFile* output,
                        const InterruptWatch& watch, ExportRun* run) {
   TransactionBlock older;
@@ -113,13 +115,18 @@ Outcome ExportWindowed(Query* transactions, Query* elements, OutputFile* output,
       } else if ((row = newer.Find(owner)) >= 0) {
         block = &newer;
       } else {
-        if (!WriteBlock(older, output, watch, run)) return Outcome::kStopped;
-        std::swap(older, newer);
-        newer.Fill(transactions);
+        // Move the window on; transactions without element rows may lie
+        // between. An owner that no later block holds is found out at the
+        // end of the transactions.
+        do {
+          if (!WriteBlock(older, output, watch, run)) return Outcome::kStopped;
+          std::swap(older, newer);
+          if (newer.Fill(transactions) == 0) return Outcome::kNotGrouped;
+        } while ((row = newer.Find(owner)) < 0);
         block = &newer;
-        if ((row = newer.Find(owner)) < 0) return Outcome::kNotGrouped;
       }
     }
+    if (output == nullptr) continue;
     block->AddItem(row, [elements, run](auto* sink) {
       WriteItem(elements->Value(kProtocol), elements->Value(kField),
                 elements->Value(kValue), sink, &run->items);
@@ -130,6 +137,25 @@ Outcome ExportWindowed(Query* transactions, Query* elements, OutputFile* output,
     if (!WriteBlock(newer, output, watch, run)) return Outcome::kStopped;
   } while (newer.Fill(transactions) > 0);
   return Outcome::kExported;
+}
+
+// The fast path into `output`. Lines written can be taken back only from a
+// regular file: for any other output (a pipe, a device) the layout is
+// checked first by a merge that writes nothing, and both statements run
+// again for the merge that writes.
+Outcome ExportMerged(Query* transactions, Query* elements, OutputFile* output,
+                     const InterruptWatch& watch, const char* capture, ExportRun* run) {
+  if (!output->CanRewind()) {
+    const Outcome check = ExportWindowed(transactions, elements, nullptr, watch, run);
+    const bool read_failed =
+        !transactions->LastError().empty() || !elements->LastError().empty();
+    if (check != Outcome::kExported || read_failed) return check;
+    if (!Run(transactions, kTransactionSql, "transactions", capture) ||
+        !Run(elements, kElementSql, "elements", capture))
+      return Outcome::kStopped;
+    *run = ExportRun();
+  }
+  return ExportWindowed(transactions, elements, output, watch, run);
 }
 
 // Builds the index of element rows by owner; the engine stops it on an
@@ -212,6 +238,17 @@ void WarnAboutSkippedData(const ExportRun& run, const char* capture) {
                run.items.too_long, kLongestWholeItem);
 }
 
+// True, after reporting it, when a step of either statement failed part-way.
+bool ReadFailure(const Query& transactions, const Query& elements, const char* capture,
+                 const ExportRun& run) {
+  const std::string& error =
+      !transactions.LastError().empty() ? transactions.LastError() : elements.LastError();
+  if (error.empty()) return false;
+  LogError("reading '%s' failed after %" PRId64 " transactions: %s", capture, run.lines,
+           error.c_str());
+  return true;
+}
+
 // Reports why an export stopped and takes back what it wrote.
 int Abandon(OutputFile* output, const InterruptWatch& watch, const char* output_path) {
   output->Discard();
@@ -241,21 +278,12 @@ int ExtractTransactions(const CommandArgs& args) {
   PrintStatus("Exporting...\n");
   const InterruptWatch watch;
 
-  // Lines written on the fast path can be taken back only from a regular
-  // file; any other output (a pipe, a device) takes the indexed path at once.
   ExportRun run;
-  Outcome outcome = output.CanRewind()
-                        ? ExportWindowed(&transactions, &elements, &output, watch, &run)
-                        : Outcome::kNotGrouped;
-  const std::string read_error =
-      !transactions.LastError().empty() ? transactions.LastError() : elements.LastError();
+  Outcome outcome = ExportMerged(&transactions, &elements, &output, watch, capture, &run);
+  const bool read_failed = ReadFailure(transactions, elements, capture, run);
   transactions.Finalize();
   elements.Finalize();
-  if (!read_error.empty()) {
-    LogError("reading '%s' failed after %" PRId64 " transactions: %s", capture,
-             run.lines, read_error.c_str());
-    return Abandon(&output, watch, output_path);
-  }
+  if (read_failed) return Abandon(&output, watch, output_path);
   if (outcome == Outcome::kNotGrouped) {
     if (output.CanRewind() && !output.Rewind()) return Abandon(&output, watch, output_path);
     PrintStatus("Element rows not stored by transaction; indexing them...\n");

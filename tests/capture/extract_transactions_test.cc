@@ -214,6 +214,23 @@ TEST_F(ExtractTransactionsTest, LinesFollowTheStoredOrderOfTransactions) {
   }
 }
 
+// Long runs of transactions without element rows move the merge's window
+// on; they are no reason to index.
+TEST_F(ExtractTransactionsTest, TransactionsWithoutElementRowsNeedNoIndex) {
+  Sql(capture_, InsertTransactions(1500));
+  const RunResult run = [&] {
+    Sql(capture_, InsertElements({{"1", 1, "first"}, {"1500", 2, "last"}}));
+    return Export();
+  }();
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "Exporting...\ntransactions: 1500\n");
+  const std::string file = ReadFile(dir_.File("tx.txt"));
+  EXPECT_EQ(file.substr(0, file.find('\n')),
+            "Packet.det:0 Packet.byt:10 Packet.pkt:1 Packet.bpp:10 IP.proto:first ");
+  EXPECT_EQ(file.substr(file.rfind('\n', file.size() - 2) + 1),
+            "Packet.det:0 Packet.byt:15000 Packet.pkt:1 Packet.bpp:15000 TCP.dport:last \n");
+}
+
 TEST_F(ExtractTransactionsTest, RowsOfNoTransactionAreSkippedAndCounted) {
   Sql(capture_,
       "INSERT INTO transactions VALUES(2, 0, 0, 0, 0, 10, 1);"
@@ -255,20 +272,25 @@ TEST_F(ExtractTransactionsTest, AnIndexedExportAppendsAfterTheOldContentOnly) {
   EXPECT_EQ(ReadFile(dir_.File("tx.txt")), "old line\nwithout end" + expected);
 }
 
+// A pipe cannot take lines back: the layout is checked before anything is
+// written, and only a layout beyond the merge's window is indexed.
 TEST_F(ExtractTransactionsTest, AnOutputThatCannotBeCutBackGetsExactLines) {
   Sql(capture_, InsertTransactions(2500));
   const std::string grouped = ExportOf(InsertElements(ElementsOf(2500, Layout::kGrouped)));
-  Sql(capture_, "DELETE FROM Elements;" +
-                    InsertElements(ElementsOf(2500, Layout::kReversedGroups)));
   // More than a pipe holds: the export waits for the reader, so the reader
   // has the pipe open before the export closes it.
   ASSERT_EQ(mkfifo(dir_.File("fifo").c_str(), 0600), 0);
-  std::string received;
-  std::thread reader([&] { received = ReadFile(dir_.File("fifo")); });
-  const RunResult run = RunVexmor({"e", "capture.db", "fifo"}, dir_.path());
-  reader.join();
-  EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(received, grouped);
+  for (Layout layout : {Layout::kGrouped, Layout::kReversedGroups}) {
+    Sql(capture_, "DELETE FROM Elements;" + InsertElements(ElementsOf(2500, layout)));
+    std::string received;
+    std::thread reader([&] { received = ReadFile(dir_.File("fifo")); });
+    const RunResult run = RunVexmor({"e", "capture.db", "fifo"}, dir_.path());
+    reader.join();
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(received, grouped);
+    EXPECT_EQ(run.out.find("indexing") != std::string::npos,
+              layout == Layout::kReversedGroups) << run.out;
+  }
 }
 
 }  // namespace
