@@ -13,7 +13,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -178,17 +177,27 @@ namespace {
 
 bool HasLine(const std::string& err, const std::string& kind, const std::string& message) {
   std::istringstream lines(err);
-  const std::regex stamp("^[0-2][0-9]:[0-5][0-9]:[0-6][0-9]: " + kind + ": (.*)$");
   for (std::string line; std::getline(lines, line);) {
-    std::smatch match;
-    if (std::regex_match(line, match, stamp) &&
-        match[1].str().find(message) != std::string::npos)
+    const std::string text = WithoutClock(line);
+    if (text.size() == line.size()) continue;
+    if (text.rfind(kind + ": ", 0) == 0 && text.find(message, kind.size() + 2) != std::string::npos)
       return true;
   }
   return false;
 }
 
 }  // namespace
+
+std::string WithoutClock(const std::string& line) {
+  // "HH:MM:SS: " on a 24-hour clock.
+  const char* shape = "29:59:59: ";
+  if (line.size() < 10) return line;
+  for (size_t i = 0; i < 10; ++i) {
+    const bool digit = shape[i] >= '0' && shape[i] <= '9';
+    if (digit ? (line[i] < '0' || line[i] > shape[i]) : line[i] != shape[i]) return line;
+  }
+  return line.substr(10);
+}
 
 bool HasErrorLine(const std::string& err, const std::string& message) {
   return HasLine(err, "Error", message);

@@ -65,6 +65,10 @@ std::string RandomBytes(size_t size, unsigned seed);
 // (3, UDP, len) and empty transactions and Elements tables.
 void MakeCapture(const std::string& path);
 
+// `line` without its leading "HH:MM:SS: " clock, or all of it when it has
+// none.
+std::string WithoutClock(const std::string& line);
+
 // Matches the error line "HH:MM:SS: Error: <message>..." anywhere in `err`.
 bool HasErrorLine(const std::string& err, const std::string& message);
 bool HasWarningLine(const std::string& err, const std::string& message);

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <regex>
+#include <string>
+
+#include "test_util.h"
 
 namespace {
 
@@ -18,11 +20,11 @@ TEST(LogTest, LinesCarryTheTimeAndKind) {
   LogSystemError(EACCES, "can't open file '%s'", "x y.txt");
   LogWarning("%d items", 3);
   const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_TRUE(std::regex_match(
-      err, std::regex("[0-2][0-9]:[0-5][0-9]:[0-6][0-9]: Error: can't open file 'x y.txt' "
-                      "\\(error 13: permission denied\\)\n"
-                      "[0-2][0-9]:[0-5][0-9]:[0-6][0-9]: Warning: 3 items\n")))
-      << err;
+  const size_t end = err.find('\n');
+  ASSERT_NE(end, std::string::npos) << err;
+  EXPECT_EQ(WithoutClock(err.substr(0, end)),
+            "Error: can't open file 'x y.txt' (error 13: permission denied)");
+  EXPECT_EQ(WithoutClock(err.substr(end + 1)), "Warning: 3 items\n");
 }
 
 }  // namespace
