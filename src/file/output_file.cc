@@ -114,11 +114,6 @@ void OutputFile::Drain() {
   }
 }
 
-bool OutputFile::Flush() {
-  Drain();
-  return ok();
-}
-
 bool OutputFile::Close() {
   if (fd_ < 0) {
     used_ = 0;

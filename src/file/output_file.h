@@ -67,8 +67,6 @@ class OutputFile {
   void WriteDecimal(int64_t value);
   void WriteLineEnd() { Write(kLineEnd); }
 
-  // Hands every buffered byte to the system.
-  bool Flush();
   // Flushes and closes; true when nothing failed since opening.
   bool Close();
 

@@ -41,8 +41,8 @@ TEST(OutputFileTest, WriteFailureIsReportedOnceAndLaterWritesDropped) {
   OutputFile file;
   testing::internal::CaptureStderr();
   ASSERT_TRUE(file.OpenForAppend("/dev/full"));
-  file.Write("x");
-  EXPECT_FALSE(file.Flush());
+  file.Write(std::string(3 * 1024 * 1024, 'x'));  // more than the buffer holds
+  EXPECT_FALSE(file.ok());
   file.Write("y");
   EXPECT_FALSE(file.Close());
   const std::string err = testing::internal::GetCapturedStderr();
