@@ -1,0 +1,17 @@
+#include "capture/export_run.h"
+
+#include "base/log.h"
+#include "db/query.h"
+#include "file/output_file.h"
+
+bool RunStatement(Query* query, const char* sql, const char* what, const char* capture) {
+  if (query->Execute("%s", sql)) return true;
+  LogError("can't read the %s of '%s': %s", what, capture, query->LastError().c_str());
+  return false;
+}
+
+void BeginLine(const char* duration, const char* bytes_count, const char* packets_count,
+               OutputFile* output) {
+  WriteLineHead(duration, ComputePacketFigures(bytes_count, packets_count), packets_count,
+                output);
+}

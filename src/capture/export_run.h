@@ -1,0 +1,34 @@
+// What the two ways of command e share: how an export ends, what it leaves
+// for the end-of-run report, and the pieces both write lines with.
+#ifndef VEXMOR_CAPTURE_EXPORT_RUN_H_
+#define VEXMOR_CAPTURE_EXPORT_RUN_H_
+
+#include <cstdint>
+
+#include "capture/transaction_line.h"
+
+class OutputFile;
+class Query;
+
+enum class Outcome {
+  kExported,    // every line written
+  kNotGrouped,  // an element row lies outside the window of the merge
+  kStopped,     // interrupted, a statement failed, or the file cannot be written
+};
+
+// What one export leaves for the end-of-run report.
+struct ExportRun {
+  int64_t lines = 0;
+  int64_t orphans = 0;  // element rows that name no transaction
+  ItemCounts items;
+};
+
+// Runs one of the export's statements on `query`; reports a failure,
+// naming the capture database, and returns false.
+bool RunStatement(Query* query, const char* sql, const char* what, const char* capture);
+
+// Writes the four Packet items that start a transaction's line.
+void BeginLine(const char* duration, const char* bytes_count, const char* packets_count,
+               OutputFile* output);
+
+#endif  // VEXMOR_CAPTURE_EXPORT_RUN_H_

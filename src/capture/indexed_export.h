@@ -1,0 +1,21 @@
+// The way of command e for any layout: the element rows are copied into a
+// temporary table indexed by owner and joined to the transactions, which
+// are read in their stored order. A transaction's element rows keep their
+// stored order, and an element row that names no transaction is left out
+// (and counted). Several times the cost of the merge.
+#ifndef VEXMOR_CAPTURE_INDEXED_EXPORT_H_
+#define VEXMOR_CAPTURE_INDEXED_EXPORT_H_
+
+#include "capture/export_run.h"
+
+class Database;
+class InterruptWatch;
+class OutputFile;
+
+// Writes every transaction's line to `output`. The engine's temporary files
+// go to the project's temporary directory and are gone when it closes them.
+// REQUIRES: no statement of `database` is active.
+Outcome ExportIndexed(Database* database, OutputFile* output, const InterruptWatch& watch,
+                      const char* capture, ExportRun* run);
+
+#endif  // VEXMOR_CAPTURE_INDEXED_EXPORT_H_
