@@ -1,5 +1,7 @@
 #include "capture/export_run.h"
 
+#include <cinttypes>
+
 #include "base/log.h"
 #include "db/query.h"
 #include "file/output_file.h"
@@ -8,6 +10,13 @@ bool RunStatement(Query* query, const char* sql, const char* what, const char* c
   if (query->Execute("%s", sql)) return true;
   LogError("can't read the %s of '%s': %s", what, capture, query->LastError().c_str());
   return false;
+}
+
+bool ReportReadFailure(const Query& query, const char* capture, int64_t lines) {
+  if (query.LastError().empty()) return false;
+  LogError("reading '%s' failed after %" PRId64 " transactions: %s", capture, lines,
+           query.LastError().c_str());
+  return true;
 }
 
 void BeginLine(const char* duration, const char* bytes_count, const char* packets_count,

@@ -27,6 +27,10 @@ struct ExportRun {
 // naming the capture database, and returns false.
 bool RunStatement(Query* query, const char* sql, const char* what, const char* capture);
 
+// True, after reporting it with the lines written so far, when a step of
+// `query` failed part-way.
+bool ReportReadFailure(const Query& query, const char* capture, int64_t lines);
+
 // Writes the four Packet items that start a transaction's line.
 void BeginLine(const char* duration, const char* bytes_count, const char* packets_count,
                OutputFile* output);

@@ -2,7 +2,6 @@
 
 #include <cinttypes>
 #include <cstdio>
-#include <string>
 
 #include "base/exit_status.h"
 #include "base/interrupt.h"
@@ -46,17 +45,6 @@ void WarnAboutSkippedData(const ExportRun& run, const char* capture) {
                run.items.too_long, kLongestWholeItem);
 }
 
-// True, after reporting it, when a step of either statement failed part-way.
-bool ReadFailure(const Query& transactions, const Query& elements, const char* capture,
-                 const ExportRun& run) {
-  const std::string& error =
-      !transactions.LastError().empty() ? transactions.LastError() : elements.LastError();
-  if (error.empty()) return false;
-  LogError("reading '%s' failed after %" PRId64 " transactions: %s", capture, run.lines,
-           error.c_str());
-  return true;
-}
-
 // Reports why an export stopped and takes back what it wrote.
 int Abandon(OutputFile* output, const InterruptWatch& watch, const char* output_path) {
   output->Discard();
@@ -88,7 +76,8 @@ int ExtractTransactions(const CommandArgs& args) {
 
   ExportRun run;
   Outcome outcome = ExportMerged(&transactions, &elements, &output, watch, capture, &run);
-  const bool read_failed = ReadFailure(transactions, elements, capture, run);
+  const bool read_failed = ReportReadFailure(transactions, capture, run.lines) ||
+                           ReportReadFailure(elements, capture, run.lines);
   transactions.Finalize();
   elements.Finalize();
   if (read_failed) return Abandon(&output, watch, output_path);

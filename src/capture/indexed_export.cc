@@ -1,6 +1,5 @@
 #include "capture/indexed_export.h"
 
-#include <cinttypes>
 #include <string>
 
 #include "base/interrupt.h"
@@ -74,11 +73,7 @@ Outcome ExportIndexed(Database* database, OutputFile* output, const InterruptWat
     output->WriteLineEnd();
     ReportProgress(++run->lines);
   }
-  if (!rows.LastError().empty()) {
-    LogError("reading '%s' failed after %" PRId64 " transactions: %s", capture,
-             run->lines, rows.LastError().c_str());
-    return Outcome::kStopped;
-  }
+  if (ReportReadFailure(rows, capture, run->lines)) return Outcome::kStopped;
   // A transaction ID held by several transaction rows places its element
   // rows once for each of them.
   if (element_rows > placed) run->orphans = element_rows - placed;
