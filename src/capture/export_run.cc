@@ -4,7 +4,7 @@
 
 #include "base/log.h"
 #include "db/query.h"
-#include "file/output_file.h"
+#include "capture/line_sink.h"
 
 bool RunStatement(Query* query, const char* sql, const char* what, const char* capture) {
   if (query->Execute("%s", sql)) return true;
@@ -19,8 +19,9 @@ bool ReportReadFailure(const Query& query, const char* capture, int64_t lines) {
   return true;
 }
 
-void BeginLine(const char* duration, const char* bytes_count, const char* packets_count,
-               OutputFile* output) {
+void BeginLine(const char* id, const char* duration, const char* bytes_count,
+               const char* packets_count, LineSink* sink) {
+  sink->BeginLine(id);
   WriteLineHead(duration, ComputePacketFigures(bytes_count, packets_count), packets_count,
-                output);
+                sink);
 }

@@ -7,7 +7,7 @@
 
 #include "capture/transaction_line.h"
 
-class OutputFile;
+class LineSink;
 class Query;
 
 enum class Outcome {
@@ -31,8 +31,8 @@ bool RunStatement(Query* query, const char* sql, const char* what, const char* c
 // `query` failed part-way.
 bool ReportReadFailure(const Query& query, const char* capture, int64_t lines);
 
-// Writes the four Packet items that start a transaction's line.
-void BeginLine(const char* duration, const char* bytes_count, const char* packets_count,
-               OutputFile* output);
+// Begins the line of transaction `id` on `sink` with its four Packet items.
+void BeginLine(const char* id, const char* duration, const char* bytes_count,
+               const char* packets_count, LineSink* sink);
 
 #endif  // VEXMOR_CAPTURE_EXPORT_RUN_H_

@@ -10,6 +10,7 @@
 #include "capture/export_run.h"
 #include "capture/export_statements.h"
 #include "capture/indexed_export.h"
+#include "capture/line_sink.h"
 #include "capture/merged_export.h"
 #include "capture/transaction_line.h"
 #include "db/database.h"
@@ -45,6 +46,25 @@ void WarnAboutSkippedData(const ExportRun& run, const char* capture) {
                run.items.too_long, kLongestWholeItem);
 }
 
+// Lines written can be taken back only from a regular file: for any other
+// output (a pipe, a device) the layout is checked first by a merge that
+// writes nothing, and both statements run again for the merge that writes.
+Outcome ExportMergedOnce(Query* transactions, Query* elements, OutputFile* output,
+                         const InterruptWatch& watch, const char* capture, ExportRun* run) {
+  if (!output->CanRewind()) {
+    const Outcome check = ExportMerged(transactions, elements, nullptr, watch, run);
+    const bool read_failed =
+        !transactions->LastError().empty() || !elements->LastError().empty();
+    if (check != Outcome::kExported || read_failed) return check;
+    if (!RunStatement(transactions, kTransactionSql, "transactions", capture) ||
+        !RunStatement(elements, kElementSql, "elements", capture))
+      return Outcome::kStopped;
+    *run = ExportRun();
+  }
+  FileLineSink sink(output);
+  return ExportMerged(transactions, elements, &sink, watch, run);
+}
+
 // Reports why an export stopped and takes back what it wrote.
 int Abandon(OutputFile* output, const InterruptWatch& watch, const char* output_path) {
   output->Discard();
@@ -75,7 +95,8 @@ int ExtractTransactions(const CommandArgs& args) {
   const InterruptWatch watch;
 
   ExportRun run;
-  Outcome outcome = ExportMerged(&transactions, &elements, &output, watch, capture, &run);
+  Outcome outcome =
+      ExportMergedOnce(&transactions, &elements, &output, watch, capture, &run);
   const bool read_failed = ReportReadFailure(transactions, capture, run.lines) ||
                            ReportReadFailure(elements, capture, run.lines);
   transactions.Finalize();
@@ -85,7 +106,8 @@ int ExtractTransactions(const CommandArgs& args) {
     if (output.CanRewind() && !output.Rewind()) return Abandon(&output, watch, output_path);
     PrintStatus("Element rows not stored by transaction; indexing them...\n");
     run = ExportRun();
-    outcome = ExportIndexed(&database, &output, watch, capture, &run);
+    FileLineSink sink(&output);
+    outcome = ExportIndexed(&database, &sink, watch, capture, &run);
   }
   if (outcome != Outcome::kExported || !output.Close())
     return Abandon(&output, watch, output_path);

@@ -7,16 +7,16 @@
 #include "base/number_text.h"
 #include "base/status_line.h"
 #include "capture/export_statements.h"
+#include "capture/line_sink.h"
 #include "db/database.h"
 #include "db/query.h"
 #include "db/result_table.h"
-#include "file/output_file.h"
 
 namespace {
 
 // Columns of the indexed export statement.
 enum {
-  kRowid = 0, kJoinedDuration = 2, kJoinedBytes = 3, kJoinedPackets = 4,
+  kRowid = 0, kId = 1, kJoinedDuration = 2, kJoinedBytes = 3, kJoinedPackets = 4,
   kJoinedOwner = 5, kJoinedProtocol = 6, kJoinedField = 7, kJoinedValue = 8,
 };
 
@@ -48,7 +48,7 @@ bool IndexElements(Database* database, Query* query, const InterruptWatch& watch
 
 }  // namespace
 
-Outcome ExportIndexed(Database* database, OutputFile* output, const InterruptWatch& watch,
+Outcome ExportIndexed(Database* database, LineSink* sink, const InterruptWatch& watch,
                       const char* capture, ExportRun* run) {
   Query rows(database);
   int64_t element_rows = 0;
@@ -58,19 +58,19 @@ Outcome ExportIndexed(Database* database, OutputFile* output, const InterruptWat
   int64_t placed = 0;
   std::string transaction;  // the rowid of the line being written
   while (!rows.Eof()) {
-    if (!output->ok() || watch.Interrupted()) return Outcome::kStopped;
-    BeginLine(rows.Value(kJoinedDuration), rows.Value(kJoinedBytes),
-              rows.Value(kJoinedPackets), output);
+    if (!sink->ok() || watch.Interrupted()) return Outcome::kStopped;
+    BeginLine(rows.Value(kId), rows.Value(kJoinedDuration), rows.Value(kJoinedBytes),
+              rows.Value(kJoinedPackets), sink);
     transaction.assign(rows.Value(kRowid));
     do {
       if (rows.Value(kJoinedOwner) != nullptr) {
         WriteItem(rows.Value(kJoinedProtocol), rows.Value(kJoinedField),
-                  rows.Value(kJoinedValue), output, &run->items);
+                  rows.Value(kJoinedValue), sink, &run->items);
         ++placed;
       }
       rows.Next();
     } while (!rows.Eof() && transaction == rows.Value(kRowid));
-    output->WriteLineEnd();
+    sink->EndLine();
     ReportProgress(++run->lines);
   }
   if (ReportReadFailure(rows, capture, run->lines)) return Outcome::kStopped;

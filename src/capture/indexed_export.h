@@ -10,12 +10,12 @@
 
 class Database;
 class InterruptWatch;
-class OutputFile;
+class LineSink;
 
-// Writes every transaction's line to `output`. The engine's temporary files
+// Delivers every transaction's line to `sink`. The engine's temporary files
 // go to the project's temporary directory and are gone when it closes them.
 // REQUIRES: no statement of `database` is active.
-Outcome ExportIndexed(Database* database, OutputFile* output, const InterruptWatch& watch,
+Outcome ExportIndexed(Database* database, LineSink* sink, const InterruptWatch& watch,
                       const char* capture, ExportRun* run);
 
 #endif  // VEXMOR_CAPTURE_INDEXED_EXPORT_H_

@@ -6,10 +6,9 @@
 
 #include "base/interrupt.h"
 #include "base/status_line.h"
-#include "capture/export_statements.h"
+#include "capture/line_sink.h"
 #include "capture/transaction_block.h"
 #include "db/query.h"
-#include "file/output_file.h"
 
 namespace {
 
@@ -22,21 +21,24 @@ bool SameId(const char* owner, const char* id) {
 }
 
 // Writes the lines of a block's transactions with the element rows placed
-// with them; a null `output` writes nothing (a check of the layout). Stops
-// between lines only, so that the file never ends inside a line; false when
-// interrupted or the file cannot be written.
-bool WriteBlock(const TransactionBlock& block, OutputFile* output,
-                const InterruptWatch& watch, ExportRun* run) {
-  if (output == nullptr) return !watch.Interrupted();
+// with them; a null `sink` takes nothing (a check of the layout). Stops
+// between lines only, so that the sink never ends inside a line; false when
+// interrupted or the sink takes no more.
+bool WriteBlock(const TransactionBlock& block, LineSink* sink, const InterruptWatch& watch,
+                ExportRun* run) {
+  if (sink == nullptr) return !watch.Interrupted();
   for (size_t row = 0; row < block.size(); ++row) {
-    if (!output->ok() || watch.Interrupted()) return false;
-    BeginLine(block.Cell(row, 1), block.Cell(row, 2), block.Cell(row, 3), output);
-    block.ForEachItemRun(row, [output](std::string_view items) { output->Write(items); });
-    output->WriteLineEnd();
+    if (!sink->ok() || watch.Interrupted()) return false;
+    BeginLine(block.Cell(row, 0), block.Cell(row, 1), block.Cell(row, 2), block.Cell(row, 3),
+              sink);
+    block.ForEachItemRun(row, [sink](std::string_view items) { sink->Write(items); });
+    sink->EndLine();
     ReportProgress(++run->lines);
   }
   return true;
 }
+
+}  // namespace
 
 // The fast path, for captures that store the element rows of a transaction
 // near the transaction's place in the order of the transactions: grouped by
@@ -47,8 +49,8 @@ bool WriteBlock(const TransactionBlock& block, OutputFile* output,
 // element row names no transaction of the held blocks nor of any later one
 // (it belongs to a transaction written out already, or to none); the lines
 // written by then are incomplete.
-Outcome ExportWindowed(Query* transactions, Query* elements, OutputFile* output,
-                       const InterruptWatch& watch, ExportRun* run) {
+Outcome ExportMerged(Query* transactions, Query* elements, LineSink* sink,
+                     const InterruptWatch& watch, ExportRun* run) {
   TransactionBlock older;
   TransactionBlock newer;
   older.Fill(transactions);
@@ -68,40 +70,22 @@ Outcome ExportWindowed(Query* transactions, Query* elements, OutputFile* output,
         // between. An owner that no later block holds is found out at the
         // end of the transactions.
         do {
-          if (!WriteBlock(older, output, watch, run)) return Outcome::kStopped;
+          if (!WriteBlock(older, sink, watch, run)) return Outcome::kStopped;
           std::swap(older, newer);
           if (newer.Fill(transactions) == 0) return Outcome::kNotGrouped;
         } while ((row = newer.Find(owner)) < 0);
         block = &newer;
       }
     }
-    if (output == nullptr) continue;
-    block->AddItem(row, [elements, run](auto* sink) {
+    if (sink == nullptr) continue;
+    block->AddItem(row, [elements, run](auto* items) {
       WriteItem(elements->Value(kProtocol), elements->Value(kField),
-                elements->Value(kValue), sink, &run->items);
+                elements->Value(kValue), items, &run->items);
     });
   }
-  if (!WriteBlock(older, output, watch, run)) return Outcome::kStopped;
+  if (!WriteBlock(older, sink, watch, run)) return Outcome::kStopped;
   do {
-    if (!WriteBlock(newer, output, watch, run)) return Outcome::kStopped;
+    if (!WriteBlock(newer, sink, watch, run)) return Outcome::kStopped;
   } while (newer.Fill(transactions) > 0);
   return Outcome::kExported;
 }
-
-}  // namespace
-
-Outcome ExportMerged(Query* transactions, Query* elements, OutputFile* output,
-                     const InterruptWatch& watch, const char* capture, ExportRun* run) {
-  if (!output->CanRewind()) {
-    const Outcome check = ExportWindowed(transactions, elements, nullptr, watch, run);
-    const bool read_failed =
-        !transactions->LastError().empty() || !elements->LastError().empty();
-    if (check != Outcome::kExported || read_failed) return check;
-    if (!RunStatement(transactions, kTransactionSql, "transactions", capture) ||
-        !RunStatement(elements, kElementSql, "elements", capture))
-      return Outcome::kStopped;
-    *run = ExportRun();
-  }
-  return ExportWindowed(transactions, elements, output, watch, run);
-}
-

@@ -7,17 +7,15 @@
 #include "capture/export_run.h"
 
 class InterruptWatch;
-class OutputFile;
+class LineSink;
 class Query;
 
-// Writes the lines of `transactions` (the transaction statement) with the
+// Delivers the lines of `transactions` (the transaction statement) with the
 // element rows of `elements` (the element statement), both executed and on
-// their first row. kNotGrouped when the layout defeats the merge; a regular
-// file then holds incomplete lines, which the caller takes back. Lines
-// written can be taken back only from a regular file: for any other output
-// (a pipe, a device) the layout is checked first by a merge that writes
-// nothing, and both statements run again for the merge that writes.
-Outcome ExportMerged(Query* transactions, Query* elements, OutputFile* output,
-                     const InterruptWatch& watch, const char* capture, ExportRun* run);
+// their first row, to `sink`; a null `sink` takes nothing, which checks the
+// layout. kNotGrouped when the layout defeats the merge; the sink then holds
+// incomplete lines, which the caller takes back.
+Outcome ExportMerged(Query* transactions, Query* elements, LineSink* sink,
+                     const InterruptWatch& watch, ExportRun* run);
 
 #endif  // VEXMOR_CAPTURE_MERGED_EXPORT_H_
