@@ -147,6 +147,7 @@ class ResultImport {
       // been: the first progress line follows the 49999th record.
       ReportProgress(counter);
     }
+    lines_read_ = counter - 1;
     if (watch_.Interrupted() || !reader_.ok()) return false;
     return (elements_.Close() && records_.Close()) ||
            Failed("writing the staging files", "see the error above");
@@ -190,11 +191,7 @@ class ResultImport {
   // A file with text but no record of the format asked for is the wrong
   // file or the wrong format: loading nothing would pass for success.
   bool FoundRecords() {
-    if (records_stored_ > 0) return true;
-    const int64_t text_lines = nul_.count() + other_kind_.count() +
-                               misplaced_arrow_.count() + too_few_figures_.count() +
-                               cut_short_.count();
-    if (text_lines == 0) return true;
+    if (records_stored_ > 0 || lines_read_ == blank_.count()) return true;
     WarnSkipped();
     if (other_kind_.count() > 0)
       LogError("'%s' holds %s, not %s: use format %s", result_path_,
@@ -268,6 +265,7 @@ class ResultImport {
   LineTally cut_short_;
   LineTally extra_figures_;
   int64_t records_stored_ = 0;
+  int64_t lines_read_ = 0;
   int64_t record_offset_ = 0;
   bool in_transaction_;
   bool catalogue_missing_;
