@@ -44,7 +44,7 @@ void CollectTexts(std::string_view line, std::vector<std::string_view>* tokens,
   }
   Figures figures;
   for (size_t needed : {1, 2}) {
-    if (!FindFigures(*tokens, 0, needed, &figures)) continue;
+    if (FindFigures(*tokens, 0, needed, &figures) != FigureGroup::kFound) continue;
     texts->emplace_back(figures.figure[0]);
     texts->emplace_back(figures.figure[1]);
   }
@@ -91,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<std::string_view> tokens;
   std::vector<std::string> texts;
   std::string_view line;
-  while (reader.ReadLine(&line) && !line.empty()) CollectTexts(line, &tokens, &texts);
+  while (reader.ReadLine(&line)) CollectTexts(line, &tokens, &texts);
 
   StagingFile staging;
   if (!staging.Create("fuzz")) abort();

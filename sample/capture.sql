@@ -1,6 +1,6 @@
 -- A small capture database: 12 transactions in ascending id order, their
 -- element values grouped by transaction in the same order, and the field
--- catalogue. HTTP user agents hold spaces, commas and semicolons, as real
+-- catalogue. HTTP user agents hold spaces and semicolons, as real
 -- ones do. Build it with:  sqlite2 capture.db < capture.sql
 BEGIN;
 CREATE TABLE Field_Type(ID INTEGER PRIMARY KEY, Protocol, Field);

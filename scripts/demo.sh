@@ -11,7 +11,9 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="$root/build"
 work=${1:-"$root/out/demo"}
 
-"$root/scripts/setup.sh" "$build"
+# Only the two programs the demo runs: no test suite, no GoogleTest.
+VEXMOR_TARGETS="vexmor sqlite2_shell" "$root/scripts/setup.sh" "$build" \
+  -DVEXMOR_BUILD_TESTS=OFF
 vexmor="$build/vexmor"
 sqlite2="$build/sqlite2"
 

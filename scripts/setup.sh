@@ -6,14 +6,20 @@
 #
 # The build directory defaults to ./build. Extra packages can be asked for
 # with VEXMOR_EXTRA_PACKAGES="pkg1 pkg2"; VEXMOR_WERROR=ON makes compiler
-# warnings errors, as CI does.
+# warnings errors, as CI does. VEXMOR_TARGETS="t1 t2" builds only those
+# targets; with -DVEXMOR_BUILD_TESTS=OFF among the cmake arguments,
+# GoogleTest is not needed.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${1:-"$root/build"}
 shift || true
 
-packages=(cmake make gcc g++ libgtest-dev ${VEXMOR_EXTRA_PACKAGES:-})
+packages=(cmake make gcc g++ ${VEXMOR_EXTRA_PACKAGES:-})
+case " $* " in
+  *" -DVEXMOR_BUILD_TESTS=OFF "*) ;;
+  *) packages+=(libgtest-dev) ;;
+esac
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
@@ -33,4 +39,6 @@ fi
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release \
   -DVEXMOR_WERROR="${VEXMOR_WERROR:-OFF}" "$@" >/dev/null
-cmake --build "$build" -j"$(nproc)"
+targets=()
+for target in ${VEXMOR_TARGETS:-}; do targets+=(--target "$target"); done
+cmake --build "$build" -j"$(nproc)" "${targets[@]}"

@@ -91,7 +91,12 @@ int ExtractTransactions(const CommandArgs& args) {
 
   OutputFile output;
   if (!output.OpenForAppend(output_path)) return kExitFailure;
-  PrintStatus("Exporting...\n");
+  if (output.old_length() > 0)
+    std::printf("Exporting (appending to '%s', which already holds %" PRId64 " bytes)...\n",
+                output_path, output.old_length());
+  else
+    std::printf("Exporting...\n");
+  std::fflush(stdout);
   const InterruptWatch watch;
 
   ExportRun run;

@@ -1,6 +1,7 @@
 #include "driver/dispatch.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "base/exit_status.h"
 #include "capture/create_skeleton.h"
@@ -25,6 +26,14 @@ CommandHandler HandlerFor(char letter) {
 }
 
 int RunCommandLine(int argc, char** argv) {
+  if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    PrintUsage();
+    return kExitSuccess;
+  }
+  if (argc >= 2 && std::strcmp(argv[1], "--version") == 0) {
+    PrintVersion();
+    return kExitSuccess;
+  }
   if (argc < 4) {
     PrintUsage();
     return kExitUsage;

@@ -8,7 +8,9 @@
 // null when that byte names no command.
 CommandHandler HandlerFor(char letter);
 
-// Checks the argument count, prints the usage text or the "not supported"
+// Prints the usage text for a first argument of "--help" or "-h" and the
+// version for "--version" (status kExitSuccess, whatever follows); else
+// checks the argument count, prints the usage text or the "not supported"
 // message (status kExitUsage), or runs one handler and returns its status.
 int RunCommandLine(int argc, char** argv);
 

@@ -42,3 +42,8 @@ void PrintUsage() {
   std::fputs(kUsageText, stdout);
   std::fflush(stdout);
 }
+
+void PrintVersion() {
+  std::fputs("vexmor " VEXMOR_VERSION "\n", stdout);
+  std::fflush(stdout);
+}

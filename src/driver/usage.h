@@ -7,4 +7,8 @@ extern const char kUsageText[];
 // Writes kUsageText to standard output.
 void PrintUsage();
 
+// Writes "vexmor <version>" and a line end to standard output, the version
+// being the project's, as the build gives it.
+void PrintVersion();
+
 #endif  // VEXMOR_DRIVER_USAGE_H_

@@ -35,6 +35,10 @@ class OutputFile {
   // a file that is read-only to the user is refused, not appended to.
   bool OpenForAppend(const std::string& path);
 
+  // The file's length when OpenForAppend opened it, which is where the new
+  // bytes go: 0 for a new file, -1 for one that is not a regular file.
+  int64_t old_length() const { return start_; }
+
   // True when what was written since OpenForAppend can be taken back: the
   // file is a regular file (not a pipe or a device).
   bool CanRewind() const { return fd_ >= 0 && start_ >= 0; }

@@ -17,7 +17,11 @@ void WriteItemset(const LineTokens& tokens, const Figures& figures, RecordRows* 
 }
 
 const ImportFormat kItemsetFormat = {
+    kItemsetGrammar,
     "an itemset",
+    "itemsets",
+    "rules",
+    "0",
     "Items",
     "Itemsets",
     "CREATE TABLE Items (Itemset_ID, Field, Value);",
@@ -31,8 +35,6 @@ const ImportFormat kItemsetFormat = {
     "Copying itemsets...\n",
     {"CREATE INDEX i1s ON Itemsets (ID, Elements);",
      "CREATE INDEX i1i ON Items (Itemset_ID, Field, Value);"},
-    0,
-    1,
     WriteItemset,
 };
 

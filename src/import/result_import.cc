@@ -17,6 +17,7 @@
 #include "db/result_table.h"
 #include "file/line_reader.h"
 #include "import/field_key_table.h"
+#include "import/line_tally.h"
 #include "import/result_line.h"
 #include "import/staging_file.h"
 
@@ -43,7 +44,7 @@ class ResultImport {
         !elements_.Create(format_.element_prefix) ||
         !records_.Create(format_.record_prefix))
       return Stop();
-    if (!Transform() || !Load() || !CreateIndexes() || !Commit()) return Stop();
+    if (!Transform() || !FoundRecords() || !Load() || !CreateIndexes() || !Commit()) return Stop();
     Warn();
     return kExitSuccess;
   }
@@ -133,18 +134,20 @@ class ResultImport {
     return true;
   }
 
+  // Reads every line to the end of the file.
   bool Transform() {
     PrintStatus(format_.transform_message);
     LineTokens tokens;
     std::string_view line;
     int64_t counter = 1;
-    while (!watch_.Interrupted() && reader_.ReadLine(&line) && !line.empty()) {
+    while (!watch_.Interrupted() && reader_.ReadLine(&line)) {
       TransformLine(line, counter, &tokens);
       ++counter;
       // The count reported is the next record's number, as it always has
       // been: the first progress line follows the 49999th record.
       ReportProgress(counter);
     }
+    lines_read_ = counter - 1;
     if (watch_.Interrupted() || !reader_.ok()) return false;
     return (elements_.Close() && records_.Close()) ||
            Failed("writing the staging files", "see the error above");
@@ -154,22 +157,63 @@ class ResultImport {
   // keep matching the line numbers of the result file.
   void TransformLine(std::string_view line, int64_t counter, LineTokens* tokens) {
     if (line.find('\0') != std::string_view::npos) {
-      LogWarning("line %" PRId64 " of '%s' holds a NUL byte, which the database "
-                 "cannot store; skipped", counter, result_path_);
+      nul_.Add(counter);
       return;
     }
     TokenizeLine(line, tokens);
     Figures figures;
-    if (!FindFigures(*tokens, format_.first_figure_token, format_.figures_needed,
-                     &figures)) {
-      LogWarning("line %" PRId64 " of '%s' is not %s (its figures are missing); "
-                 "skipped", counter, result_path_, format_.record_name);
-      return;
+    switch (ReadRecordLine(*tokens, format_.grammar, &figures)) {
+      case LineReading::kRecord:
+        break;
+      case LineReading::kBlank:
+        blank_.Add(counter);
+        return;
+      case LineReading::kOtherKind:
+        other_kind_.Add(counter);
+        return;
+      case LineReading::kMisplacedArrow:
+        misplaced_arrow_.Add(counter);
+        return;
+      case LineReading::kTooFewFigures:
+        too_few_figures_.Add(counter);
+        return;
+      case LineReading::kCutShort:
+        cut_short_.Add(counter);
+        return;
     }
-    if (figures.extra) ++lines_with_extra_figures_;
+    if (figures.extra) extra_figures_.Add(counter);
+    ++records_stored_;
     char id[kMaxDecimalLength];
     rows_.set_id(std::string_view(id, FormatDecimal(record_offset_ + counter, id)));
     format_.write_record(*tokens, figures, &rows_);
+  }
+
+  // A file with text but no record of the format asked for is the wrong
+  // file or the wrong format: loading nothing would pass for success.
+  bool FoundRecords() {
+    if (records_stored_ > 0 || lines_read_ == blank_.count()) return true;
+    WarnSkipped();
+    if (other_kind_.count() > 0)
+      LogError("'%s' holds %s, not %s: use format %s", result_path_,
+               format_.other_records, format_.records, format_.other_format);
+    else
+      LogError("'%s' holds neither rules nor itemsets", result_path_);
+    return false;
+  }
+
+  // Every kind of line that was skipped, except the lines of the other
+  // format, which the caller reports in its own way.
+  void WarnSkipped() {
+    char too_few[64];
+    std::snprintf(too_few, sizeof too_few, "too few figures at the end for %s",
+                  format_.record_name);
+    blank_.Warn(result_path_, "skipped", "blank");
+    nul_.Warn(result_path_, "skipped", "a NUL byte, which the database cannot store");
+    misplaced_arrow_.Warn(result_path_, "skipped",
+                          "'<-' out of place (a rule has it second, an itemset nowhere)");
+    too_few_figures_.Warn(result_path_, "skipped", too_few);
+    cut_short_.Warn(result_path_, "skipped",
+                    "figures cut short (a '(' without its ')', or a ',' at the end)");
   }
 
   bool Load() {
@@ -189,10 +233,13 @@ class ResultImport {
     else if (keys_.unknown_lookups() > 0)
       LogWarning("%" PRId64 " items have a field key that is not in Field_Type; "
                  "they were stored with field id 0", keys_.unknown_lookups());
-    if (lines_with_extra_figures_ > 0)
-      LogWarning("%" PRId64 " lines of '%s' carried figures that the tables have no "
-                 "column for (absolute counts, further measures); not stored",
-                 lines_with_extra_figures_, result_path_);
+    WarnSkipped();
+    char other_kind[64];
+    std::snprintf(other_kind, sizeof other_kind, "%s, not %s (format %s loads those)",
+                  format_.other_records, format_.records, format_.other_format);
+    other_kind_.Warn(result_path_, "skipped", other_kind);
+    extra_figures_.Warn(result_path_, "carried figures that the tables have no column for",
+                        "absolute counts or further measures; not stored");
     if (rows_.malformed() > 0)
       LogWarning("%" PRId64 " values of '%s' are marked as encoded but do not "
                  "decode; stored as they stand", rows_.malformed(), result_path_);
@@ -209,7 +256,16 @@ class ResultImport {
   StagingFile elements_;
   StagingFile records_;
   RecordRows rows_;
-  int64_t lines_with_extra_figures_ = 0;
+  // The lines skipped, each kind for one warning, and the doubtful ones.
+  LineTally blank_;
+  LineTally nul_;
+  LineTally other_kind_;
+  LineTally misplaced_arrow_;
+  LineTally too_few_figures_;
+  LineTally cut_short_;
+  LineTally extra_figures_;
+  int64_t records_stored_ = 0;
+  int64_t lines_read_ = 0;
   int64_t record_offset_ = 0;
   bool in_transaction_;
   bool catalogue_missing_;

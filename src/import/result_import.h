@@ -53,7 +53,11 @@ class RecordRows {
 
 // What one import format brings to the shared sequence.
 struct ImportFormat {
+  RecordGrammar grammar;              // what a line of this format holds
   const char* record_name;            // "a rule", "an itemset": for messages
+  const char* records;                // "rules", "itemsets"
+  const char* other_records;          // what the other format loads
+  const char* other_format;           // the format argument that loads those
   const char* element_table;          // loaded from the element staging file
   const char* record_table;           // its ID column numbers the records
   const char* create_element_table;   // CREATE TABLE statements, run in order
@@ -66,8 +70,6 @@ struct ImportFormat {
   const char* copy_elements_message;
   const char* copy_records_message;
   const char* create_indexes[2];      // run in order
-  size_t first_figure_token;          // the figures never start before it
-  size_t figures_needed;              // fewer figures: not a record, skipped
   // Writes the rows of one record: its items are the tokens before
   // figures.first_token.
   void (*write_record)(const LineTokens& tokens, const Figures& figures, RecordRows* rows);

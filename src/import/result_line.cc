@@ -36,6 +36,7 @@ size_t Percent(std::string_view text, std::string_view* number) {
 // One token of a figure group: "(", a number, "%", "/count", "," or ")".
 struct FigureToken {
   bool opens = false;
+  char close = '\0';  // the ',' or ')' after the number, if any
   std::string_view number;
   bool absolute = false;  // carried "/count"
 };
@@ -43,7 +44,11 @@ struct FigureToken {
 bool ParseFigureToken(std::string_view token, FigureToken* figure) {
   figure->opens = !token.empty() && token.front() == '(';
   if (figure->opens) token.remove_prefix(1);
-  if (!token.empty() && (token.back() == ',' || token.back() == ')')) token.remove_suffix(1);
+  figure->close = '\0';
+  if (!token.empty() && (token.back() == ',' || token.back() == ')')) {
+    figure->close = token.back();
+    token.remove_suffix(1);
+  }
   size_t used = Percent(token, &figure->number);
   if (used == 0) return false;
   figure->absolute = used < token.size() && token[used] == '/';
@@ -76,8 +81,8 @@ ItemToken SplitItemToken(std::string_view token) {
   return {token.substr(0, colon), token.substr(colon + 1)};
 }
 
-bool FindFigures(const LineTokens& tokens, size_t first_allowed, size_t needed,
-                 Figures* figures) {
+FigureGroup FindFigures(const LineTokens& tokens, size_t first_allowed, size_t needed,
+                        Figures* figures) {
   size_t first = tokens.size();
   size_t opening = tokens.size();  // the last token of the run that opens
   FigureToken figure;
@@ -95,5 +100,24 @@ bool FindFigures(const LineTokens& tokens, size_t first_allowed, size_t needed,
     if (figure.absolute) figures->extra = true;
   }
   if (numbers > needed) figures->extra = true;
-  return numbers >= needed && numbers > 0;
+  // `figure` now holds the group's last token.
+  const bool unclosed = opening != tokens.size() && figure.close != ')';
+  if (numbers > 0 && (unclosed || figure.close == ',')) return FigureGroup::kCutShort;
+  return numbers >= needed && numbers > 0 ? FigureGroup::kFound : FigureGroup::kMissing;
+}
+
+LineReading ReadRecordLine(const LineTokens& tokens, const RecordGrammar& grammar,
+                           Figures* figures) {
+  if (tokens.empty()) return LineReading::kBlank;
+  for (size_t i = 0; i < tokens.size(); ++i) {
+    if (tokens[i] == "<-" && i != 1) return LineReading::kMisplacedArrow;
+  }
+  const bool arrow_second = tokens.size() > 1 && tokens[1] == "<-";
+  const RecordGrammar& line = arrow_second ? kRuleGrammar : kItemsetGrammar;
+  const FigureGroup group =
+      FindFigures(tokens, line.first_figure_token, line.figures_needed, figures);
+  if (group == FigureGroup::kCutShort) return LineReading::kCutShort;
+  if (group == FigureGroup::kMissing) return LineReading::kTooFewFigures;
+  return arrow_second == grammar.arrow_second ? LineReading::kRecord
+                                              : LineReading::kOtherKind;
 }

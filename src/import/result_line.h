@@ -34,12 +34,45 @@ struct Figures {
   bool extra = false;          // numbers beyond those needed, or "/count"
 };
 
+enum class FigureGroup {
+  kFound,
+  kMissing,   // no group, or fewer numbers than needed
+  kCutShort,  // a '(' without its ')', or a ',' at the end: a cut line
+};
+
 // Finds the figure group among tokens[first_allowed..]: the trailing run of
 // tokens that are each a number with an optional '%' and optional "/count",
 // between an optional '(' before and an optional ',' or ')' after; when a
 // token of the run opens with '(', the group starts at the last such token.
-// False when there is none or it holds fewer than `needed` numbers.
-bool FindFigures(const LineTokens& tokens, size_t first_allowed, size_t needed,
-                 Figures* figures);
+// A group that opens with '(' must close with ')', and none ends with ','.
+FigureGroup FindFigures(const LineTokens& tokens, size_t first_allowed, size_t needed,
+                        Figures* figures);
+
+// The two kinds of line apriori writes, told apart by "<-": a rule line is
+// the head item, "<-", the body items and the figures (support, then
+// confidence); an itemset line is the items and the figures (support), with
+// no "<-" anywhere.
+struct RecordGrammar {
+  bool arrow_second;          // "<-" is the second token (rules) or absent
+  size_t first_figure_token;  // the figures never start before it
+  size_t figures_needed;      // fewer figures: not a record
+};
+constexpr RecordGrammar kRuleGrammar = {true, 2, 2};
+constexpr RecordGrammar kItemsetGrammar = {false, 0, 1};
+
+enum class LineReading {
+  kRecord,          // a line of the grammar asked for; its figures are found
+  kBlank,           // no token at all
+  kOtherKind,       // a whole line of the other grammar
+  kMisplacedArrow,  // "<-" where neither grammar has it
+  kTooFewFigures,   // see FigureGroup::kMissing
+  kCutShort,        // see FigureGroup::kCutShort
+};
+
+// Reads the tokens of one line as a record of `grammar`, filling *figures
+// for kRecord. A line of the other grammar is kOtherKind only when it is a
+// whole record of that grammar; else it reads as what it lacks.
+LineReading ReadRecordLine(const LineTokens& tokens, const RecordGrammar& grammar,
+                           Figures* figures);
 
 #endif  // VEXMOR_IMPORT_RESULT_LINE_H_

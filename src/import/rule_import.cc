@@ -5,7 +5,7 @@
 
 namespace {
 
-// Tokens: the head item, the separator (not read), the body items, then
+// Tokens: the head item, "<-", the body items, then
 // the figures, support first and confidence second. Body items go to
 // Elements, the rule to Rules.
 void WriteRule(const LineTokens& tokens, const Figures& figures, RecordRows* rows) {
@@ -22,7 +22,11 @@ void WriteRule(const LineTokens& tokens, const Figures& figures, RecordRows* row
 }
 
 const ImportFormat kRuleFormat = {
+    kRuleGrammar,
     "a rule",
+    "rules",
+    "itemsets",
+    "1",
     "Elements",
     "Rules",
     "CREATE TABLE Elements (Rule_ID, Field, Value);",
@@ -36,8 +40,6 @@ const ImportFormat kRuleFormat = {
     "Copying rules...\n",
     {"CREATE INDEX i1r ON Rules (ID,Head,Elements, Value);",
      "CREATE INDEX i1c ON Elements (Rule_ID,Field,Value);"},
-    2,
-    2,
     WriteRule,
 };
 

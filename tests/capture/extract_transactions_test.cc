@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <thread>
 
 #include "test_util.h"
@@ -91,7 +92,10 @@ TEST_F(ExtractTransactionsTest, SecondRunAppends) {
   EXPECT_EQ(ExportOf("INSERT INTO transactions VALUES(1, 0, 0, 0, 0, 10, 1);"
                      "INSERT INTO Elements VALUES(1, 3, '8');"),
             "earlier" + once);
-  EXPECT_EQ(Export().status, 0);
+  const RunResult run = Export();
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "Exporting (appending to 'tx.txt', which already holds " +
+                         std::to_string(7 + once.size()) + " bytes)...\ntransactions: 1\n");
   EXPECT_EQ(ReadFile(dir_.File("tx.txt")), "earlier" + once + once);
 }
 
@@ -104,6 +108,7 @@ TEST_F(ExtractTransactionsTest, ProgressEveryFiftyThousandTransactions) {
   RunResult run = Export();
   EXPECT_EQ(run.out, "Exporting...\ntransactions: 49999\n");
   Sql(capture_, "INSERT INTO transactions VALUES(50000, 0, 0, 0, 0, 10, 1);");
+  std::remove(dir_.File("tx.txt").c_str());
   run = Export();
   EXPECT_EQ(run.out, "Exporting...\n50000...\ntransactions: 50000\n");
 }
@@ -267,8 +272,9 @@ TEST_F(ExtractTransactionsTest, AnIndexedExportAppendsAfterTheOldContentOnly) {
   WriteFile(dir_.File("tx.txt"), "old line\nwithout end");
   const RunResult run = Export();
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, "Exporting...\nElement rows not stored by transaction; "
-                     "indexing them...\ntransactions: 2500\n");
+  EXPECT_EQ(run.out, "Exporting (appending to 'tx.txt', which already holds 20 bytes)...\n"
+                     "Element rows not stored by transaction; indexing them...\n"
+                     "transactions: 2500\n");
   EXPECT_EQ(ReadFile(dir_.File("tx.txt")), "old line\nwithout end" + expected);
 }
 

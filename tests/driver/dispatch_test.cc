@@ -35,6 +35,31 @@ TEST(DispatchTest, TooFewArgumentsPrintTheUsageTextAndTouchNothing) {
   EXPECT_TRUE(ListDir(dir.path()).empty());
 }
 
+// Help and version are answers, not mistakes: standard output, status 0.
+// Any other word in their place is an unknown command as before.
+TEST(DispatchTest, HelpAndVersion) {
+  TempDir dir;
+  const std::string usage = ReadFile(TEST_DATA_DIR "/usage.txt");
+  const struct {
+    std::vector<std::string> args;
+    std::string out;
+  } cases[] = {
+      {{"--help"}, usage},
+      {{"-h"}, usage},
+      {{"--help", "in.db", "out.db"}, usage},
+      {{"--version"}, std::string("vexmor ") + VEXMOR_VERSION + "\n"},
+  };
+  for (const auto& c : cases) {
+    const RunResult run = RunVexmor(c.args, dir.path());
+    EXPECT_EQ(run.status, 0) << c.args[0];
+    EXPECT_EQ(run.out, c.out) << c.args[0];
+    EXPECT_EQ(run.err, "");
+  }
+  EXPECT_EQ(RunVexmor({"--help-me"}, dir.path()).status, 255);
+  EXPECT_EQ(RunVexmor({"-v", "in.db", "out.db"}, dir.path()).status, 255);
+  EXPECT_TRUE(ListDir(dir.path()).empty());
+}
+
 TEST(DispatchTest, UnknownCommandNamesTheProgramPathAsTyped) {
   TempDir dir;
   for (const std::string word : {"x", "", "\xc3\xa9", "1"}) {

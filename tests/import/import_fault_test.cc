@@ -30,10 +30,11 @@ class ImportFaultTest : public ::testing::Test {
   }
 
   RunResult Store(const std::string& results, const std::string& db,
-                  const std::map<std::string, std::string>& env = {}) {
+                  const std::map<std::string, std::string>& env = {},
+                  const std::string& format = "0") {
     auto vars = env;
     vars.emplace("TMPDIR", tmp_);
-    return RunVexmor({"s", results, db, "0"}, dir_.path(), vars);
+    return RunVexmor({"s", results, db, format}, dir_.path(), vars);
   }
 
   // The mining database's whole content, to show it did not change.
@@ -189,8 +190,88 @@ TEST_F(ImportFaultTest, HostileResultFiles) {
   WriteFile(dir_.File("nul.txt"), std::string("a <- b:\0x (1%, 2%)\nc <- d:e (3%, 4%)\n", 36));
   run = Store("nul.txt", "mining.db");
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_TRUE(HasWarningLine(run.err, "holds a NUL byte")) << run.err;
+  EXPECT_TRUE(HasWarningLine(run.err, "1 line of 'nul.txt' skipped (line 1): a NUL byte, "
+                                      "which the database cannot store")) << run.err;
   EXPECT_EQ(Rows(mining_, "SELECT Value FROM Elements WHERE Value = 'e'"), Rowset{"e"});
+}
+
+// Every line is read to the end of the file. A line that is not a record of
+// the format asked for is skipped and keeps its number, each kind reported
+// once with its first line numbers; a file with no record of that format at
+// all fails and leaves the database as it was.
+TEST_F(ImportFaultTest, ResultFilesLoadWhatIsARecordAndSayWhatIsNot) {
+  const std::string rules = "SELECT ID, Value, Support, Confidence, Elements FROM Rules";
+  const std::string sets = "SELECT ID, Support, Elements FROM Itemsets";
+  const struct {
+    const char* format;
+    std::string text;
+    int status;
+    Rowset rows;  // of `rules` or `sets`
+    std::vector<std::string> messages;  // standard error, without the clock
+  } cases[] = {
+      {"0",
+       "TCP.port:1 <- TCP.port:2 (1%, 2%)\r\n\nTCP.port:3 <-  (3%, 4%)\r\rTCP.port:5 <- "
+       "(5%, 6%)\n  \nTCP.port:7 <- TCP.port:8\t(7%, 8%)\x04TCP.port:8 <- (8%, 9%)",
+       0,
+       {"1|1|1|2|1", "3|3|3|4|0", "5|5|5|6|0", "8|8|8|9|0"},
+       {"Warning: 3 lines of 'in.txt' skipped (lines 2, 4, 6): blank",
+        "Warning: 1 line of 'in.txt' skipped (line 7): too few figures at the end for a "
+        "rule"}},
+      {"1", "TCP.port:1 (1%)\r\r\nTCP.port:2 (2%)\r\r\n", 0, {"1|1|1", "3|2|1"},
+       {"Warning: 2 lines of 'in.txt' skipped (lines 2, 4): blank"}},
+      {"1", "\n\n\n\n\n\nTCP.port:1 (1%)\n", 0, {"7|1|1"},
+       {"Warning: 6 lines of 'in.txt' skipped (lines 1, 2, 3, 4, 5, ...): blank"}},
+      {"0", "TCP.port:1 TCP.port:2 TCP.port:3  (23.2, 1.7)\nTCP.port:4 (5.0)\n", 1, {},
+       {"Error: 'in.txt' holds itemsets, not rules: use format 1"}},
+      {"1", "TCP.port:1 <- TCP.port:2  (1.0%, 2.0%)\n", 1, {},
+       {"Error: 'in.txt' holds rules, not itemsets: use format 0"}},
+      {"0", "words only\n", 1, {},
+       {"Warning: 1 line of 'in.txt' skipped (line 1): too few figures at the end for a "
+        "rule",
+        "Error: 'in.txt' holds neither rules nor itemsets"}},
+      {"0",
+       "TCP.port:1 <-  (1%, 2%)\nTCP.port:2 TCP.port:3 (4%)\nTCP.port:4 <-  (5%, 6%)\n", 0,
+       {"1|1|1|2|0", "3|4|5|6|0"},
+       {"Warning: 1 line of 'in.txt' skipped (line 2): itemsets, not rules (format 1 "
+        "loads those)"}},
+      {"1", "TCP.port:1 (1%)\nTCP.port:2 <- TCP.port:3 (4%, 5%)\n", 0, {"1|1|1"},
+       {"Warning: 1 line of 'in.txt' skipped (line 2): rules, not itemsets (format 0 "
+        "loads those)"}},
+      {"0", "TCP.port:1 <-  (1%, 2%)\nTCP.port:6 <- TCP.port:64  (50.0%, 9", 0,
+       {"1|1|1|2|0"},
+       {"Warning: 1 line of 'in.txt' skipped (line 2): figures cut short (a '(' without "
+        "its ')', or a ',' at the end)"}},
+      {"1", "TCP.port:1 (1%)\nTCP.port:2 (5", 0, {"1|1|1"},
+       {"Warning: 1 line of 'in.txt' skipped (line 2): figures cut short (a '(' without "
+        "its ')', or a ',' at the end)"}},
+      {"0",
+       "<- TCP.port:1 TCP.port:2 (1%, 2%)\nTCP.port:1 <- TCP.port:2 <- (3%, 4%)\n"
+       "TCP.port:5 <-  (5%, 6%)\n",
+       0,
+       {"3|5|5|6|0"},
+       {"Warning: 2 lines of 'in.txt' skipped (lines 1, 2): '<-' out of place (a rule has "
+        "it second, an itemset nowhere)"}},
+  };
+  for (const auto& c : cases) {
+    std::remove(mining_.c_str());
+    Sql(mining_,
+        "CREATE TABLE Field_Type(id INTEGER PRIMARY KEY, Protocol, Field);"
+        "INSERT INTO Field_Type VALUES(1, 'TCP', 'port');");
+    const std::string before = ReadFile(mining_);
+    WriteFile(dir_.File("in.txt"), c.text);
+    const RunResult run = Store("in.txt", "mining.db", {}, c.format);
+    EXPECT_EQ(run.status, c.status) << c.text;
+    std::vector<std::string> messages;
+    size_t start = 0;
+    for (size_t end; (end = run.err.find('\n', start)) != std::string::npos; start = end + 1)
+      messages.push_back(WithoutClock(run.err.substr(start, end - start)));
+    EXPECT_EQ(messages, c.messages) << c.text;
+    if (c.status == 0)
+      EXPECT_EQ(Rows(mining_, *c.format == '1' ? sets : rules), c.rows) << c.text;
+    else
+      EXPECT_EQ(ReadFile(mining_), before) << c.text;
+    EXPECT_TRUE(ListDir(tmp_).empty());
+  }
 }
 
 TEST_F(ImportFaultTest, ThreeMegabyteLineLoadsEveryItem) {
