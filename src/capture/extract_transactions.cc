@@ -19,16 +19,11 @@
 
 namespace {
 
-// Opening a missing file would make the engine create an empty database in
-// its place; the export only reads, so it refuses instead.
-bool OpenCapture(const char* path, Database* database) {
-  if (!CheckDatabaseFile(path, "capture database", false)) return false;
-  if (!database->Open(path)) {
-    LogError("can't open capture database '%s': %s", path,
-             database->LastError().c_str());
-    return false;
-  }
-  return true;
+// Text appended to a database would ruin it, and to the capture itself
+// would also be read back by the export.
+bool CheckOutputPath(const char* path, const char* capture) {
+  return CheckDistinctFiles(path, "transaction file", capture, kCaptureDatabase.name) &&
+         CheckNotADatabase(path, "transaction file");
 }
 
 void WarnAboutSkippedData(const ExportRun& run, const char* capture) {
@@ -60,7 +55,9 @@ int ExtractTransactions(const CommandArgs& args) {
   const char* output_path = args.OutFile();
 
   Database database("");
-  if (!OpenCapture(capture, &database)) return kExitFailure;
+  if (!OpenDatabaseFile(capture, kCaptureDatabase, &database) ||
+      !CheckOutputPath(output_path, capture))
+    return kExitFailure;
   // Both statements run before the transaction file is touched, so that a
   // capture without its tables leaves no new empty file behind.
   Query transactions(&database);

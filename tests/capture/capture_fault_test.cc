@@ -47,11 +47,30 @@ TEST_F(CaptureFaultTest, MergeFromBrokenCapturesFailsAndAddsNothing) {
     EXPECT_EQ(run.status, 1) << name;
     EXPECT_TRUE(HasErrorLine(run.err, name)) << run.err;
     EXPECT_EQ(run.out, "Merging Field-Type tables...\n") << name;
-    if (FileExists(dir_.File("mining.db"))) {
-      EXPECT_EQ(Rows(dir_.File("mining.db"),
-                     "SELECT count(*) FROM sqlite_master WHERE name='Field_Type'"),
-                std::vector<std::string>{"0"}) << name;
-    }
+    EXPECT_FALSE(FileExists(dir_.File("mining.db"))) << name;  // not even empty
+  }
+}
+
+// A merge that fails part-way (a catalogue whose columns have other names)
+// changes no byte of the mining database, and a new one is removed.
+TEST_F(CaptureFaultTest, FailedMergeLeavesTheMiningDatabaseAsItWas) {
+  Sql(dir_.File("odd.db"), "CREATE TABLE Field_Type(id INTEGER PRIMARY KEY, Proto, Fld);"
+                           "INSERT INTO Field_Type VALUES(1, 'IP', 'proto');");
+  Sql(dir_.File("other.db"), "CREATE TABLE other(a);");
+  ASSERT_EQ(Run("c", "capture.db", "merged.db").status, 0);
+  for (const char* mining : {"other.db", "merged.db", "new.db"}) {
+    const bool existed = FileExists(dir_.File(mining));
+    const std::string before = existed ? ReadFile(dir_.File(mining)) : "";
+    const RunResult run = Run("c", "odd.db", mining);
+    EXPECT_EQ(run.status, 1) << mining;
+    EXPECT_TRUE(HasErrorLine(run.err, "merging the catalogue of 'odd.db' into '" +
+                                          std::string(mining) + "' failed at")) << run.err;
+    EXPECT_TRUE(HasErrorLine(run.err, std::string("; '") + mining + "' left as it was"));
+    if (existed)
+      EXPECT_EQ(ReadFile(dir_.File(mining)), before) << mining;
+    else
+      EXPECT_FALSE(FileExists(dir_.File(mining)));
+    EXPECT_FALSE(FileExists(dir_.File(std::string(mining) + "-journal")));
   }
 }
 
