@@ -54,6 +54,9 @@ TEST_F(DatabaseFileFaultTest, MixedUpPathsAreRefusedAndLeftAsTheyWere) {
                                  "Field);");
   ASSERT_EQ(link(dir_.File("catalogue.db").c_str(), dir_.File("hard.db").c_str()), 0);
   ASSERT_EQ(symlink("capture.db", dir_.File("link.db").c_str()), 0);
+  // Out of the snapshot's way: reading a FIFO waits for a writer.
+  ASSERT_EQ(mkdir(dir_.File("sub").c_str(), 0700), 0);
+  ASSERT_EQ(mkfifo(dir_.File("sub/fifo").c_str(), 0600), 0);
   const std::string memory_tail =
       "is the engine's in-memory database, which keeps nothing; to use a file of "
       "that name, give it as './:memory:'";
@@ -85,6 +88,8 @@ TEST_F(DatabaseFileFaultTest, MixedUpPathsAreRefusedAndLeftAsTheyWere) {
        "table); left unchanged"},
       {{"s", "rules.txt", "capture.db", "1"},
        "mining database 'capture.db' is a capture database"},
+      {{"s", "rules.txt", "sub/fifo", "0"},
+       "mining database 'sub/fifo' is not an SQLite 2 database; left unchanged"},
       {{"s", "rules.txt", "", "0"}, "mining database path '' names no file"},
       {{"c", "capture.db", ""}, "mining database path '' names no file"},
       {{"c", "", "mining.db"}, "capture database path '' names no file"},
