@@ -40,10 +40,20 @@ void WarnAboutSkippedData(const ExportRun& run, const char* capture) {
                run.items.too_long, kLongestWholeItem);
 }
 
+// The file layer's line names only the descriptor of a failed write, seek
+// or close; this one names the file.
+void ReportOutputFailure(const char* output_path) {
+  LogError("writing the transaction file '%s' failed", output_path);
+}
+
 // Reports why an export stopped and takes back what it wrote.
 int Abandon(OutputFile* output, const InterruptWatch& watch, const char* output_path) {
+  const bool output_failed = !output->ok();
   output->Discard();
-  if (!watch.Interrupted()) return kExitFailure;
+  if (!watch.Interrupted()) {
+    if (output_failed) ReportOutputFailure(output_path);
+    return kExitFailure;
+  }
   LogError("export interrupted; '%s' left as it was", output_path);
   return kExitInterrupted;
 }
@@ -67,7 +77,10 @@ int ExtractTransactions(const CommandArgs& args) {
     return kExitFailure;
 
   OutputFile output;
-  if (!output.OpenForAppend(output_path)) return kExitFailure;
+  if (!output.OpenForAppend(output_path)) {
+    ReportOutputFailure(output_path);
+    return kExitFailure;
+  }
   PrintStatus("Exporting...\n");
   const InterruptWatch watch;
 

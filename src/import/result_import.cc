@@ -152,7 +152,11 @@ class ResultImport {
       // been: the first progress line follows the 49999th record.
       ReportProgress(counter);
     }
-    if (watch_.Interrupted() || !reader_.ok()) return false;
+    if (watch_.Interrupted()) return false;
+    if (!reader_.ok()) {  // the file layer names only the descriptor
+      LogError("reading '%s' failed; '%s' left as it was", result_path_, mining_path_);
+      return false;
+    }
     // Both are closed, so that each reports its own failure before the
     // summary.
     const bool elements_written = elements_.Close();

@@ -31,6 +31,10 @@ class CaptureFaultTest : public ::testing::Test {
   std::string capture_ = dir_.File("capture.db");
 };
 
+bool EndsWith(const std::string& text, const std::string& tail) {
+  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
 // Broken capture databases: missing, empty, truncated, random bytes.
 std::vector<std::pair<std::string, std::string>> BrokenCaptures(const std::string& good) {
   const std::string bytes = ReadFile(good);
@@ -155,6 +159,7 @@ TEST_F(CaptureFaultTest, TransactionFileErrors) {
       {"no/such/dir/tx.txt", "can't create file 'no/such/dir/tx.txt' (error 2:"},
       {"sock", "can't open file 'sock' (error 6: no such device or address)"},
       {"/dev/full", "can't write to file descriptor"},
+      {"/dev/full", "writing the transaction file '/dev/full' failed"},
   };
   for (const auto& c : cases) {
     const RunResult run = Run("e", "capture.db", c.path);
@@ -193,6 +198,8 @@ TEST_F(CaptureFaultTest, TransactionFileFailuresTakeBackWhatWasWritten) {
           RunVexmor({"e", "capture.db", "tx.txt"}, dir_.path(), c.env, c.file_size_limit);
       EXPECT_EQ(run.status, 1) << c.message;
       EXPECT_TRUE(HasErrorLine(run.err, c.message)) << run.err;
+      EXPECT_TRUE(EndsWith(run.err, "Error: writing the transaction file 'tx.txt' failed\n"))
+          << run.err;
       EXPECT_EQ(run.out.find("transactions:"), std::string::npos) << run.out;
       if (existing)
         EXPECT_EQ(ReadFile(dir_.File("tx.txt")), "earlier\n") << c.message;

@@ -72,6 +72,7 @@ TEST_F(ImportFaultTest, MissingResultFileTouchesNoDatabase) {
   run = Store("adir", "mining.db");
   EXPECT_EQ(run.status, 1);
   EXPECT_TRUE(HasErrorLine(run.err, "can't read from file descriptor")) << run.err;
+  EXPECT_EQ(ErrorLines(run.err).back(), "Error: reading 'adir' failed; 'mining.db' left as it was");
   EXPECT_EQ(Content(), before);
   EXPECT_TRUE(ListDir(tmp_).empty());
 }
