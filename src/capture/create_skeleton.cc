@@ -17,7 +17,8 @@ namespace {
 // detached before anything else: attached, its Field_Type would be taken
 // for the mining database's, by CREATE TABLE and by every unqualified
 // name. The copy leaves the mining database untouched; everything that
-// writes it runs in one transaction, so a merge that fails part-way leaves
+// writes it runs in one transaction, which the engine rolls back when the
+// connection closes before COMMIT, so a merge that fails part-way leaves
 // it as it was. The catalogue table and its index already exist on every
 // run but the first; those two statements are expected to fail then, and
 // the merge relies on it.
@@ -50,7 +51,6 @@ bool Merge(ResultTable* table, const char* capture, const char* mining) {
     if (step.may_already_exist && SaysAlreadyExists(table->LastError())) continue;
     LogError("merging the catalogue of '%s' into '%s' failed at \"%s\": %s; '%s' left "
              "as it was", capture, mining, step.sql, table->LastError().c_str(), mining);
-    table->Execute("ROLLBACK;");  // fails harmlessly before BEGIN
     return false;
   }
   return true;

@@ -149,7 +149,7 @@ bool CheckNotADatabase(const char* path, const char* role) {
       version = "3";
       break;
     default:
-      return true;  // a file the output cannot open is reported as it opens
+      return true;  // whether it can be written shows as it is opened
   }
   LogError("%s '%s' is an SQLite %s database; left unchanged", role, path, version);
   return false;
