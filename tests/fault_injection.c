@@ -1,11 +1,14 @@
 /* Preloaded into vexmor by the fault tests: makes lseek or close fail with
  * EIO on files whose path holds the text of VEXMOR_FAIL_SEEK or
- * VEXMOR_FAIL_CLOSE, so that the failure paths of those calls can be run.
+ * VEXMOR_FAIL_CLOSE, and open fail with EIO on paths that hold the text of
+ * VEXMOR_FAIL_OPEN, so that the failure paths of those calls can be run.
  * close really closes the descriptor first, as a file system that reports
  * a deferred write error at close does. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
+#include <fcntl.h>
+#include <stdarg.h>
 #include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -44,3 +47,26 @@ int close(int fd) {
   errno = EIO;
   return -1;
 }
+
+static int OpenFails(const char* path) {
+  const char* text = getenv("VEXMOR_FAIL_OPEN");
+  return text != NULL && *text != '\0' && strstr(path, text) != NULL;
+}
+
+#define VEXMOR_OPEN(name)                                                    \
+  int name(const char* path, int flags, ...) {                               \
+    static int (*real)(const char*, int, ...);                               \
+    if (real == NULL) real = (int (*)(const char*, int, ...))dlsym(RTLD_NEXT, #name); \
+    va_list arguments;                                                       \
+    va_start(arguments, flags);                                              \
+    const mode_t mode = (flags & O_CREAT) ? va_arg(arguments, int) : 0;     \
+    va_end(arguments);                                                       \
+    if (OpenFails(path)) {                                                   \
+      errno = EIO;                                                           \
+      return -1;                                                             \
+    }                                                                        \
+    return real(path, flags, mode);                                          \
+  }
+
+VEXMOR_OPEN(open)
+VEXMOR_OPEN(open64)

@@ -12,9 +12,16 @@
 
 namespace {
 
-// The merge after the capture database is attached as db2. The catalogue
-// table and its index already exist on every run but the first; those two
-// statements are expected to fail then, and the merge relies on it.
+// The merge after the capture database is attached as db2. Its catalogue
+// is copied into the connection's temporary schema and the capture
+// detached before anything else: attached, its Field_Type would be taken
+// for the mining database's, by CREATE TABLE and by every unqualified
+// name. The copy leaves the mining database untouched; everything that
+// writes it runs in one transaction, which the engine rolls back when the
+// connection closes before COMMIT, so a merge that fails part-way leaves
+// it as it was. The catalogue table and its index already exist on every
+// run but the first; those two statements are expected to fail then, and
+// the merge relies on it.
 struct MergeStep {
   const char* sql;
   bool may_already_exist;
@@ -22,11 +29,12 @@ struct MergeStep {
 
 constexpr MergeStep kMergeSteps[] = {
     {"CREATE TEMP TABLE tmpField_Type AS SELECT * FROM db2.Field_Type;", false},
+    {"DETACH db2;", false},
+    {"BEGIN;", false},
     {"INSERT INTO tmpField_Type VALUES(NULL,\"Packet\",\"det\");", false},
     {"INSERT INTO tmpField_Type VALUES(NULL,\"Packet\",\"byt\");", false},
     {"INSERT INTO tmpField_Type VALUES(NULL,\"Packet\",\"pkt\");", false},
     {"INSERT INTO tmpField_Type VALUES(NULL,\"Packet\",\"bpp\");", false},
-    {"DETACH db2;", false},
     {"CREATE TABLE Field_Type(id INTEGER PRIMARY KEY,Protocol, Field);", true},
     {"INSERT INTO Field_Type SELECT NULL AS Id, Protocol, Field FROM (SELECT "
      "Protocol, Field FROM tmpField_Type EXCEPT SELECT Protocol, Field FROM "
@@ -34,7 +42,19 @@ constexpr MergeStep kMergeSteps[] = {
      false},
     {"DROP TABLE tmpField_Type;", false},
     {"CREATE INDEX i1ft ON Field_Type (ID,Protocol,Field);", true},
+    {"COMMIT;", false},
 };
+
+bool Merge(ResultTable* table, const char* capture, const char* mining) {
+  for (const MergeStep& step : kMergeSteps) {
+    if (table->Execute("%s", step.sql)) continue;
+    if (step.may_already_exist && SaysAlreadyExists(table->LastError())) continue;
+    LogError("merging the catalogue of '%s' into '%s' failed at \"%s\": %s; '%s' left "
+             "as it was", capture, mining, step.sql, table->LastError().c_str(), mining);
+    return false;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -43,39 +63,25 @@ int CreateSkeleton(const CommandArgs& args) {
   const char* mining = args.OutFile();
   std::printf("Merging Field-Type tables...\n");
 
-  // A mistyped capture path leaves nothing behind, and neither database
-  // path may name a file that is not a database.
-  if (!CheckDatabaseFile(capture, "capture database", false) ||
-      !CheckDatabaseFile(mining, "mining database", true))
-    return kExitFailure;
+  // Refused before the mining database is opened: a mistyped capture path,
+  // a capture given as the mining database, a file that is no database.
+  NewDatabaseFile created;
   Database database("");
-  if (!database.Open(mining)) {
-    LogError("can't open mining database '%s': %s", mining,
-             database.LastError().c_str());
+  if (!CheckDatabasePath(capture, kCaptureDatabase) ||
+      !CheckDistinctFiles(mining, kMiningDatabase.name, capture, kCaptureDatabase.name) ||
+      !OpenDatabaseFile(mining, kMiningDatabase, &database, &created))
     return kExitFailure;
-  }
-  ResultTable table(&database);
-  // Read the mining database alone first, so that a lock on it is reported
-  // as its own, not as a failure to attach the capture.
-  if (!table.Execute("SELECT name FROM sqlite_master LIMIT 1;")) {
-    LogError("can't read mining database '%s': %s", mining, table.LastError().c_str());
-    return kExitFailure;
-  }
 
   // The path goes in as an argument of the format, quoted by the engine, so
   // that a ' or % in it names that very file.
+  ResultTable table(&database);
   if (!table.Execute("ATTACH DATABASE '%q' AS db2;", capture)) {
     LogError("can't attach capture database '%s': %s", capture,
              table.LastError().c_str());
     return kExitFailure;
   }
-  for (const MergeStep& step : kMergeSteps) {
-    if (table.Execute("%s", step.sql)) continue;
-    if (step.may_already_exist && SaysAlreadyExists(table.LastError())) continue;
-    LogError("merging the catalogue of '%s' into '%s' failed at \"%s\": %s",
-             capture, mining, step.sql, table.LastError().c_str());
-    return kExitFailure;
-  }
+  if (!Merge(&table, capture, mining)) return kExitFailure;
+  created.Keep();
 
   std::printf("Tables Field_Type merged in destination database\n");
   return kExitSuccess;

@@ -20,16 +20,11 @@
 
 namespace {
 
-// Opening a missing file would make the engine create an empty database in
-// its place; the export only reads, so it refuses instead.
-bool OpenCapture(const char* path, Database* database) {
-  if (!CheckDatabaseFile(path, "capture database", false)) return false;
-  if (!database->Open(path)) {
-    LogError("can't open capture database '%s': %s", path,
-             database->LastError().c_str());
-    return false;
-  }
-  return true;
+// Text appended to a database would ruin it, and to the capture itself
+// would also be read back by the export.
+bool CheckOutputPath(const char* path, const char* capture) {
+  return CheckDistinctFiles(path, "transaction file", capture, kCaptureDatabase.name) &&
+         CheckNotADatabase(path, "transaction file");
 }
 
 void WarnAboutSkippedData(const ExportRun& run, const char* capture) {
@@ -65,10 +60,20 @@ Outcome ExportMergedOnce(Query* transactions, Query* elements, OutputFile* outpu
   return ExportMerged(transactions, elements, &sink, watch, run);
 }
 
+// The file layer's line names only the descriptor of a failed write, seek
+// or close; this one names the file.
+void ReportOutputFailure(const char* output_path) {
+  LogError("writing the transaction file '%s' failed", output_path);
+}
+
 // Reports why an export stopped and takes back what it wrote.
 int Abandon(OutputFile* output, const InterruptWatch& watch, const char* output_path) {
+  const bool output_failed = !output->ok();
   output->Discard();
-  if (!watch.Interrupted()) return kExitFailure;
+  if (!watch.Interrupted()) {
+    if (output_failed) ReportOutputFailure(output_path);
+    return kExitFailure;
+  }
   LogError("export interrupted; '%s' left as it was", output_path);
   return kExitInterrupted;
 }
@@ -80,7 +85,9 @@ int ExtractTransactions(const CommandArgs& args) {
   const char* output_path = args.OutFile();
 
   Database database("");
-  if (!OpenCapture(capture, &database)) return kExitFailure;
+  if (!OpenDatabaseFile(capture, kCaptureDatabase, &database) ||
+      !CheckOutputPath(output_path, capture))
+    return kExitFailure;
   // Both statements run before the transaction file is touched, so that a
   // capture without its tables leaves no new empty file behind.
   Query transactions(&database);
@@ -90,7 +97,10 @@ int ExtractTransactions(const CommandArgs& args) {
     return kExitFailure;
 
   OutputFile output;
-  if (!output.OpenForAppend(output_path)) return kExitFailure;
+  if (!output.OpenForAppend(output_path)) {
+    ReportOutputFailure(output_path);
+    return kExitFailure;
+  }
   if (output.old_length() > 0)
     std::printf("Exporting (appending to '%s', which already holds %" PRId64 " bytes)...\n",
                 output_path, output.old_length());

@@ -3,6 +3,7 @@
 #include <sqlite.h>
 
 #include "base/interrupt.h"
+#include "base/log.h"
 #include "file/temp_file.h"
 
 // The directory of the engine's temporary files; not in its header.
@@ -18,14 +19,6 @@ constexpr int kInstructionsPerPoll = 1000;
 
 int AbortWhenInterrupted(void*) { return InterruptRequested() ? 1 : 0; }
 
-// The engine's temporary files (temporary tables, sorts) go where the
-// command's own go. The engine unlinks each as soon as it has opened it, so
-// none outlives the process, however it ends.
-void UseProjectTempDirectory() {
-  static const std::string directory = TempDirectory();
-  sqlite_temp_directory = directory.c_str();
-}
-
 }  // namespace
 
 Database::Database(const std::string& file_name) : handle_(nullptr) {
@@ -36,7 +29,6 @@ Database::~Database() { Close(); }
 
 bool Database::Open(const std::string& file_name) {
   Close();
-  UseProjectTempDirectory();
   char* message = nullptr;
   {
     DatabaseLock held(this);
@@ -64,6 +56,22 @@ void Database::StopOnInterrupt(bool on) {
   DatabaseLock held(this);
   sqlite_progress_handler(held.Handle(), kInstructionsPerPoll,
                           on ? AbortWhenInterrupted : nullptr, nullptr);
+}
+
+bool UseTempDirectoryForEngine() {
+  // The engine writes each name into a buffer of kEngineTempNameSize bytes:
+  // the directory, "/sqlite_", 15 random characters and a NUL.
+  constexpr size_t kEngineTempNameSize = 200;
+  constexpr size_t kLongestDirectory = kEngineTempNameSize - sizeof("/sqlite_") - 15;
+  static std::string directory;
+  if (!FindTempDirectory(&directory)) return false;
+  if (directory.size() > kLongestDirectory) {
+    LogError("can't use temporary directory '%s': its path is longer than the %zu "
+             "bytes the engine takes", directory.c_str(), kLongestDirectory);
+    return false;
+  }
+  sqlite_temp_directory = directory.c_str();
+  return true;
 }
 
 DatabaseLock::DatabaseLock(Database* database)

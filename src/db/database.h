@@ -56,6 +56,13 @@ class DatabaseLock {
   std::lock_guard<std::mutex> held_;
 };
 
+// Points the engine's temporary files (temporary tables, statement
+// journals) at the command's temporary directory (file/temp_file.h) once it
+// is found usable; left alone, the engine passes over an unusable directory
+// to one of its own choice without a word. Reports the directory's fault
+// and returns false.
+bool UseTempDirectoryForEngine();
+
 // The message of a statement run on a Database that is not open.
 extern const char kNotOpenMessage[];
 

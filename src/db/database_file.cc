@@ -5,9 +5,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "base/log.h"
+#include "db/database.h"
+#include "db/result_table.h"
 
 namespace {
 
@@ -20,13 +23,70 @@ bool StartsWith(const char* bytes, size_t length, const char* header) {
   return length >= header_length && std::memcmp(bytes, header, header_length) == 0;
 }
 
+// The engine's name for a database that lives in memory only.
+constexpr char kInMemoryName[] = ":memory:";
+
+// True when the engine would open `path` as a file (a name it reads as
+// something else is refused, naming it). Sets *kind to what the file is.
+bool CheckDatabasePath(const char* path, const DatabaseRole& role, DatabaseFile* kind) {
+  if (*path == '\0') {
+    LogError("%s path '' names no file", role.name);
+    return false;
+  }
+  if (std::strcmp(path, kInMemoryName) == 0) {
+    LogError("%s '%s' is the engine's in-memory database, which keeps nothing; to "
+             "use a file of that name, give it as './%s'", role.name, path, path);
+    return false;
+  }
+  *kind = InspectDatabaseFile(path);
+  switch (*kind) {
+    case DatabaseFile::kSqlite2:
+      return true;
+    case DatabaseFile::kMissing:
+      if (role.may_create) return true;
+      LogSystemError(ENOENT, "can't open %s '%s'", role.name, path);
+      return false;
+    case DatabaseFile::kEmpty:
+      if (role.may_create) return true;
+      LogError("%s '%s' is empty, not an SQLite 2 database", role.name, path);
+      return false;
+    case DatabaseFile::kSqlite3:
+      LogError("%s '%s' is an SQLite 3 database; this tool reads and writes SQLite 2 "
+               "databases only; left unchanged", role.name, path);
+      return false;
+    case DatabaseFile::kOther:
+      LogError("%s '%s' is not an SQLite 2 database; left unchanged", role.name, path);
+      return false;
+    case DatabaseFile::kUnreadable:
+      LogSystemError(errno, "can't open %s '%s'", role.name, path);
+      return false;
+  }
+  return false;
+}
+
+// Reads the schema of the open `database`, which also shows a lock held
+// by another process as this file's; refuses a database holding a capture.
+bool CheckHoldsNoCapture(const char* path, const DatabaseRole& role, Database* database) {
+  ResultTable tables(database);
+  if (!tables.Execute("SELECT name FROM sqlite_master WHERE type IN ('table', 'view') "
+                      "AND lower(name) = 'transactions';")) {
+    LogError("can't read %s '%s': %s", role.name, path, tables.LastError().c_str());
+    return false;
+  }
+  if (tables.RowCount() == 0) return true;
+  LogError("%s '%s' is a capture database (it holds a transactions table); left "
+           "unchanged", role.name, path);
+  return false;
+}
+
 }  // namespace
 
 DatabaseFile InspectDatabaseFile(const char* path) {
   struct stat info;
   if (stat(path, &info) != 0) return errno == ENOENT ? DatabaseFile::kMissing
                                                      : DatabaseFile::kUnreadable;
-  if (S_ISDIR(info.st_mode)) return DatabaseFile::kOther;
+  // Reading a FIFO or a terminal would wait for input or take it away.
+  if (!S_ISREG(info.st_mode)) return DatabaseFile::kOther;
   const int fd = open(path, O_RDONLY | O_CLOEXEC);
   if (fd < 0) return DatabaseFile::kUnreadable;
   char bytes[64];
@@ -47,28 +107,50 @@ DatabaseFile InspectDatabaseFile(const char* path) {
   return DatabaseFile::kOther;
 }
 
-bool CheckDatabaseFile(const char* path, const char* role, bool may_create) {
+bool CheckDatabasePath(const char* path, const DatabaseRole& role) {
+  DatabaseFile kind;
+  return CheckDatabasePath(path, role, &kind);
+}
+
+NewDatabaseFile::~NewDatabaseFile() {
+  if (!path_.empty()) std::remove(path_.c_str());
+}
+
+bool OpenDatabaseFile(const char* path, const DatabaseRole& role, Database* database,
+                      NewDatabaseFile* created) {
+  DatabaseFile kind;
+  if (!CheckDatabasePath(path, role, &kind) || !UseTempDirectoryForEngine()) return false;
+  if (kind == DatabaseFile::kMissing) created->path_ = path;
+  if (!database->Open(path)) {
+    LogError("can't open %s '%s': %s", role.name, path, database->LastError().c_str());
+    return false;
+  }
+  return !role.refuses_capture || CheckHoldsNoCapture(path, role, database);
+}
+
+bool CheckDistinctFiles(const char* path, const char* role, const char* other_path,
+                        const char* other_role) {
+  struct stat info;
+  struct stat other;
+  if (stat(path, &info) != 0 || stat(other_path, &other) != 0) return true;
+  if (info.st_dev != other.st_dev || info.st_ino != other.st_ino) return true;
+  LogError("%s '%s' is the %s '%s' itself; left unchanged", role, path, other_role,
+           other_path);
+  return false;
+}
+
+bool CheckNotADatabase(const char* path, const char* role) {
+  const char* version;
   switch (InspectDatabaseFile(path)) {
     case DatabaseFile::kSqlite2:
-      return true;
-    case DatabaseFile::kMissing:
-      if (may_create) return true;
-      LogSystemError(ENOENT, "can't open %s '%s'", role, path);
-      return false;
-    case DatabaseFile::kEmpty:
-      if (may_create) return true;
-      LogError("%s '%s' is empty, not an SQLite 2 database", role, path);
-      return false;
+      version = "2";
+      break;
     case DatabaseFile::kSqlite3:
-      LogError("%s '%s' is an SQLite 3 database; this tool reads and writes SQLite 2 "
-               "databases only; left unchanged", role, path);
-      return false;
-    case DatabaseFile::kOther:
-      LogError("%s '%s' is not an SQLite 2 database; left unchanged", role, path);
-      return false;
-    case DatabaseFile::kUnreadable:
-      LogSystemError(errno, "can't open %s '%s'", role, path);
-      return false;
+      version = "3";
+      break;
+    default:
+      return true;  // whether it can be written shows as it is opened
   }
+  LogError("%s '%s' is an SQLite %s database; left unchanged", role, path, version);
   return false;
 }

@@ -3,31 +3,69 @@
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 
 #include "base/log.h"
 
-std::string TempDirectory() {
+namespace {
+
+// The directory the rule names, and what named it (a variable, or null for
+// the system's choice).
+const char* ChosenDirectory(const char** source) {
   for (const char* name : {"TMPDIR", "TMP", "TEMP"}) {
     const char* value = getenv(name);
-    if (value != nullptr && *value != '\0') return value;
+    if (value != nullptr && *value != '\0') {
+      *source = name;
+      return value;
+    }
   }
+  *source = nullptr;
   struct stat info;
   if (stat(P_tmpdir, &info) == 0 && S_ISDIR(info.st_mode)) return P_tmpdir;
   return ".";
 }
 
-int CreateTempFile(const std::string& prefix, std::string* path) {
-  std::string name = TempDirectory();
+// 0 when `directory` is a directory the process may search, read and
+// write, else the reason as an errno value.
+int UnusableBecause(const char* directory) {
+  struct stat info;
+  if (stat(directory, &info) != 0) return errno;
+  if (!S_ISDIR(info.st_mode)) return ENOTDIR;
+  if (access(directory, R_OK | W_OK | X_OK) != 0) return errno;
+  return 0;
+}
+
+}  // namespace
+
+bool FindTempDirectory(std::string* directory) {
+  const char* source;
+  const char* chosen = ChosenDirectory(&source);
+  const int reason = UnusableBecause(chosen);
+  if (reason != 0) {
+    if (source != nullptr)
+      LogSystemError(reason, "can't use temporary directory '%s' named by %s", chosen,
+                     source);
+    else
+      LogSystemError(reason, "can't use temporary directory '%s'", chosen);
+    return false;
+  }
+  *directory = chosen;
+  return true;
+}
+
+int CreateTempFile(const std::string& directory, const std::string& prefix,
+                   std::string* path) {
+  path->clear();
+  std::string name = directory;
   if (name.back() != '/') name += '/';
   name += prefix;
   name += "XXXXXX";
   const int fd = mkostemp(name.data(), O_CLOEXEC);
   if (fd < 0) {
     LogSystemError(errno, "Failed to create a temporary file name");
-    path->clear();
     return -1;
   }
   *path = name;

@@ -16,6 +16,7 @@
 #include "db/query.h"
 #include "db/result_table.h"
 #include "file/line_reader.h"
+#include "file/temp_file.h"
 #include "import/field_key_table.h"
 #include "import/line_tally.h"
 #include "import/result_line.h"
@@ -41,10 +42,11 @@ class ResultImport {
     if (!reader_.Open(result_path_) || !OpenMining() || !ReadCatalogue()) return Stop();
     if (!Begin() || !CreateUnlessExists(format_.create_element_table) ||
         !CreateUnlessExists(format_.create_record_table) || !ReadRecordOffset() ||
-        !elements_.Create(format_.element_prefix) ||
-        !records_.Create(format_.record_prefix))
+        !CreateStagingFiles())
       return Stop();
-    if (!Transform() || !FoundRecords() || !Load() || !CreateIndexes() || !Commit()) return Stop();
+    if (!Transform() || !FoundRecords() || !Load() || !CreateIndexes() || !Commit())
+      return Stop();
+    new_mining_.Keep();
     Warn();
     return kExitSuccess;
   }
@@ -66,13 +68,19 @@ class ResultImport {
   }
 
   bool OpenMining() {
-    if (!CheckDatabaseFile(mining_path_, "mining database", true)) return false;
-    if (database_.Open(mining_path_)) {
-      database_.StopOnInterrupt(true);
+    if (!OpenDatabaseFile(mining_path_, kMiningDatabase, &database_, &new_mining_))
+      return false;
+    database_.StopOnInterrupt(true);
+    return true;
+  }
+
+  bool CreateStagingFiles() {
+    if (!FindTempDirectory(&staging_directory_)) return false;
+    if (elements_.Create(staging_directory_, format_.element_prefix) &&
+        records_.Create(staging_directory_, format_.record_prefix))
       return true;
-    }
-    LogError("can't open mining database '%s': %s", mining_path_,
-             database_.LastError().c_str());
+    LogError("can't create the staging files in '%s'; '%s' left as it was",
+             staging_directory_.c_str(), mining_path_);
     return false;
   }
 
@@ -148,9 +156,19 @@ class ResultImport {
       ReportProgress(counter);
     }
     lines_read_ = counter - 1;
-    if (watch_.Interrupted() || !reader_.ok()) return false;
-    return (elements_.Close() && records_.Close()) ||
-           Failed("writing the staging files", "see the error above");
+    if (watch_.Interrupted()) return false;
+    if (!reader_.ok()) {  // the file layer names only the descriptor
+      LogError("reading '%s' failed; '%s' left as it was", result_path_, mining_path_);
+      return false;
+    }
+    // Both are closed, so that each reports its own failure before the
+    // summary.
+    const bool elements_written = elements_.Close();
+    const bool records_written = records_.Close();
+    if (elements_written && records_written) return true;
+    LogError("writing the staging files in '%s' failed; '%s' left as it was",
+             staging_directory_.c_str(), mining_path_);
+    return false;
   }
 
   // A line that is not a record still takes its number, so that record ids
@@ -249,12 +267,14 @@ class ResultImport {
   const char* result_path_;
   const char* mining_path_;
   LineReader reader_;
+  NewDatabaseFile new_mining_;  // before database_: removed after it closes
   Database database_{""};
   Query query_;
   InterruptWatch watch_;  // from the start: an early signal stops the import too
   FieldKeyTable keys_;
   StagingFile elements_;
   StagingFile records_;
+  std::string staging_directory_;
   RecordRows rows_;
   // The lines skipped, each kind for one warning, and the doubtful ones.
   LineTally blank_;

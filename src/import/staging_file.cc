@@ -9,8 +9,8 @@ StagingFile::~StagingFile() {
   if (!path_.empty()) std::remove(path_.c_str());
 }
 
-bool StagingFile::Create(const std::string& prefix) {
-  const int fd = CreateTempFile(prefix, &path_);
+bool StagingFile::Create(const std::string& directory, const std::string& prefix) {
+  const int fd = CreateTempFile(directory, prefix, &path_);
   if (fd < 0) return false;
   out_.Adopt(fd);
   return true;

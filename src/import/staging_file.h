@@ -36,9 +36,9 @@ class StagingFile {
   StagingFile(const StagingFile&) = delete;
   StagingFile& operator=(const StagingFile&) = delete;
 
-  // Creates the empty file under a unique name made from `prefix`; false
-  // (reported by the file layer) when no name could be made.
-  bool Create(const std::string& prefix);
+  // Creates the empty file in `directory` under a unique name made from
+  // `prefix`; false (reported by the file layer) when no name could be made.
+  bool Create(const std::string& directory, const std::string& prefix);
 
   // Row fields, written in column order; every row ends with EndRow.
   void Integer(int64_t value) {

@@ -31,6 +31,10 @@ class CaptureFaultTest : public ::testing::Test {
   std::string capture_ = dir_.File("capture.db");
 };
 
+bool EndsWith(const std::string& text, const std::string& tail) {
+  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
 // Broken capture databases: missing, empty, truncated, random bytes.
 std::vector<std::pair<std::string, std::string>> BrokenCaptures(const std::string& good) {
   const std::string bytes = ReadFile(good);
@@ -47,11 +51,30 @@ TEST_F(CaptureFaultTest, MergeFromBrokenCapturesFailsAndAddsNothing) {
     EXPECT_EQ(run.status, 1) << name;
     EXPECT_TRUE(HasErrorLine(run.err, name)) << run.err;
     EXPECT_EQ(run.out, "Merging Field-Type tables...\n") << name;
-    if (FileExists(dir_.File("mining.db"))) {
-      EXPECT_EQ(Rows(dir_.File("mining.db"),
-                     "SELECT count(*) FROM sqlite_master WHERE name='Field_Type'"),
-                std::vector<std::string>{"0"}) << name;
-    }
+    EXPECT_FALSE(FileExists(dir_.File("mining.db"))) << name;  // not even empty
+  }
+}
+
+// A merge that fails part-way (a catalogue whose columns have other names)
+// changes no byte of the mining database, and a new one is removed.
+TEST_F(CaptureFaultTest, FailedMergeLeavesTheMiningDatabaseAsItWas) {
+  Sql(dir_.File("odd.db"), "CREATE TABLE Field_Type(id INTEGER PRIMARY KEY, Proto, Fld);"
+                           "INSERT INTO Field_Type VALUES(1, 'IP', 'proto');");
+  Sql(dir_.File("other.db"), "CREATE TABLE other(a);");
+  ASSERT_EQ(Run("c", "capture.db", "merged.db").status, 0);
+  for (const char* mining : {"other.db", "merged.db", "new.db"}) {
+    const bool existed = FileExists(dir_.File(mining));
+    const std::string before = existed ? ReadFile(dir_.File(mining)) : "";
+    const RunResult run = Run("c", "odd.db", mining);
+    EXPECT_EQ(run.status, 1) << mining;
+    EXPECT_TRUE(HasErrorLine(run.err, "merging the catalogue of 'odd.db' into '" +
+                                          std::string(mining) + "' failed at")) << run.err;
+    EXPECT_TRUE(HasErrorLine(run.err, std::string("; '") + mining + "' left as it was"));
+    if (existed)
+      EXPECT_EQ(ReadFile(dir_.File(mining)), before) << mining;
+    else
+      EXPECT_FALSE(FileExists(dir_.File(mining)));
+    EXPECT_FALSE(FileExists(dir_.File(std::string(mining) + "-journal")));
   }
 }
 
@@ -136,6 +159,7 @@ TEST_F(CaptureFaultTest, TransactionFileErrors) {
       {"no/such/dir/tx.txt", "can't create file 'no/such/dir/tx.txt' (error 2:"},
       {"sock", "can't open file 'sock' (error 6: no such device or address)"},
       {"/dev/full", "can't write to file descriptor"},
+      {"/dev/full", "writing the transaction file '/dev/full' failed"},
   };
   for (const auto& c : cases) {
     const RunResult run = Run("e", "capture.db", c.path);
@@ -174,6 +198,8 @@ TEST_F(CaptureFaultTest, TransactionFileFailuresTakeBackWhatWasWritten) {
           RunVexmor({"e", "capture.db", "tx.txt"}, dir_.path(), c.env, c.file_size_limit);
       EXPECT_EQ(run.status, 1) << c.message;
       EXPECT_TRUE(HasErrorLine(run.err, c.message)) << run.err;
+      EXPECT_TRUE(EndsWith(run.err, "Error: writing the transaction file 'tx.txt' failed\n"))
+          << run.err;
       EXPECT_EQ(run.out.find("transactions:"), std::string::npos) << run.out;
       if (existing)
         EXPECT_EQ(ReadFile(dir_.File("tx.txt")), "earlier\n") << c.message;

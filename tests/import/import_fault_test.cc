@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <functional>
+#include <sstream>
 #include <thread>
 
 #include "test_util.h"
@@ -16,6 +17,14 @@
 namespace {
 
 using Rowset = std::vector<std::string>;
+
+// The lines of standard error without their clock.
+std::vector<std::string> ErrorLines(const std::string& err) {
+  std::vector<std::string> lines;
+  std::istringstream in(err);
+  for (std::string line; std::getline(in, line);) lines.push_back(WithoutClock(line));
+  return lines;
+}
 
 class ImportFaultTest : public ::testing::Test {
  protected:
@@ -64,6 +73,7 @@ TEST_F(ImportFaultTest, MissingResultFileTouchesNoDatabase) {
   run = Store("adir", "mining.db");
   EXPECT_EQ(run.status, 1);
   EXPECT_TRUE(HasErrorLine(run.err, "can't read from file descriptor")) << run.err;
+  EXPECT_EQ(ErrorLines(run.err).back(), "Error: reading 'adir' failed; 'mining.db' left as it was");
   EXPECT_EQ(Content(), before);
   EXPECT_TRUE(ListDir(tmp_).empty());
 }
@@ -102,17 +112,19 @@ TEST_F(ImportFaultTest, LockedMiningDatabaseIsLeftAsItWas) {
     DatabaseLocker locker(mining_);
     const RunResult run = Store("rules.txt", "mining.db");
     EXPECT_EQ(run.status, 1);
-    EXPECT_TRUE(HasErrorLine(run.err, "in 'mining.db' failed: database is locked")) << run.err;
+    EXPECT_TRUE(HasErrorLine(run.err, "can't read mining database 'mining.db': database is "
+                                      "locked")) << run.err;
   }
   EXPECT_EQ(Content(), before);
   EXPECT_TRUE(ListDir(tmp_).empty());
 }
 
-TEST_F(ImportFaultTest, NoTemporaryFileNameRollsBack) {
+TEST_F(ImportFaultTest, NoTemporaryDirectoryLeavesTheDatabaseAsItWas) {
   const Rowset before = Content();
   const RunResult run = Store("rules.txt", "mining.db", {{"TMPDIR", dir_.File("absent")}});
   EXPECT_EQ(run.status, 1);
-  EXPECT_TRUE(HasErrorLine(run.err, "Failed to create a temporary file name (error 2:"))
+  EXPECT_TRUE(HasErrorLine(run.err, "can't use temporary directory '" + dir_.File("absent") +
+                                        "' named by TMPDIR (error 2:"))
       << run.err;
   EXPECT_EQ(Content(), before);
 }
@@ -153,7 +165,8 @@ TEST_F(ImportFaultTest, InterruptedImportLeavesNothingBehind) {
 }
 
 // Staging rows that cannot be stored: a file-size limit stops their write,
-// a close that reports an error stops the load. Both roll back.
+// a close that reports an error stops the load. Both roll back, and the
+// last line names the staging directory.
 TEST_F(ImportFaultTest, StagingFileFailuresRollBack) {
   std::string lines;
   for (int i = 0; i < 20000; ++i)
@@ -175,10 +188,34 @@ TEST_F(ImportFaultTest, StagingFileFailuresRollBack) {
         RunVexmor({"s", "many.txt", "mining.db", "0"}, dir_.path(), env, c.file_size_limit);
     EXPECT_EQ(run.status, 1) << c.message;
     EXPECT_TRUE(HasErrorLine(run.err, c.message)) << run.err;
+    EXPECT_EQ(ErrorLines(run.err).back(), "Error: writing the staging files in '" + tmp_ +
+                                     "' failed; 'mining.db' left as it was");
     EXPECT_EQ(run.out.find("Copying"), std::string::npos) << run.out;
     EXPECT_TRUE(ListDir(tmp_).empty());
     EXPECT_EQ(Content(), before);
   }
+}
+
+// Both staging files reach the size limit: each reports its own failure
+// before the summary.
+TEST_F(ImportFaultTest, BothStagingFailuresComeBeforeTheSummary) {
+  std::string lines;
+  for (int i = 0; i < 20000; ++i)
+    lines += "TCP.port:" + std::to_string(i) + " <- TCP.port:1 (1%, 2%)\n";
+  WriteFile(dir_.File("many.txt"), lines);
+  const RunResult run = RunVexmor({"s", "many.txt", "new.db", "0"}, dir_.path(),
+                                  {{"TMPDIR", tmp_}}, 100000);
+  EXPECT_EQ(run.status, 1);
+  const std::vector<std::string> errors = ErrorLines(run.err);
+  ASSERT_EQ(errors.size(), 3u) << run.err;
+  for (int i : {0, 1}) {
+    EXPECT_EQ(errors[i].rfind("Error: can't write to file descriptor ", 0), 0u) << run.err;
+    EXPECT_NE(errors[i].find("(error 27: file too large)"), std::string::npos) << run.err;
+  }
+  EXPECT_EQ(errors[2], "Error: writing the staging files in '" + tmp_ +
+                           "' failed; 'new.db' left as it was");
+  EXPECT_FALSE(FileExists(dir_.File("new.db")));
+  EXPECT_TRUE(ListDir(tmp_).empty());
 }
 
 TEST_F(ImportFaultTest, HostileResultFiles) {
