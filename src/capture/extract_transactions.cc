@@ -49,10 +49,12 @@ void WarnAboutSkippedData(const ExportRun& run, const char* capture) {
 // Lines written can be taken back only from a regular file: for any other
 // output (a pipe, a device) the layout is checked first by a merge that
 // writes nothing, and both statements run again for the merge that writes.
-Outcome ExportMergedOnce(Query* transactions, Query* elements, OutputFile* output,
-                         const InterruptWatch& watch, const char* capture, ExportRun* run) {
+Outcome ExportMergedOnce(Database* database, Query* transactions, Query* elements,
+                         OutputFile* output, const InterruptWatch& watch, const char* capture,
+                         ExportRun* run) {
   if (!output->CanRewind()) {
-    const Outcome check = ExportMerged(transactions, elements, nullptr, watch, run);
+    const Outcome check =
+        ExportMerged(database, transactions, elements, nullptr, watch, capture, run);
     const bool read_failed =
         !transactions->LastError().empty() || !elements->LastError().empty();
     if (check != Outcome::kExported || read_failed) return check;
@@ -62,7 +64,7 @@ Outcome ExportMergedOnce(Query* transactions, Query* elements, OutputFile* outpu
     *run = ExportRun();
   }
   FileLineSink sink(output);
-  return ExportMerged(transactions, elements, &sink, watch, run);
+  return ExportMerged(database, transactions, elements, &sink, watch, capture, run);
 }
 
 // Reports why an export stopped and takes back what it wrote.
@@ -96,7 +98,7 @@ int ExtractTransactions(const CommandArgs& args) {
 
   ExportRun run;
   Outcome outcome =
-      ExportMergedOnce(&transactions, &elements, &output, watch, capture, &run);
+      ExportMergedOnce(&database, &transactions, &elements, &output, watch, capture, &run);
   const bool read_failed = ReportReadFailure(transactions, capture, run.lines) ||
                            ReportReadFailure(elements, capture, run.lines);
   transactions.Finalize();

@@ -8,12 +8,18 @@
 #include "base/status_line.h"
 #include "capture/line_sink.h"
 #include "capture/transaction_block.h"
+#include "capture/transaction_ids.h"
 #include "db/query.h"
 
 namespace {
 
 // Columns of the element statement.
 enum { kOwner = 0, kProtocol = 1, kField = 2, kValue = 3 };
+
+// The window holds at most this many bytes of items: a capture that needs
+// more (a transaction of very many element rows) takes the indexed way,
+// which streams each transaction.
+constexpr size_t kItemBudget = 4 * 1024 * 1024;
 
 // Owners match transaction IDs as text, byte for byte: 7 and 07 differ.
 bool SameId(const char* owner, const char* id) {
@@ -38,6 +44,15 @@ bool WriteBlock(const TransactionBlock& block, LineSink* sink, const InterruptWa
   return true;
 }
 
+// Replaces `block` with the next transaction rows and takes their IDs;
+// false when the IDs cannot be taken (see TransactionIds::Add).
+bool Refill(TransactionBlock* block, Query* transactions, TransactionIds* ids) {
+  block->Fill(transactions);
+  for (size_t row = 0; row < block->size(); ++row)
+    if (!ids->Add(block->Cell(row, 0))) return false;
+  return true;
+}
+
 }  // namespace
 
 // The fast path, for captures that store the element rows of a transaction
@@ -47,14 +62,17 @@ bool WriteBlock(const TransactionBlock& block, LineSink* sink, const InterruptWa
 // transaction rows are held, and the older one is written out when an
 // element row of a later block arrives. It reports kNotGrouped when an
 // element row names no transaction of the held blocks nor of any later one
-// (it belongs to a transaction written out already, or to none); the lines
-// written by then are incomplete.
-Outcome ExportMerged(Query* transactions, Query* elements, LineSink* sink,
-                     const InterruptWatch& watch, ExportRun* run) {
+// (it belongs to a transaction written out already, or to none), or when
+// the window's items outgrow their budget; the lines written by then are
+// incomplete.
+Outcome ExportMerged(Database* database, Query* transactions, Query* elements,
+                     LineSink* sink, const InterruptWatch& watch, const char* capture,
+                     ExportRun* run) {
+  TransactionIds ids(database, capture);
   TransactionBlock older;
   TransactionBlock newer;
-  older.Fill(transactions);
-  newer.Fill(transactions);
+  if (!Refill(&older, transactions, &ids) || !Refill(&newer, transactions, &ids))
+    return Outcome::kStopped;
   TransactionBlock* block = nullptr;  // where the last element row went
   int row = -1;
   for (; !elements->Eof(); elements->Next()) {
@@ -72,20 +90,22 @@ Outcome ExportMerged(Query* transactions, Query* elements, LineSink* sink,
         do {
           if (!WriteBlock(older, sink, watch, run)) return Outcome::kStopped;
           std::swap(older, newer);
-          if (newer.Fill(transactions) == 0) return Outcome::kNotGrouped;
+          if (!Refill(&newer, transactions, &ids)) return Outcome::kStopped;
+          if (newer.size() == 0) return Outcome::kNotGrouped;
         } while ((row = newer.Find(owner)) < 0);
         block = &newer;
       }
     }
-    if (sink == nullptr) continue;
     block->AddItem(row, [elements, run](auto* items) {
       WriteItem(elements->Value(kProtocol), elements->Value(kField),
                 elements->Value(kValue), items, &run->items);
     });
+    if (older.item_bytes() + newer.item_bytes() > kItemBudget) return Outcome::kNotGrouped;
   }
   if (!WriteBlock(older, sink, watch, run)) return Outcome::kStopped;
   do {
-    if (!WriteBlock(newer, sink, watch, run)) return Outcome::kStopped;
-  } while (newer.Fill(transactions) > 0);
-  return Outcome::kExported;
+    if (!WriteBlock(newer, sink, watch, run) || !Refill(&newer, transactions, &ids))
+      return Outcome::kStopped;
+  } while (newer.size() > 0);
+  return ids.CheckUnique() ? Outcome::kExported : Outcome::kStopped;
 }

@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <sstream>
 #include <thread>
@@ -203,6 +204,48 @@ TEST_F(CaptureFaultTest, InterruptedExportLeavesTheFileAsItWas) {
   kill(pid, SIGINT);
   EXPECT_EQ(WaitForExit(pid), 130);
   EXPECT_EQ(ReadFile(dir_.File("tx.txt")), "earlier\n");
+}
+
+// A transaction ID held by two transaction rows leaves its element rows
+// without one line to go to: refused on either way of the export, near or
+// far apart, with or without element rows, and the file left as it was.
+TEST_F(CaptureFaultTest, ExportRefusesATransactionIdHeldTwice) {
+  const struct {
+    const char* name;
+    int repeat_after;     // transactions between the two rows holding ID 5
+    bool reversed;        // element rows stored backwards: the indexed way
+  } cases[] = {
+      {"next to each other", 0, false},
+      {"far apart", 2000, false},
+      {"next to each other, indexed", 0, true},
+      {"far apart, indexed", 2000, true},
+  };
+  for (const auto& c : cases) {
+    MakeCapture(dir_.File("twice.db"));
+    std::string sql =
+        "DROP TABLE transactions;"
+        "CREATE TABLE transactions(ID, First_Seen_s, First_Seen_us, Last_Seen_S, "
+        "Last_Seen_uS, Bytes_Count, Packets_Count); BEGIN;";
+    std::vector<std::string> elements;
+    const auto add = [&](int id) {
+      sql += "INSERT INTO transactions VALUES(" + std::to_string(id) + ", 0, 0, 0, 0, 10, 1);";
+      elements.push_back("INSERT INTO Elements VALUES(" + std::to_string(id) + ", 1, 'v');");
+    };
+    for (int id = 1; id <= 5; ++id) add(id);
+    for (int id = 6; id <= 5 + c.repeat_after; ++id) add(id);
+    add(5);
+    for (int id = 6 + c.repeat_after; id <= 3000; ++id) add(id);
+    if (c.reversed) std::reverse(elements.begin(), elements.end());
+    for (const std::string& element : elements) sql += element;
+    Sql(dir_.File("twice.db"), sql + "COMMIT;");
+    WriteFile(dir_.File("tx.txt"), "OLD");
+    const RunResult run = Run("e", "twice.db", "tx.txt");
+    EXPECT_EQ(run.status, 1) << c.name;
+    EXPECT_TRUE(HasErrorLine(run.err, "transaction ID '5' is held by more than one "
+                                      "transaction row of 'twice.db'")) << c.name << run.err;
+    EXPECT_EQ(ReadFile(dir_.File("tx.txt")), "OLD") << c.name;
+    std::remove(dir_.File("twice.db").c_str());
+  }
 }
 
 }  // namespace

@@ -293,4 +293,57 @@ TEST_F(ExtractTransactionsTest, AnOutputThatCannotBeCutBackGetsExactLines) {
   }
 }
 
+// A view has no rowid; a NULL ID names no transaction. Neither confuses the
+// indexed way, which tells one transaction's element rows from the next
+// one's by their places.
+TEST_F(ExtractTransactionsTest, ATransactionsViewExportsLikeATable) {
+  // Without an INTEGER PRIMARY KEY, an ID can be NULL.
+  Sql(capture_,
+      "DROP TABLE transactions;"
+      "CREATE TABLE transactions(ID, First_Seen_s, First_Seen_us, Last_Seen_S, "
+      "Last_Seen_uS, Bytes_Count, Packets_Count);"
+      "INSERT INTO transactions VALUES(NULL, 0, 0, 0, 0, 70, 1);" +
+      InsertTransactions(600) + "INSERT INTO transactions VALUES(NULL, 0, 0, 0, 0, 80, 1);");
+  const std::string grouped = ExportOf(InsertElements(ElementsOf(600, Layout::kGrouped)));
+  Sql(capture_,
+      "CREATE TABLE stored AS SELECT * FROM transactions; DROP TABLE transactions;"
+      "CREATE VIEW transactions AS SELECT * FROM stored;");
+  for (Layout layout : {Layout::kGrouped, Layout::kReversedGroups}) {
+    std::remove(dir_.File("tx.txt").c_str());
+    Sql(capture_, "DELETE FROM Elements;" + InsertElements(ElementsOf(600, layout)));
+    const RunResult run = Export();
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(ReadFile(dir_.File("tx.txt")), grouped) << static_cast<int>(layout);
+    EXPECT_EQ(run.out.find("indexing") != std::string::npos,
+              layout == Layout::kReversedGroups) << run.out;
+  }
+}
+
+// A transaction of more element rows than the merge's window holds takes
+// the indexed way, which streams it.
+TEST_F(ExtractTransactionsTest, AHugeTransactionStreamsThroughTheIndex) {
+  constexpr int kRows = 1000000;
+  const std::string head = "Packet.det:0 Packet.byt:10 Packet.pkt:1 Packet.bpp:10 ";
+  std::string rows = "1;1;first\n";
+  std::string line = head + "IP.proto:first \n" + head;
+  for (int row = 0; row < kRows; ++row) {
+    const std::string value = std::to_string(row);
+    rows += "2;" + std::to_string(1 + row % 3) + ";" + value + "\n";
+    line += std::string(row % 3 == 0 ? "IP.proto:" : row % 3 == 1 ? "TCP.dport:" : "UDP.len:") +
+            value + " ";
+  }
+  rows += "3;2;last\n";
+  line += "\n" + head + "TCP.dport:last \n";
+  WriteFile(dir_.File("elements.txt"), rows);
+  Sql(capture_, "INSERT INTO transactions VALUES(1, 0, 0, 0, 0, 10, 1);"
+                "INSERT INTO transactions VALUES(2, 0, 0, 0, 0, 10, 1);"
+                "INSERT INTO transactions VALUES(3, 0, 0, 0, 0, 10, 1);"
+                "COPY Elements FROM '" + dir_.File("elements.txt") + "' USING DELIMITERS ';';");
+  const RunResult run = Export();
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("indexing"), std::string::npos) << run.out;
+  EXPECT_TRUE(ReadFile(dir_.File("tx.txt")) == line);
+}
+
 }  // namespace
