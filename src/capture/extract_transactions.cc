@@ -10,6 +10,7 @@
 #include "capture/export_run.h"
 #include "capture/export_statements.h"
 #include "capture/indexed_export.h"
+#include "capture/late_rows.h"
 #include "capture/line_sink.h"
 #include "capture/merged_export.h"
 #include "capture/transaction_line.h"
@@ -46,25 +47,41 @@ void WarnAboutSkippedData(const ExportRun& run, const char* capture) {
                run.items.too_long, kLongestWholeItem);
 }
 
+constexpr char kPlacingLateRows[] =
+    "Element rows stored after their transaction's place; placing them...\n";
+
 // Lines written can be taken back only from a regular file: for any other
 // output (a pipe, a device) the layout is checked first by a merge that
-// writes nothing, and both statements run again for the merge that writes.
+// writes nothing (and holds the late rows), and both statements run again
+// for the merge that writes. Late rows found by a merge that wrote send
+// its lines back, and the merge runs again to place them.
 Outcome ExportMergedOnce(Database* database, Query* transactions, Query* elements,
                          OutputFile* output, const InterruptWatch& watch, const char* capture,
                          ExportRun* run) {
+  LateRows late;
+  const auto run_again = [&] {
+    *run = ExportRun();
+    return RunStatement(transactions, kTransactionSql, "transactions", capture) &&
+           RunStatement(elements, kElementSql, "elements", capture);
+  };
+  const auto read_failed = [&] {
+    return !transactions->LastError().empty() || !elements->LastError().empty();
+  };
   if (!output->CanRewind()) {
     const Outcome check =
-        ExportMerged(database, transactions, elements, nullptr, watch, capture, run);
-    const bool read_failed =
-        !transactions->LastError().empty() || !elements->LastError().empty();
-    if (check != Outcome::kExported || read_failed) return check;
-    if (!RunStatement(transactions, kTransactionSql, "transactions", capture) ||
-        !RunStatement(elements, kElementSql, "elements", capture))
-      return Outcome::kStopped;
-    *run = ExportRun();
+        ExportMerged(database, transactions, elements, nullptr, watch, capture, &late, run);
+    if ((check != Outcome::kExported && check != Outcome::kLate) || read_failed())
+      return check;
+    if (check == Outcome::kLate) PrintStatus(kPlacingLateRows);
+    if (!run_again()) return Outcome::kStopped;
   }
   FileLineSink sink(output);
-  return ExportMerged(database, transactions, elements, &sink, watch, capture, run);
+  const Outcome outcome =
+      ExportMerged(database, transactions, elements, &sink, watch, capture, &late, run);
+  if (outcome != Outcome::kLate || read_failed()) return outcome;
+  if (!output->Rewind() || !run_again()) return Outcome::kStopped;
+  PrintStatus(kPlacingLateRows);
+  return ExportMerged(database, transactions, elements, &sink, watch, capture, &late, run);
 }
 
 // Reports why an export stopped and takes back what it wrote.

@@ -1,11 +1,13 @@
 #include "capture/merged_export.h"
 
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 #include <utility>
 
 #include "base/interrupt.h"
 #include "base/status_line.h"
+#include "capture/late_rows.h"
 #include "capture/line_sink.h"
 #include "capture/transaction_block.h"
 #include "capture/transaction_ids.h"
@@ -27,17 +29,19 @@ bool SameId(const char* owner, const char* id) {
 }
 
 // Writes the lines of a block's transactions with the element rows placed
-// with them; a null `sink` takes nothing (a check of the layout). Stops
-// between lines only, so that the sink never ends inside a line; false when
-// interrupted or the sink takes no more.
+// with them, and then their late rows once those are known; a null `sink`
+// takes nothing (a check of the layout). Stops between lines only, so that
+// the sink never ends inside a line; false when interrupted or the sink
+// takes no more.
 bool WriteBlock(const TransactionBlock& block, LineSink* sink, const InterruptWatch& watch,
-                ExportRun* run) {
+                LateRows* late, ExportRun* run) {
   if (sink == nullptr) return !watch.Interrupted();
   for (size_t row = 0; row < block.size(); ++row) {
     if (!sink->ok() || watch.Interrupted()) return false;
     BeginLine(block.Cell(row, 0), block.Cell(row, 1), block.Cell(row, 2), block.Cell(row, 3),
               sink);
     block.ForEachItemRun(row, [sink](std::string_view items) { sink->Write(items); });
+    if (late->closed()) late->WriteFor(block.Cell(row, 0), sink, &run->items);
     sink->EndLine();
     ReportProgress(++run->lines);
   }
@@ -53,6 +57,19 @@ bool Refill(TransactionBlock* block, Query* transactions, TransactionIds* ids) {
   return true;
 }
 
+// Holds the current element row and every later one as late rows; the
+// first `rows_before` element rows came before them.
+Outcome CollectLate(Query* elements, int64_t rows_before, LateRows* late) {
+  for (; !elements->Eof(); elements->Next()) {
+    if (!late->Add(elements->Value(kOwner), elements->Value(kProtocol),
+                   elements->Value(kField), elements->Value(kValue)))
+      return Outcome::kNotGrouped;
+  }
+  if (!elements->LastError().empty()) return Outcome::kStopped;
+  late->Close(rows_before);
+  return Outcome::kLate;
+}
+
 }  // namespace
 
 // The fast path, for captures that store the element rows of a transaction
@@ -60,14 +77,16 @@ bool Refill(TransactionBlock* block, Query* transactions, TransactionIds* ids) {
 // transaction, or mixed over a window of concurrent transactions, as a live
 // capture writes them. Both statements are stepped once; two blocks of
 // transaction rows are held, and the older one is written out when an
-// element row of a later block arrives. It reports kNotGrouped when an
-// element row names no transaction of the held blocks nor of any later one
-// (it belongs to a transaction written out already, or to none), or when
-// the window's items outgrow their budget; the lines written by then are
+// element row of a later block arrives. An element row that names no
+// transaction of the held blocks nor of any later one belongs to a
+// transaction written out already, or to none: it and every row after it
+// are late rows, and the second merge stops before them and adds them at
+// the ends of their lines. It reports kNotGrouped when the window's items
+// or the late rows outgrow their budgets; the lines written by then are
 // incomplete.
 Outcome ExportMerged(Database* database, Query* transactions, Query* elements,
                      LineSink* sink, const InterruptWatch& watch, const char* capture,
-                     ExportRun* run) {
+                     LateRows* late, ExportRun* run) {
   TransactionIds ids(database, capture);
   TransactionBlock older;
   TransactionBlock newer;
@@ -75,7 +94,8 @@ Outcome ExportMerged(Database* database, Query* transactions, Query* elements,
     return Outcome::kStopped;
   TransactionBlock* block = nullptr;  // where the last element row went
   int row = -1;
-  for (; !elements->Eof(); elements->Next()) {
+  const int64_t rows_before = late->closed() ? late->rows_before() : INT64_MAX;
+  for (int64_t rows = 0; rows < rows_before && !elements->Eof(); ++rows, elements->Next()) {
     const char* owner = elements->Value(kOwner);
     // Grouped rows mostly follow a row of the same transaction.
     if (block == nullptr || !SameId(owner, block->Cell(row, 0))) {
@@ -88,10 +108,11 @@ Outcome ExportMerged(Database* database, Query* transactions, Query* elements,
         // between. An owner that no later block holds is found out at the
         // end of the transactions.
         do {
-          if (!WriteBlock(older, sink, watch, run)) return Outcome::kStopped;
+          if (!WriteBlock(older, sink, watch, late, run)) return Outcome::kStopped;
           std::swap(older, newer);
           if (!Refill(&newer, transactions, &ids)) return Outcome::kStopped;
-          if (newer.size() == 0) return Outcome::kNotGrouped;
+          if (newer.size() == 0)
+            return late->closed() ? Outcome::kNotGrouped : CollectLate(elements, rows, late);
         } while ((row = newer.Find(owner)) < 0);
         block = &newer;
       }
@@ -102,10 +123,11 @@ Outcome ExportMerged(Database* database, Query* transactions, Query* elements,
     });
     if (older.item_bytes() + newer.item_bytes() > kItemBudget) return Outcome::kNotGrouped;
   }
-  if (!WriteBlock(older, sink, watch, run)) return Outcome::kStopped;
+  if (!WriteBlock(older, sink, watch, late, run)) return Outcome::kStopped;
   do {
-    if (!WriteBlock(newer, sink, watch, run) || !Refill(&newer, transactions, &ids))
+    if (!WriteBlock(newer, sink, watch, late, run) || !Refill(&newer, transactions, &ids))
       return Outcome::kStopped;
   } while (newer.size() > 0);
+  if (late->closed()) run->orphans = late->unplaced();
   return ids.CheckUnique() ? Outcome::kExported : Outcome::kStopped;
 }

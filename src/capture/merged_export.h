@@ -8,6 +8,7 @@
 
 class Database;
 class InterruptWatch;
+class LateRows;
 class LineSink;
 class Query;
 
@@ -16,10 +17,13 @@ class Query;
 // `database` and on their first row, to `sink`; a null `sink` takes
 // nothing, which checks the layout. kNotGrouped when the layout defeats the
 // merge; the sink then holds incomplete lines, which the caller takes back.
-// kStopped, reported, when a transaction ID is held by more than one
-// transaction row (`capture` names the database in messages).
+// kLate when element rows come after their transaction's place: `late`
+// then holds them, and the caller takes back the lines and runs the merge
+// again with the same `late` (both statements executed afresh), which
+// places them. kStopped, reported, when a transaction ID is held by more
+// than one transaction row (`capture` names the database in messages).
 Outcome ExportMerged(Database* database, Query* transactions, Query* elements,
                      LineSink* sink, const InterruptWatch& watch, const char* capture,
-                     ExportRun* run);
+                     LateRows* late, ExportRun* run);
 
 #endif  // VEXMOR_CAPTURE_MERGED_EXPORT_H_

@@ -184,6 +184,33 @@ TEST_F(CaptureFaultTest, TransactionFileFailuresTakeBackWhatWasWritten) {
   }
 }
 
+// The second merge, which places rows stored after their transaction's
+// place, fails on the file's size limit after the first merge's lines were
+// taken back: the file is still as it was.
+TEST_F(CaptureFaultTest, AFailedSecondMergeTakesBackWhatItWrote) {
+  std::string rows = "BEGIN;";
+  for (int id = 2; id <= 3000; ++id)
+    rows += "INSERT INTO transactions VALUES(" + std::to_string(id) + ", 0, 0, 0, 0, 10, 1);";
+  // Once transaction 3000 has a row, the rows of transaction 1 come late;
+  // they make the first line longer than the first merge's whole output.
+  rows += "INSERT INTO Elements VALUES(3000, 1, 'x');";
+  for (int late = 0; late < 20; ++late)
+    rows += "INSERT INTO Elements VALUES(1, 2, '" + std::string(50000, 'w') + "');";
+  Sql(capture_, rows + "COMMIT;");
+  for (const bool existing : {true, false}) {
+    std::remove(dir_.File("tx.txt").c_str());
+    if (existing) WriteFile(dir_.File("tx.txt"), "earlier\n");
+    const RunResult run = RunVexmor({"e", "capture.db", "tx.txt"}, dir_.path(), {}, 500000);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.out.find("placing them"), std::string::npos) << run.out;
+    EXPECT_TRUE(HasErrorLine(run.err, "can't write to file descriptor")) << run.err;
+    if (existing)
+      EXPECT_EQ(ReadFile(dir_.File("tx.txt")), "earlier\n");
+    else
+      EXPECT_FALSE(FileExists(dir_.File("tx.txt")));
+  }
+}
+
 TEST_F(CaptureFaultTest, InterruptedExportLeavesTheFileAsItWas) {
   std::string rows;
   std::string elements;
