@@ -65,7 +65,6 @@ Outcome CollectLate(Query* elements, int64_t rows_before, LateRows* late) {
                    elements->Value(kField), elements->Value(kValue)))
       return Outcome::kNotGrouped;
   }
-  if (!elements->LastError().empty()) return Outcome::kStopped;
   late->Close(rows_before);
   return Outcome::kLate;
 }
