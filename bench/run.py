@@ -285,8 +285,8 @@ def run_layouts(build, work, transactions, runs):
     grouped = next(r for r in rows if r["layout"] == "grouped")
     floor_row = rows[0]
     for row in rows:
-        base = floor_row if row["layout"] == "grouped" else grouped
-        row["against"] = "-" if row is floor_row else base["layout"]
+        base = grouped if row["layout"] not in ("floor", "grouped") else floor_row
+        row["against"] = base["layout"]
         row["cpu_ratio"] = row["cpu_s"] / base["cpu_s"]
     fresh_export()
     return rows
