@@ -275,4 +275,31 @@ TEST_F(CaptureFaultTest, ExportRefusesATransactionIdHeldTwice) {
   }
 }
 
+// An interrupt during the second merge (once its status line is out): the
+// file is as it was.
+TEST_F(CaptureFaultTest, InterruptedSecondMergeLeavesTheFileAsItWas) {
+  std::string rows;
+  std::string elements;
+  for (int id = 2; id <= 300000; ++id) {
+    rows += std::to_string(id) + ";0;0;0;0;10;1\n";
+    elements += std::to_string(id) + ";1;value\n";
+  }
+  elements += "1;2;late\n";
+  WriteFile(dir_.File("rows.txt"), rows);
+  WriteFile(dir_.File("elements.txt"), elements);
+  Sql(capture_, "COPY transactions FROM '" + dir_.File("rows.txt") +
+                    "' USING DELIMITERS ';'; COPY Elements FROM '" +
+                    dir_.File("elements.txt") + "' USING DELIMITERS ';';");
+  WriteFile(dir_.File("tx.txt"), "earlier\n");
+  const int pid =
+      StartVexmor({"e", "capture.db", "tx.txt"}, dir_.path(), {}, dir_.File("out.txt"));
+  for (int i = 0; i < 5000 && ReadFile(dir_.File("out.txt")).find("placing") ==
+                                  std::string::npos; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  kill(pid, SIGINT);
+  EXPECT_EQ(WaitForExit(pid), 130);
+  EXPECT_NE(ReadFile(dir_.File("out.txt")).find("placing"), std::string::npos);
+  EXPECT_EQ(ReadFile(dir_.File("tx.txt")), "earlier\n");
+}
+
 }  // namespace
