@@ -1,11 +1,17 @@
 // Seeded data for the benchmarks.
 //
-//   bench_data capture <transactions> <capture.db> [mixed]
+//   bench_data capture <transactions> <capture.db> [<layout>]
 //     A capture database of that many transactions with about 12 element
 //     values each over a catalogue of 30 fields, stored in transaction order;
-//     with "mixed", the same values with the element rows of each window of
-//     100 transactions interleaved, as a live capture of concurrent
-//     connections stores them.
+//     the layouts store the same values otherwise:
+//       mixed     the element rows of each window of 100 transactions
+//                 interleaved, as a live capture of concurrent connections
+//                 stores them;
+//       far20     20 transactions, evenly spread, each with its last element
+//                 row moved to the end (late observations of long flows), so
+//                 that the export is the grouped one's byte for byte;
+//       far1pct   the same for 1 % of the transactions;
+//       reversed  the transactions' groups of element rows in reverse order.
 //   bench_data rules <lines> <results.txt> <elements.stage> <records.stage>
 //   bench_data itemsets <lines> <results.txt> <elements.stage> <records.stage>
 //     An apriori result file of that many lines (1 to 5 items each, percent
@@ -110,11 +116,22 @@ class MixedWindow {
   std::vector<std::vector<std::string>> rows_;
 };
 
-void MakeCapture(long transactions, const char* path, bool mixed) {
+// Every how many transactions one has a row moved to the end; 0 for none.
+long FarEvery(const std::string& layout, long transactions) {
+  if (layout == "far20") return transactions / 20;
+  if (layout == "far1pct") return 100;
+  return 0;
+}
+
+void MakeCapture(long transactions, const char* path, const std::string& layout) {
   const std::string tx_path = std::string(path) + ".tx.stage";
   const std::string el_path = std::string(path) + ".el.stage";
   FILE* tx = Create(tx_path.c_str());
   FILE* el = Create(el_path.c_str());
+  const bool mixed = layout == "mixed";
+  const long far_every = FarEvery(layout, transactions);
+  std::string far;                  // rows moved to the end
+  std::vector<std::string> groups;  // per transaction, for "reversed"
   MixedWindow window;
   long start = 1765000000;
   for (long id = 1; id <= transactions; ++id) {
@@ -125,17 +142,26 @@ void MakeCapture(long transactions, const char* path, bool mixed) {
             start + Skewed(30), Random() % 1000000, bytes, packets);
     const int count = 8 + static_cast<int>(Random() % 9);  // 8..16, about 12
     int field = static_cast<int>(Random() % kFieldCount);
+    std::string group;
     for (int i = 0; i < count; ++i) {
       field = (field + 1 + static_cast<int>(Random() % 3)) % kFieldCount;
       const std::string row =
           std::to_string(id) + ";" + std::to_string(field + 1) + ";" + Value(field) + "\n";
       if (mixed)
         window.Add(static_cast<size_t>(id - 1) % MixedWindow::kTransactions, row);
+      else if (far_every > 0 && id % far_every == 1 && i == count - 1)
+        far += row;
       else
-        fputs(row.c_str(), el);
+        group += row;
     }
     if (mixed && (id % MixedWindow::kTransactions == 0 || id == transactions)) window.Write(el);
+    if (layout == "reversed")
+      groups.push_back(std::move(group));
+    else
+      fputs(group.c_str(), el);
   }
+  for (auto group = groups.rbegin(); group != groups.rend(); ++group) fputs(group->c_str(), el);
+  fputs(far.c_str(), el);
   fclose(tx);
   fclose(el);
 
@@ -214,15 +240,14 @@ void MakeResults(bool rules, long lines, const char* results_path,
 }  // namespace
 
 int main(int argc, char** argv) {
-  if ((argc == 4 || (argc == 5 && strcmp(argv[4], "mixed") == 0)) &&
-      strcmp(argv[1], "capture") == 0) {
-    MakeCapture(atol(argv[2]), argv[3], argc == 5);
+  if ((argc == 4 || argc == 5) && strcmp(argv[1], "capture") == 0) {
+    MakeCapture(atol(argv[2]), argv[3], argc == 5 ? argv[4] : "");
     return 0;
   }
   if (argc == 6 && (strcmp(argv[1], "rules") == 0 || strcmp(argv[1], "itemsets") == 0)) {
     MakeResults(strcmp(argv[1], "rules") == 0, atol(argv[2]), argv[3], argv[4], argv[5]);
     return 0;
   }
-  fprintf(stderr, "usage: bench_data capture N db [mixed] | rules|itemsets N results elements records\n");
+  fprintf(stderr, "usage: bench_data capture N db [mixed|far20|far1pct|reversed] | rules|itemsets N results elements records\n");
   return 2;
 }

@@ -7,6 +7,12 @@ time and the peak resident set. Writes a table to the terminal, a CSV and a
 PNG plot (with gnuplot) of time per row and peak memory against size.
 
   bench/run.py --build build --work out/bench [--quick] [--runs N]
+  bench/run.py --build build --work out/bench --layouts [--transactions N] [--runs N]
+
+--layouts measures e alone on the layouts that defeat the merge's window,
+each against the grouped file export of the same values, and the grouped
+export to a pipe; each run gets another environment size, so that the
+stack lands elsewhere (timings move with it), and the table shows medians.
 """
 import argparse
 import csv
@@ -32,7 +38,7 @@ ITEMSET_TABLES = ("CREATE TABLE Items (Itemset_ID, Field, Value);\n"
                   "COPY Itemsets FROM '{records}' USING DELIMITERS ';';\n"
                   "CREATE INDEX i1s ON Itemsets (ID, Elements);\n"
                   "CREATE INDEX i1i ON Items (Itemset_ID, Field, Value);\n")
-def measure(argv, stdin_path=None, before=None):
+def measure(argv, stdin_path=None, before=None, env=None):
     """Runs argv once; returns (wall seconds, peak RSS in KiB, CPU seconds).
 
     The peak comes from /usr/bin/time: a child's own rusage would count the
@@ -43,7 +49,8 @@ def measure(argv, stdin_path=None, before=None):
     stdin = open(stdin_path, "rb") if stdin_path else subprocess.DEVNULL
     start = time.perf_counter()
     process = subprocess.run(["/usr/bin/time", "-f", "%M %U %S", "-o", rss_file] + argv,
-                             stdin=stdin, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+                             stdin=stdin, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                             env=env)
     wall = time.perf_counter() - start
     if stdin_path:
         stdin.close()
@@ -209,16 +216,120 @@ unset multiplot
         os.remove(data)
 
 
+LAYOUTS = ("far20", "far1pct", "reversed")
+
+
+def cpu_model():
+    for line in subprocess.run(["lscpu"], capture_output=True, text=True).stdout.splitlines():
+        if line.startswith("Model name:"):
+            return line.split(":", 1)[1].strip()
+    return "unknown CPU"
+
+
+def run_layouts(build, work, transactions, runs):
+    vexmor = os.path.join(build, "vexmor")
+    floor = os.path.join(build, "bench", "export_floor")
+    data = os.path.join(build, "bench", "bench_data")
+    captures = {"grouped": os.path.join(work, "capture-%d.db" % transactions)}
+    for layout in LAYOUTS:
+        captures[layout] = os.path.join(work, "capture-%d-%s.db" % (transactions, layout))
+    for layout, path in captures.items():
+        if not os.path.exists(path):
+            print("generating %s" % path, flush=True)
+            extra = [] if layout == "grouped" else [layout]
+            subprocess.run([data, "capture", str(transactions), path] + extra, check=True)
+    export_out = os.path.join(work, "transactions.txt")
+    fifo = os.path.join(work, "pipe")
+    if not os.path.exists(fifo):
+        os.mkfifo(fifo)
+    tmp = os.path.join(work, "tmp")
+    os.makedirs(tmp, exist_ok=True)
+    os.environ["TMPDIR"] = tmp
+
+    def fresh_export():
+        if os.path.exists(export_out):
+            os.remove(export_out)
+
+    def to_file(layout, env):
+        return measure([vexmor, "e", captures[layout], export_out], before=fresh_export, env=env)
+
+    def to_pipe(env):
+        reader = subprocess.Popen(["cat", fifo], stdout=subprocess.DEVNULL)
+        try:
+            return measure([vexmor, "e", captures["grouped"], fifo], env=env)
+        finally:
+            reader.wait()
+
+    contenders = [("floor", lambda env: measure([floor, "sequential", captures["grouped"]],
+                                                env=env)),
+                  ("grouped", lambda env: to_file("grouped", env)),
+                  ("grouped, pipe", to_pipe)]
+    contenders += [(layout, lambda env, l=layout: to_file(l, env)) for layout in LAYOUTS]
+    samples = {name: [] for name, _ in contenders}
+    base_env = dict(os.environ)
+    for name, run in contenders:  # warm the page cache
+        run(base_env)
+    for index in range(runs):
+        # Environment sizes spread over 0 to 496 bytes in steps of 16.
+        env = dict(base_env, VEXMOR_BENCH_PAD="x" * (16 * ((index * 31 // max(runs - 1, 1)))))
+        for name, run in contenders:
+            samples[name].append(run(env))
+    rows = []
+    for name, _ in contenders:
+        rows.append({"layout": name, "transactions": transactions,
+                     "cpu_s": statistics.median(c for _, _, c in samples[name]),
+                     "cpu_min_s": min(c for _, _, c in samples[name]),
+                     "cpu_max_s": max(c for _, _, c in samples[name]),
+                     "wall_s": statistics.median(w for w, _, _ in samples[name]),
+                     "peak_rss_kib": max(r for _, r, _ in samples[name])})
+    grouped = next(r for r in rows if r["layout"] == "grouped")
+    floor_row = rows[0]
+    for row in rows:
+        base = grouped if row["layout"] not in ("floor", "grouped") else floor_row
+        row["against"] = base["layout"]
+        row["cpu_ratio"] = row["cpu_s"] / base["cpu_s"]
+    fresh_export()
+    return rows
+
+
+def print_layouts(rows, runs):
+    print("e by layout, %s, %d runs each (median CPU = user + system)" % (cpu_model(), runs))
+    header = "%-14s %9s %8s %15s %9s %-8s %9s" % (
+        "layout", "rows", "cpu s", "cpu range s", "ratio", "against", "peak MiB")
+    print(header)
+    print("-" * len(header))
+    for r in rows:
+        print("%-14s %9d %8.3f %7.3f-%7.3f %9.3f %-8s %9.1f" % (
+            r["layout"], r["transactions"], r["cpu_s"], r["cpu_min_s"], r["cpu_max_s"],
+            r["cpu_ratio"], r["against"], r["peak_rss_kib"] / 1024.0))
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", required=True)
     parser.add_argument("--work", required=True)
     parser.add_argument("--quick", action="store_true", help="two small sizes only")
     parser.add_argument("--runs", type=int, default=0, help="runs per contender")
+    parser.add_argument("--layouts", action="store_true",
+                        help="e on the layouts beyond the merge's window, and to a pipe")
+    parser.add_argument("--transactions", type=int, default=200000,
+                        help="capture size for --layouts")
     args = parser.parse_args()
     build = os.path.abspath(args.build)
     work = os.path.abspath(args.work)
     os.makedirs(work, exist_ok=True)
+    if args.layouts:
+        runs = args.runs or 5
+        rows = run_layouts(build, work, args.transactions, runs)
+        print()
+        print_layouts(rows, runs)
+        path = os.path.join(work, "layouts-%d.csv" % args.transactions)
+        with open(path, "w", newline="") as f:
+            writer = csv.DictWriter(f, fieldnames=list(rows[0].keys()))
+            writer.writeheader()
+            writer.writerows(rows)
+        print("\nwrote %s" % os.path.relpath(path))
+        return
     rows = []
     for transactions, lines in (QUICK_SIZES if args.quick else SIZES):
         runs = args.runs or (7 if transactions <= 200000 else 3)

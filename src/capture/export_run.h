@@ -12,7 +12,8 @@ class Query;
 
 enum class Outcome {
   kExported,    // every line written
-  kNotGrouped,  // an element row lies outside the window of the merge
+  kNotGrouped,  // the layout defeats the merge: the indexed way exports it
+  kLate,        // element rows lie after their transaction's place: a second merge
   kStopped,     // interrupted, a statement failed, or the file cannot be written
 };
 

@@ -21,6 +21,9 @@
 constexpr char kTransactionSql[] =
     "SELECT " VEXMOR_TRANSACTION_COLUMNS " FROM transactions;";
 
+// The transaction IDs alone, for finding an ID held by two rows.
+constexpr char kTransactionIdSql[] = "SELECT ID FROM transactions;";
+
 // Every element row in stored order.
 constexpr char kElementSql[] = VEXMOR_ELEMENT_SELECT ";";
 
@@ -35,13 +38,14 @@ constexpr const char* kIndexElementsSql[] = {
 };
 
 // Every transaction in stored order, each joined with its element rows in
-// their stored order: 0 the transaction's rowid (one group of rows per
-// transaction row), 1-4 the transaction columns, 5 the owner (NULL when the
-// transaction has no element row), 6 Protocol, 7 Field, 8 value.
+// their stored order: 0-3 the transaction columns, 4 the owner (NULL when
+// the transaction has no element row), 5 Protocol, 6 Field, 7 value, 8 the
+// element row's place in the temporary table, which rises within one
+// transaction row's group and starts again with the next.
 constexpr char kIndexedExportSql[] =
-    "SELECT transactions.rowid, " VEXMOR_TRANSACTION_COLUMNS ", e.Trans_ID, "
-    "e.Protocol, e.Field, e.Value FROM transactions LEFT JOIN export_elements "
-    "e ON e.Trans_ID = transactions.ID;";
+    "SELECT " VEXMOR_TRANSACTION_COLUMNS ", e.Trans_ID, e.Protocol, e.Field, "
+    "e.Value, e.rowid FROM transactions LEFT JOIN export_elements e ON "
+    "e.Trans_ID = transactions.ID;";
 
 // How many element rows the temporary table holds.
 constexpr char kCountElementsSql[] = "SELECT count(*) FROM export_elements;";

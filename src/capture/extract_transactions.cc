@@ -10,6 +10,7 @@
 #include "capture/export_run.h"
 #include "capture/export_statements.h"
 #include "capture/indexed_export.h"
+#include "capture/late_rows.h"
 #include "capture/line_sink.h"
 #include "capture/merged_export.h"
 #include "capture/transaction_line.h"
@@ -41,23 +42,41 @@ void WarnAboutSkippedData(const ExportRun& run, const char* capture) {
                run.items.too_long, kLongestWholeItem);
 }
 
+constexpr char kPlacingLateRows[] =
+    "Element rows stored after their transaction's place; placing them...\n";
+
 // Lines written can be taken back only from a regular file: for any other
 // output (a pipe, a device) the layout is checked first by a merge that
-// writes nothing, and both statements run again for the merge that writes.
-Outcome ExportMergedOnce(Query* transactions, Query* elements, OutputFile* output,
-                         const InterruptWatch& watch, const char* capture, ExportRun* run) {
-  if (!output->CanRewind()) {
-    const Outcome check = ExportMerged(transactions, elements, nullptr, watch, run);
-    const bool read_failed =
-        !transactions->LastError().empty() || !elements->LastError().empty();
-    if (check != Outcome::kExported || read_failed) return check;
-    if (!RunStatement(transactions, kTransactionSql, "transactions", capture) ||
-        !RunStatement(elements, kElementSql, "elements", capture))
-      return Outcome::kStopped;
+// writes nothing (and holds the late rows), and both statements run again
+// for the merge that writes. Late rows found by a merge that wrote send
+// its lines back, and the merge runs again to place them.
+Outcome ExportMergedOnce(Database* database, Query* transactions, Query* elements,
+                         OutputFile* output, const InterruptWatch& watch, const char* capture,
+                         ExportRun* run) {
+  LateRows late;
+  const auto run_again = [&] {
     *run = ExportRun();
+    return RunStatement(transactions, kTransactionSql, "transactions", capture) &&
+           RunStatement(elements, kElementSql, "elements", capture);
+  };
+  const auto read_failed = [&] {
+    return !transactions->LastError().empty() || !elements->LastError().empty();
+  };
+  if (!output->CanRewind()) {
+    const Outcome check =
+        ExportMerged(database, transactions, elements, nullptr, watch, capture, &late, run);
+    if ((check != Outcome::kExported && check != Outcome::kLate) || read_failed())
+      return check;
+    if (check == Outcome::kLate) PrintStatus(kPlacingLateRows);
+    if (!run_again()) return Outcome::kStopped;
   }
   FileLineSink sink(output);
-  return ExportMerged(transactions, elements, &sink, watch, run);
+  const Outcome outcome =
+      ExportMerged(database, transactions, elements, &sink, watch, capture, &late, run);
+  if (outcome != Outcome::kLate || read_failed()) return outcome;
+  if (!output->Rewind() || !run_again()) return Outcome::kStopped;
+  PrintStatus(kPlacingLateRows);
+  return ExportMerged(database, transactions, elements, &sink, watch, capture, &late, run);
 }
 
 // The file layer's line names only the descriptor of a failed write, seek
@@ -111,7 +130,7 @@ int ExtractTransactions(const CommandArgs& args) {
 
   ExportRun run;
   Outcome outcome =
-      ExportMergedOnce(&transactions, &elements, &output, watch, capture, &run);
+      ExportMergedOnce(&database, &transactions, &elements, &output, watch, capture, &run);
   const bool read_failed = ReportReadFailure(transactions, capture, run.lines) ||
                            ReportReadFailure(elements, capture, run.lines);
   transactions.Finalize();

@@ -8,6 +8,7 @@
 #include "base/status_line.h"
 #include "capture/export_statements.h"
 #include "capture/line_sink.h"
+#include "capture/transaction_ids.h"
 #include "db/database.h"
 #include "db/query.h"
 #include "db/result_table.h"
@@ -16,8 +17,8 @@ namespace {
 
 // Columns of the indexed export statement.
 enum {
-  kRowid = 0, kId = 1, kJoinedDuration = 2, kJoinedBytes = 3, kJoinedPackets = 4,
-  kJoinedOwner = 5, kJoinedProtocol = 6, kJoinedField = 7, kJoinedValue = 8,
+  kId = 0, kJoinedDuration = 1, kJoinedBytes = 2, kJoinedPackets = 3, kJoinedOwner = 4,
+  kJoinedProtocol = 5, kJoinedField = 6, kJoinedValue = 7, kJoinedPlace = 8,
 };
 
 // Builds the index of element rows by owner; the engine stops it on an
@@ -46,6 +47,15 @@ bool IndexElements(Database* database, Query* query, const InterruptWatch& watch
   return true;
 }
 
+// True when the current joined row continues the group of transaction `id`
+// whose last element row had place `last`: the same owner, a later place.
+// The place, not the transaction's rowid, ends a group, since a view has
+// no rowid and two rows with one ID must still give two groups.
+bool SameGroup(const Query& rows, const std::string& id, int64_t last) {
+  const char* owner = rows.Value(kJoinedOwner);
+  return owner != nullptr && id == owner && LeadingInteger(rows.Value(kJoinedPlace)) > last;
+}
+
 }  // namespace
 
 Outcome ExportIndexed(Database* database, LineSink* sink, const InterruptWatch& watch,
@@ -55,28 +65,33 @@ Outcome ExportIndexed(Database* database, LineSink* sink, const InterruptWatch& 
   if (!IndexElements(database, &rows, watch, capture, &element_rows) ||
       !RunStatement(&rows, kIndexedExportSql, "transactions", capture))
     return Outcome::kStopped;
+  TransactionIds ids(database, capture);
   int64_t placed = 0;
-  std::string transaction;  // the rowid of the line being written
+  std::string id;  // the ID of the line being written
   while (!rows.Eof()) {
-    if (!sink->ok() || watch.Interrupted()) return Outcome::kStopped;
+    if (!sink->ok() || watch.Interrupted() || !ids.Add(rows.Value(kId)))
+      return Outcome::kStopped;
     BeginLine(rows.Value(kId), rows.Value(kJoinedDuration), rows.Value(kJoinedBytes),
               rows.Value(kJoinedPackets), sink);
-    transaction.assign(rows.Value(kRowid));
-    do {
-      if (rows.Value(kJoinedOwner) != nullptr) {
+    if (rows.Value(kJoinedOwner) == nullptr) {
+      rows.Next();
+    } else {
+      id.assign(rows.Value(kId));
+      int64_t last;
+      do {
         WriteItem(rows.Value(kJoinedProtocol), rows.Value(kJoinedField),
                   rows.Value(kJoinedValue), sink, &run->items);
         ++placed;
-      }
-      rows.Next();
-    } while (!rows.Eof() && transaction == rows.Value(kRowid));
+        last = LeadingInteger(rows.Value(kJoinedPlace));
+        rows.Next();
+      } while (!rows.Eof() && SameGroup(rows, id, last));
+    }
     sink->EndLine();
     ReportProgress(++run->lines);
   }
-  if (ReportReadFailure(rows, capture, run->lines)) return Outcome::kStopped;
-  // A transaction ID held by several transaction rows places its element
-  // rows once for each of them.
-  if (element_rows > placed) run->orphans = element_rows - placed;
+  if (ReportReadFailure(rows, capture, run->lines) || !ids.CheckUnique())
+    return Outcome::kStopped;
+  // No ID is held twice, so each element row was placed at most once.
+  run->orphans = element_rows - placed;
   return Outcome::kExported;
 }
-

@@ -1,13 +1,16 @@
 #include "capture/merged_export.h"
 
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 #include <utility>
 
 #include "base/interrupt.h"
 #include "base/status_line.h"
+#include "capture/late_rows.h"
 #include "capture/line_sink.h"
 #include "capture/transaction_block.h"
+#include "capture/transaction_ids.h"
 #include "db/query.h"
 
 namespace {
@@ -15,27 +18,55 @@ namespace {
 // Columns of the element statement.
 enum { kOwner = 0, kProtocol = 1, kField = 2, kValue = 3 };
 
+// The window holds at most this many bytes of items: a capture that needs
+// more (a transaction of very many element rows) takes the indexed way,
+// which streams each transaction.
+constexpr size_t kItemBudget = 4 * 1024 * 1024;
+
 // Owners match transaction IDs as text, byte for byte: 7 and 07 differ.
 bool SameId(const char* owner, const char* id) {
   return owner != nullptr && id != nullptr && std::strcmp(owner, id) == 0;
 }
 
 // Writes the lines of a block's transactions with the element rows placed
-// with them; a null `sink` takes nothing (a check of the layout). Stops
-// between lines only, so that the sink never ends inside a line; false when
-// interrupted or the sink takes no more.
+// with them, and then their late rows once those are known; a null `sink`
+// takes nothing (a check of the layout). Stops between lines only, so that
+// the sink never ends inside a line; false when interrupted or the sink
+// takes no more.
 bool WriteBlock(const TransactionBlock& block, LineSink* sink, const InterruptWatch& watch,
-                ExportRun* run) {
+                LateRows* late, ExportRun* run) {
   if (sink == nullptr) return !watch.Interrupted();
   for (size_t row = 0; row < block.size(); ++row) {
     if (!sink->ok() || watch.Interrupted()) return false;
     BeginLine(block.Cell(row, 0), block.Cell(row, 1), block.Cell(row, 2), block.Cell(row, 3),
               sink);
     block.ForEachItemRun(row, [sink](std::string_view items) { sink->Write(items); });
+    if (late->closed()) late->WriteFor(block.Cell(row, 0), sink, &run->items);
     sink->EndLine();
     ReportProgress(++run->lines);
   }
   return true;
+}
+
+// Replaces `block` with the next transaction rows and takes their IDs;
+// false when the IDs cannot be taken (see TransactionIds::Add).
+bool Refill(TransactionBlock* block, Query* transactions, TransactionIds* ids) {
+  block->Fill(transactions);
+  for (size_t row = 0; row < block->size(); ++row)
+    if (!ids->Add(block->Cell(row, 0))) return false;
+  return true;
+}
+
+// Holds the current element row and every later one as late rows; the
+// first `rows_before` element rows came before them.
+Outcome CollectLate(Query* elements, int64_t rows_before, LateRows* late) {
+  for (; !elements->Eof(); elements->Next()) {
+    if (!late->Add(elements->Value(kOwner), elements->Value(kProtocol),
+                   elements->Value(kField), elements->Value(kValue)))
+      return Outcome::kNotGrouped;
+  }
+  late->Close(rows_before);
+  return Outcome::kLate;
 }
 
 }  // namespace
@@ -45,19 +76,25 @@ bool WriteBlock(const TransactionBlock& block, LineSink* sink, const InterruptWa
 // transaction, or mixed over a window of concurrent transactions, as a live
 // capture writes them. Both statements are stepped once; two blocks of
 // transaction rows are held, and the older one is written out when an
-// element row of a later block arrives. It reports kNotGrouped when an
-// element row names no transaction of the held blocks nor of any later one
-// (it belongs to a transaction written out already, or to none); the lines
-// written by then are incomplete.
-Outcome ExportMerged(Query* transactions, Query* elements, LineSink* sink,
-                     const InterruptWatch& watch, ExportRun* run) {
+// element row of a later block arrives. An element row that names no
+// transaction of the held blocks nor of any later one belongs to a
+// transaction written out already, or to none: it and every row after it
+// are late rows, and the second merge stops before them and adds them at
+// the ends of their lines. It reports kNotGrouped when the window's items
+// or the late rows outgrow their budgets; the lines written by then are
+// incomplete.
+Outcome ExportMerged(Database* database, Query* transactions, Query* elements,
+                     LineSink* sink, const InterruptWatch& watch, const char* capture,
+                     LateRows* late, ExportRun* run) {
+  TransactionIds ids(database, capture);
   TransactionBlock older;
   TransactionBlock newer;
-  older.Fill(transactions);
-  newer.Fill(transactions);
+  if (!Refill(&older, transactions, &ids) || !Refill(&newer, transactions, &ids))
+    return Outcome::kStopped;
   TransactionBlock* block = nullptr;  // where the last element row went
   int row = -1;
-  for (; !elements->Eof(); elements->Next()) {
+  const int64_t rows_before = late->closed() ? late->rows_before() : INT64_MAX;
+  for (int64_t rows = 0; rows < rows_before && !elements->Eof(); ++rows, elements->Next()) {
     const char* owner = elements->Value(kOwner);
     // Grouped rows mostly follow a row of the same transaction.
     if (block == nullptr || !SameId(owner, block->Cell(row, 0))) {
@@ -70,22 +107,26 @@ Outcome ExportMerged(Query* transactions, Query* elements, LineSink* sink,
         // between. An owner that no later block holds is found out at the
         // end of the transactions.
         do {
-          if (!WriteBlock(older, sink, watch, run)) return Outcome::kStopped;
+          if (!WriteBlock(older, sink, watch, late, run)) return Outcome::kStopped;
           std::swap(older, newer);
-          if (newer.Fill(transactions) == 0) return Outcome::kNotGrouped;
+          if (!Refill(&newer, transactions, &ids)) return Outcome::kStopped;
+          if (newer.size() == 0)
+            return late->closed() ? Outcome::kNotGrouped : CollectLate(elements, rows, late);
         } while ((row = newer.Find(owner)) < 0);
         block = &newer;
       }
     }
-    if (sink == nullptr) continue;
     block->AddItem(row, [elements, run](auto* items) {
       WriteItem(elements->Value(kProtocol), elements->Value(kField),
                 elements->Value(kValue), items, &run->items);
     });
+    if (older.item_bytes() + newer.item_bytes() > kItemBudget) return Outcome::kNotGrouped;
   }
-  if (!WriteBlock(older, sink, watch, run)) return Outcome::kStopped;
+  if (!WriteBlock(older, sink, watch, late, run)) return Outcome::kStopped;
   do {
-    if (!WriteBlock(newer, sink, watch, run)) return Outcome::kStopped;
-  } while (newer.Fill(transactions) > 0);
-  return Outcome::kExported;
+    if (!WriteBlock(newer, sink, watch, late, run) || !Refill(&newer, transactions, &ids))
+      return Outcome::kStopped;
+  } while (newer.size() > 0);
+  if (late->closed()) run->orphans = late->unplaced();
+  return ids.CheckUnique() ? Outcome::kExported : Outcome::kStopped;
 }

@@ -6,16 +6,24 @@
 
 #include "capture/export_run.h"
 
+class Database;
 class InterruptWatch;
+class LateRows;
 class LineSink;
 class Query;
 
 // Delivers the lines of `transactions` (the transaction statement) with the
-// element rows of `elements` (the element statement), both executed and on
-// their first row, to `sink`; a null `sink` takes nothing, which checks the
-// layout. kNotGrouped when the layout defeats the merge; the sink then holds
-// incomplete lines, which the caller takes back.
-Outcome ExportMerged(Query* transactions, Query* elements, LineSink* sink,
-                     const InterruptWatch& watch, ExportRun* run);
+// element rows of `elements` (the element statement), both executed on
+// `database` and on their first row, to `sink`; a null `sink` takes
+// nothing, which checks the layout. kNotGrouped when the layout defeats the
+// merge; the sink then holds incomplete lines, which the caller takes back.
+// kLate when element rows come after their transaction's place: `late`
+// then holds them, and the caller takes back the lines and runs the merge
+// again with the same `late` (both statements executed afresh), which
+// places them. kStopped, reported, when a transaction ID is held by more
+// than one transaction row (`capture` names the database in messages).
+Outcome ExportMerged(Database* database, Query* transactions, Query* elements,
+                     LineSink* sink, const InterruptWatch& watch, const char* capture,
+                     LateRows* late, ExportRun* run);
 
 #endif  // VEXMOR_CAPTURE_MERGED_EXPORT_H_

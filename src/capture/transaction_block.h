@@ -40,6 +40,9 @@ class TransactionBlock {
 
   size_t size() const { return rows_; }
 
+  // Bytes of the element items placed with the block's rows.
+  size_t item_bytes() const { return items_.size(); }
+
   // Column `column` of row `row`, NUL-terminated, or null for SQL NULL.
   // Valid until the next Fill. REQUIRES: row < size(), column < kColumns.
   const char* Cell(size_t row, int column) const {

@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <sstream>
 #include <thread>
@@ -209,6 +210,33 @@ TEST_F(CaptureFaultTest, TransactionFileFailuresTakeBackWhatWasWritten) {
   }
 }
 
+// The second merge, which places rows stored after their transaction's
+// place, fails on the file's size limit after the first merge's lines were
+// taken back: the file is still as it was.
+TEST_F(CaptureFaultTest, AFailedSecondMergeTakesBackWhatItWrote) {
+  std::string rows = "BEGIN;";
+  for (int id = 2; id <= 3000; ++id)
+    rows += "INSERT INTO transactions VALUES(" + std::to_string(id) + ", 0, 0, 0, 0, 10, 1);";
+  // Once transaction 3000 has a row, the rows of transaction 1 come late;
+  // they make the first line longer than the first merge's whole output.
+  rows += "INSERT INTO Elements VALUES(3000, 1, 'x');";
+  for (int late = 0; late < 20; ++late)
+    rows += "INSERT INTO Elements VALUES(1, 2, '" + std::string(50000, 'w') + "');";
+  Sql(capture_, rows + "COMMIT;");
+  for (const bool existing : {true, false}) {
+    std::remove(dir_.File("tx.txt").c_str());
+    if (existing) WriteFile(dir_.File("tx.txt"), "earlier\n");
+    const RunResult run = RunVexmor({"e", "capture.db", "tx.txt"}, dir_.path(), {}, 500000);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.out.find("placing them"), std::string::npos) << run.out;
+    EXPECT_TRUE(HasErrorLine(run.err, "can't write to file descriptor")) << run.err;
+    if (existing)
+      EXPECT_EQ(ReadFile(dir_.File("tx.txt")), "earlier\n");
+    else
+      EXPECT_FALSE(FileExists(dir_.File("tx.txt")));
+  }
+}
+
 TEST_F(CaptureFaultTest, InterruptedExportLeavesTheFileAsItWas) {
   std::string rows;
   std::string elements;
@@ -228,6 +256,75 @@ TEST_F(CaptureFaultTest, InterruptedExportLeavesTheFileAsItWas) {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   kill(pid, SIGINT);
   EXPECT_EQ(WaitForExit(pid), 130);
+  EXPECT_EQ(ReadFile(dir_.File("tx.txt")), "earlier\n");
+}
+
+// A transaction ID held by two transaction rows leaves its element rows
+// without one line to go to: refused on either way of the export, near or
+// far apart, with or without element rows, and the file left as it was.
+TEST_F(CaptureFaultTest, ExportRefusesATransactionIdHeldTwice) {
+  const struct {
+    const char* name;
+    int repeat_after;     // transactions between the two rows holding ID 5
+    bool reversed;        // element rows stored backwards: the indexed way
+  } cases[] = {
+      {"next to each other", 0, false},
+      {"far apart", 2000, false},
+      {"next to each other, indexed", 0, true},
+      {"far apart, indexed", 2000, true},
+  };
+  for (const auto& c : cases) {
+    MakeCapture(dir_.File("twice.db"));
+    std::string sql =
+        "DROP TABLE transactions;"
+        "CREATE TABLE transactions(ID, First_Seen_s, First_Seen_us, Last_Seen_S, "
+        "Last_Seen_uS, Bytes_Count, Packets_Count); BEGIN;";
+    std::vector<std::string> elements;
+    const auto add = [&](int id) {
+      sql += "INSERT INTO transactions VALUES(" + std::to_string(id) + ", 0, 0, 0, 0, 10, 1);";
+      elements.push_back("INSERT INTO Elements VALUES(" + std::to_string(id) + ", 1, 'v');");
+    };
+    for (int id = 1; id <= 5; ++id) add(id);
+    for (int id = 6; id <= 5 + c.repeat_after; ++id) add(id);
+    add(5);
+    for (int id = 6 + c.repeat_after; id <= 3000; ++id) add(id);
+    if (c.reversed) std::reverse(elements.begin(), elements.end());
+    for (const std::string& element : elements) sql += element;
+    Sql(dir_.File("twice.db"), sql + "COMMIT;");
+    WriteFile(dir_.File("tx.txt"), "OLD");
+    const RunResult run = Run("e", "twice.db", "tx.txt");
+    EXPECT_EQ(run.status, 1) << c.name;
+    EXPECT_TRUE(HasErrorLine(run.err, "transaction ID '5' is held by more than one "
+                                      "transaction row of 'twice.db'")) << c.name << run.err;
+    EXPECT_EQ(ReadFile(dir_.File("tx.txt")), "OLD") << c.name;
+    std::remove(dir_.File("twice.db").c_str());
+  }
+}
+
+// An interrupt during the second merge (once its status line is out): the
+// file is as it was.
+TEST_F(CaptureFaultTest, InterruptedSecondMergeLeavesTheFileAsItWas) {
+  std::string rows;
+  std::string elements;
+  for (int id = 2; id <= 300000; ++id) {
+    rows += std::to_string(id) + ";0;0;0;0;10;1\n";
+    elements += std::to_string(id) + ";1;value\n";
+  }
+  elements += "1;2;late\n";
+  WriteFile(dir_.File("rows.txt"), rows);
+  WriteFile(dir_.File("elements.txt"), elements);
+  Sql(capture_, "COPY transactions FROM '" + dir_.File("rows.txt") +
+                    "' USING DELIMITERS ';'; COPY Elements FROM '" +
+                    dir_.File("elements.txt") + "' USING DELIMITERS ';';");
+  WriteFile(dir_.File("tx.txt"), "earlier\n");
+  const int pid =
+      StartVexmor({"e", "capture.db", "tx.txt"}, dir_.path(), {}, dir_.File("out.txt"));
+  for (int i = 0; i < 5000 && ReadFile(dir_.File("out.txt")).find("placing") ==
+                                  std::string::npos; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  kill(pid, SIGINT);
+  EXPECT_EQ(WaitForExit(pid), 130);
+  EXPECT_NE(ReadFile(dir_.File("out.txt")).find("placing"), std::string::npos);
   EXPECT_EQ(ReadFile(dir_.File("tx.txt")), "earlier\n");
 }
 

@@ -139,7 +139,7 @@ std::string InsertTransactions(int count) {
 // Three element rows for each of `count` transactions, per transaction in
 // the order a, b, c; `order` says in which order the rows are stored. Each
 // value is padded to `width` bytes.
-enum class Layout { kGrouped, kMixedWindows, kReversedGroups };
+enum class Layout { kGrouped, kMixedWindows, kFarRows, kReversedGroups };
 std::vector<ElementRow> ElementsOf(int count, Layout order, size_t width = 0) {
   std::vector<ElementRow> rows;
   const auto add = [&rows, width](int id, int item) {
@@ -167,29 +167,66 @@ std::vector<ElementRow> ElementsOf(int count, Layout order, size_t width = 0) {
       reversed.insert(reversed.end(), rows.begin() + group - 3, rows.begin() + group);
     return reversed;
   }
+  if (order == Layout::kFarRows) {
+    // The rows c of every 125th transaction, the first one included, stored
+    // after all the others, as a live capture stores the late observations
+    // of long flows.
+    std::vector<ElementRow> near;
+    std::vector<ElementRow> far;
+    for (size_t at = 0; at < rows.size(); ++at)
+      (at % 375 == 2 ? far : near).push_back(rows[at]);
+    near.insert(near.end(), far.begin(), far.end());
+    return near;
+  }
   return rows;
 }
 
+// The warnings of an export of `items` items of `width` bytes.
+std::string WarningsOf(size_t items, size_t width) {
+  if (width + 10 <= 256) return "";
+  return "Warning: " + std::to_string(items) +
+         " items are longer than 256 bytes; apriori cuts such an item, which then "
+         "cannot come back whole\n";
+}
+
+// The way an export took, from its status lines.
+std::string WayOf(const RunResult& run) {
+  if (run.out.find("indexing") != std::string::npos) return "indexed";
+  if (run.out.find("placing") != std::string::npos) return "second merge";
+  return "merge";
+}
+
+// Rows mixed over concurrent transactions stay within the merge's window;
+// rows stored after their transaction's place go to a second merge while
+// they fit its budget; the indexed way takes the rest.
 TEST_F(ExtractTransactionsTest, EveryLayoutExportsLikeTheGroupedOne) {
   // More transactions than one block of the merge holds.
   constexpr int kCount = 2500;
   Sql(capture_, InsertTransactions(kCount));
-  const std::string grouped = ExportOf(InsertElements(ElementsOf(kCount, Layout::kGrouped)));
-  ASSERT_NE(grouped.find("IP.proto:a2500 TCP.dport:b2500 UDP.len:c2500 \n"),
-            std::string::npos);
-  for (Layout layout : {Layout::kMixedWindows, Layout::kReversedGroups}) {
-    std::remove(dir_.File("tx.txt").c_str());
+  const struct {
+    Layout layout;
+    size_t width;
+    const char* way;
+  } cases[] = {
+      {Layout::kMixedWindows, 0, "merge"},
+      {Layout::kFarRows, 0, "second merge"},
+      {Layout::kFarRows, 1000, "second merge"},
+      {Layout::kReversedGroups, 0, "second merge"},
+      {Layout::kReversedGroups, 1000, "indexed"},
+  };
+  for (const auto& c : cases) {
     Sql(capture_, "DELETE FROM Elements;");
-    const RunResult run = [&] {
-      Sql(capture_, InsertElements(ElementsOf(kCount, layout)));
-      return Export();
-    }();
+    std::remove(dir_.File("tx.txt").c_str());
+    const std::string grouped =
+        ExportOf(InsertElements(ElementsOf(kCount, Layout::kGrouped, c.width)));
+    ASSERT_NE(grouped.find(" UDP.len:c2500"), std::string::npos);
+    std::remove(dir_.File("tx.txt").c_str());
+    Sql(capture_, "DELETE FROM Elements;" + InsertElements(ElementsOf(kCount, c.layout, c.width)));
+    const RunResult run = Export();
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.err, "");
-    EXPECT_EQ(ReadFile(dir_.File("tx.txt")), grouped) << static_cast<int>(layout);
-    // Rows mixed over concurrent transactions need no index.
-    EXPECT_EQ(run.out.find("indexing") == std::string::npos, layout == Layout::kMixedWindows)
-        << run.out;
+    EXPECT_EQ(WithoutClock(run.err), WarningsOf(3 * kCount, c.width));
+    EXPECT_TRUE(ReadFile(dir_.File("tx.txt")) == grouped) << c.way << " " << c.width;
+    EXPECT_EQ(WayOf(run), c.way) << c.width;
   }
 }
 
@@ -236,67 +273,162 @@ TEST_F(ExtractTransactionsTest, TransactionsWithoutElementRowsNeedNoIndex) {
             "Packet.det:0 Packet.byt:15000 Packet.pkt:1 Packet.bpp:15000 TCP.dport:last \n");
 }
 
+// Rows of no transaction are late rows of the merge, left over by the
+// second merge; with a transaction of more items than the window holds,
+// the indexed way skips them.
 TEST_F(ExtractTransactionsTest, RowsOfNoTransactionAreSkippedAndCounted) {
   Sql(capture_,
       "INSERT INTO transactions VALUES(2, 0, 0, 0, 0, 10, 1);"
-      "INSERT INTO transactions VALUES(7, 0, 0, 0, 0, 10, 1);");
+      "INSERT INTO transactions VALUES(7, 0, 0, 0, 0, 10, 1);"
+      "INSERT INTO transactions VALUES(9, 0, 0, 0, 0, 10, 1);");
   const std::vector<ElementRow> rows = {
       {"1", 1, "orphan"},     {"2", 1, "two"},  {"'07'", 1, "orphan"}, {"NULL", 1, "orphan"},
       {"7", 99, "untyped"}, {"7", 2, "seven"}, {"8", 1, "orphan"},
   };
   const std::string line = "Packet.det:0 Packet.byt:10 Packet.pkt:1 Packet.bpp:10 ";
-  Sql(capture_, InsertElements(rows));
-  const RunResult run = Export();
-  EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(ReadFile(dir_.File("tx.txt")),
-            line + "IP.proto:two \n" + line + ".:untyped TCP.dport:seven \n");
-  EXPECT_TRUE(HasWarningLine(run.err, "4 element rows of 'capture.db' name no transaction"))
-      << run.err;
-  EXPECT_TRUE(HasWarningLine(run.err, "1 element rows of 'capture.db' have a Type_ID "
-                                      "without a Field_Type row")) << run.err;
+  const std::string wide(1500, 'w');
+  for (const int wide_rows : {1, 3000}) {
+    std::remove(dir_.File("tx.txt").c_str());
+    std::vector<ElementRow> stored = rows;
+    std::string last = line;
+    for (int row = 0; row < wide_rows; ++row) {
+      stored.push_back({"9", 3, wide});
+      last += "UDP.len:" + wide + " ";
+    }
+    Sql(capture_, "DELETE FROM Elements;" + InsertElements(stored));
+    const RunResult run = Export();
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(WayOf(run), wide_rows == 1 ? "second merge" : "indexed");
+    EXPECT_TRUE(ReadFile(dir_.File("tx.txt")) ==
+                line + "IP.proto:two \n" + line + ".:untyped TCP.dport:seven \n" + last + "\n");
+    EXPECT_TRUE(HasWarningLine(run.err, "4 element rows of 'capture.db' name no transaction"))
+        << run.err;
+    EXPECT_TRUE(HasWarningLine(run.err, "1 element rows of 'capture.db' have a Type_ID "
+                                        "without a Field_Type row")) << run.err;
+    EXPECT_TRUE(HasWarningLine(run.err, std::to_string(wide_rows) + " items are longer"))
+        << run.err;
+  }
 }
 
-// One element row of the first transaction, stored after all the others,
-// is found out only when every line has been written (more than the file's
-// buffer holds, so most reached the file): the export takes them back and
-// goes the indexed way, after the old content only.
-TEST_F(ExtractTransactionsTest, AnIndexedExportAppendsAfterTheOldContentOnly) {
+// One element row of the first transaction, stored after all the others
+// (or in the middle, so that the rows after it outgrow the second merge's
+// budget), is found out when every line has been written (more than the
+// file's buffer holds, so most reached the file): the export takes them
+// back and writes them again, after the old content only.
+TEST_F(ExtractTransactionsTest, ASecondExportAppendsAfterTheOldContentOnly) {
   Sql(capture_, InsertTransactions(2500));
-  std::vector<ElementRow> rows = ElementsOf(2500, Layout::kGrouped, 500);
+  const std::vector<ElementRow> rows = ElementsOf(2500, Layout::kGrouped, 1000);
   const ElementRow late = {"1", 1, "late"};
   std::vector<ElementRow> in_place = rows;
   in_place.insert(in_place.begin() + 3, late);
   const std::string expected = ExportOf(InsertElements(in_place));
-  rows.push_back(late);
-  Sql(capture_, "DELETE FROM Elements;" + InsertElements(rows));
-  WriteFile(dir_.File("tx.txt"), "old line\nwithout end");
-  const RunResult run = Export();
-  EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, "Exporting (appending to 'tx.txt', which already holds 20 bytes)...\n"
-                     "Element rows not stored by transaction; indexing them...\n"
-                     "transactions: 2500\n");
-  EXPECT_EQ(ReadFile(dir_.File("tx.txt")), "old line\nwithout end" + expected);
+  const struct {
+    size_t late_at;
+    const char* status;
+  } cases[] = {
+      {rows.size(), "Element rows stored after their transaction's place; placing them...\n"},
+      {rows.size() / 2, "Element rows not stored by transaction; indexing them...\n"},
+  };
+  for (const auto& c : cases) {
+    std::vector<ElementRow> stored = rows;
+    stored.insert(stored.begin() + c.late_at, late);
+    Sql(capture_, "DELETE FROM Elements;" + InsertElements(stored));
+    WriteFile(dir_.File("tx.txt"), "old line\nwithout end");
+    const RunResult run = Export();
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "Exporting (appending to 'tx.txt', which already holds 20 bytes)...\n" +
+                           std::string(c.status) + "transactions: 2500\n");
+    EXPECT_TRUE(ReadFile(dir_.File("tx.txt")) == "old line\nwithout end" + expected);
+  }
 }
 
-// A pipe cannot take lines back: the layout is checked before anything is
-// written, and only a layout beyond the merge's window is indexed.
+// A pipe cannot take lines back: the layout is checked (and the late rows
+// held) before anything is written, and only a layout beyond both merges
+// is indexed.
 TEST_F(ExtractTransactionsTest, AnOutputThatCannotBeCutBackGetsExactLines) {
   Sql(capture_, InsertTransactions(2500));
-  const std::string grouped = ExportOf(InsertElements(ElementsOf(2500, Layout::kGrouped)));
   // More than a pipe holds: the export waits for the reader, so the reader
   // has the pipe open before the export closes it.
   ASSERT_EQ(mkfifo(dir_.File("fifo").c_str(), 0600), 0);
-  for (Layout layout : {Layout::kGrouped, Layout::kReversedGroups}) {
-    Sql(capture_, "DELETE FROM Elements;" + InsertElements(ElementsOf(2500, layout)));
+  const struct {
+    Layout layout;
+    size_t width;
+    const char* way;
+  } cases[] = {
+      {Layout::kGrouped, 0, "merge"},
+      {Layout::kFarRows, 0, "second merge"},
+      {Layout::kReversedGroups, 1000, "indexed"},
+  };
+  for (const auto& c : cases) {
+    std::remove(dir_.File("tx.txt").c_str());
+    Sql(capture_, "DELETE FROM Elements;");
+    const std::string grouped =
+        ExportOf(InsertElements(ElementsOf(2500, Layout::kGrouped, c.width)));
+    Sql(capture_, "DELETE FROM Elements;" + InsertElements(ElementsOf(2500, c.layout, c.width)));
     std::string received;
     std::thread reader([&] { received = ReadFile(dir_.File("fifo")); });
     const RunResult run = RunVexmor({"e", "capture.db", "fifo"}, dir_.path());
     reader.join();
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(received, grouped);
-    EXPECT_EQ(run.out.find("indexing") != std::string::npos,
-              layout == Layout::kReversedGroups) << run.out;
+    EXPECT_TRUE(received == grouped) << c.way;
+    EXPECT_EQ(WayOf(run), c.way);
   }
+}
+
+// A view has no rowid; a NULL ID names no transaction. Neither confuses the
+// indexed way, which tells one transaction's element rows from the next
+// one's by their places.
+TEST_F(ExtractTransactionsTest, ATransactionsViewExportsLikeATable) {
+  // Values wide enough that reversed rows outgrow the second merge.
+  constexpr int kCount = 1200;
+  constexpr size_t kWidth = 1500;
+  // Without an INTEGER PRIMARY KEY, an ID can be NULL.
+  Sql(capture_,
+      "DROP TABLE transactions;"
+      "CREATE TABLE transactions(ID, First_Seen_s, First_Seen_us, Last_Seen_S, "
+      "Last_Seen_uS, Bytes_Count, Packets_Count);"
+      "INSERT INTO transactions VALUES(NULL, 0, 0, 0, 0, 70, 1);" +
+      InsertTransactions(kCount) + "INSERT INTO transactions VALUES(NULL, 0, 0, 0, 0, 80, 1);");
+  const std::string grouped =
+      ExportOf(InsertElements(ElementsOf(kCount, Layout::kGrouped, kWidth)));
+  Sql(capture_,
+      "CREATE TABLE stored AS SELECT * FROM transactions; DROP TABLE transactions;"
+      "CREATE VIEW transactions AS SELECT * FROM stored;");
+  for (Layout layout : {Layout::kGrouped, Layout::kReversedGroups}) {
+    std::remove(dir_.File("tx.txt").c_str());
+    Sql(capture_, "DELETE FROM Elements;" + InsertElements(ElementsOf(kCount, layout, kWidth)));
+    const RunResult run = Export();
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(WithoutClock(run.err), WarningsOf(3 * kCount, kWidth));
+    EXPECT_TRUE(ReadFile(dir_.File("tx.txt")) == grouped) << static_cast<int>(layout);
+    EXPECT_EQ(WayOf(run), layout == Layout::kGrouped ? "merge" : "indexed");
+  }
+}
+
+// A transaction of more element rows than the merge's window holds takes
+// the indexed way, which streams it.
+TEST_F(ExtractTransactionsTest, AHugeTransactionStreamsThroughTheIndex) {
+  constexpr int kRows = 1000000;
+  const std::string head = "Packet.det:0 Packet.byt:10 Packet.pkt:1 Packet.bpp:10 ";
+  std::string rows = "1;1;first\n";
+  std::string line = head + "IP.proto:first \n" + head;
+  for (int row = 0; row < kRows; ++row) {
+    const std::string value = std::to_string(row);
+    rows += "2;" + std::to_string(1 + row % 3) + ";" + value + "\n";
+    line += std::string(row % 3 == 0 ? "IP.proto:" : row % 3 == 1 ? "TCP.dport:" : "UDP.len:") +
+            value + " ";
+  }
+  rows += "3;2;last\n";
+  line += "\n" + head + "TCP.dport:last \n";
+  WriteFile(dir_.File("elements.txt"), rows);
+  Sql(capture_, "INSERT INTO transactions VALUES(1, 0, 0, 0, 0, 10, 1);"
+                "INSERT INTO transactions VALUES(2, 0, 0, 0, 0, 10, 1);"
+                "INSERT INTO transactions VALUES(3, 0, 0, 0, 0, 10, 1);"
+                "COPY Elements FROM '" + dir_.File("elements.txt") + "' USING DELIMITERS ';';");
+  const RunResult run = Export();
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("indexing"), std::string::npos) << run.out;
+  EXPECT_TRUE(ReadFile(dir_.File("tx.txt")) == line);
 }
 
 }  // namespace

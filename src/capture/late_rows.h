@@ -1,0 +1,60 @@
+// Element rows that the merge meets after it has written every line: rows
+// stored after their transaction's place (a live capture's late
+// observations of a long flow), and rows that name no transaction. They are
+// held in memory, within a budget, so that a second merge can place each at
+// the end of its transaction's line (they come after the line's other rows
+// in stored order) instead of the indexed way copying every element row.
+#ifndef VEXMOR_CAPTURE_LATE_ROWS_H_
+#define VEXMOR_CAPTURE_LATE_ROWS_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+
+#include "capture/transaction_line.h"
+
+class LineSink;
+
+class LateRows {
+ public:
+  // Bytes the held rows may take, their owners and bookkeeping included.
+  static constexpr size_t kBudget = 2 * 1024 * 1024;
+
+  // Holds the next late row: its owner (null for SQL NULL) and the texts of
+  // its item. False when the held rows outgrow the budget.
+  bool Add(const char* owner, const char* protocol, const char* field, const char* value);
+
+  // Ends the collection: `rows_before` element rows come before the first
+  // late one, and the second merge reads only those.
+  void Close(int64_t rows_before) {
+    closed_ = true;
+    rows_before_ = rows_before;
+  }
+  bool closed() const { return closed_; }
+  int64_t rows_before() const { return rows_before_; }
+
+  // Writes the items of the late rows owned by `id` (in their stored
+  // order) to `sink` and counts them in `counts`.
+  void WriteFor(const char* id, LineSink* sink, ItemCounts* counts);
+
+  // Late rows that no WriteFor placed: they name no transaction.
+  int64_t unplaced() const;
+
+ private:
+  struct Owned {
+    std::string items;
+    int64_t rows = 0;
+    ItemCounts counts;
+    bool placed = false;
+  };
+
+  std::unordered_map<std::string, Owned> owners_;
+  int64_t unowned_ = 0;  // rows whose owner is NULL
+  size_t bytes_ = 0;
+  bool closed_ = false;
+  int64_t rows_before_ = 0;
+  std::string key_;  // reused for lookups
+};
+
+#endif  // VEXMOR_CAPTURE_LATE_ROWS_H_
