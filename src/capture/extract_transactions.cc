@@ -2,35 +2,19 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <functional>
 
 #include "base/exit_status.h"
 #include "base/interrupt.h"
 #include "base/log.h"
 #include "base/status_line.h"
+#include "capture/capture_reader.h"
 #include "capture/export_run.h"
-#include "capture/export_statements.h"
-#include "capture/indexed_export.h"
 #include "capture/line_sink.h"
-#include "capture/merged_export.h"
 #include "capture/transaction_line.h"
-#include "db/database.h"
-#include "db/database_file.h"
-#include "db/query.h"
 #include "file/output_file.h"
 
 namespace {
-
-// Opening a missing file would make the engine create an empty database in
-// its place; the export only reads, so it refuses instead.
-bool OpenCapture(const char* path, Database* database) {
-  if (!CheckDatabaseFile(path, "capture database", false)) return false;
-  if (!database->Open(path)) {
-    LogError("can't open capture database '%s': %s", path,
-             database->LastError().c_str());
-    return false;
-  }
-  return true;
-}
 
 void WarnAboutSkippedData(const ExportRun& run, const char* capture) {
   if (run.orphans > 0)
@@ -44,25 +28,6 @@ void WarnAboutSkippedData(const ExportRun& run, const char* capture) {
     LogWarning("%" PRId64 " items are longer than %zu bytes; apriori cuts such an "
                "item, which then cannot come back whole",
                run.items.too_long, kLongestWholeItem);
-}
-
-// Lines written can be taken back only from a regular file: for any other
-// output (a pipe, a device) the layout is checked first by a merge that
-// writes nothing, and both statements run again for the merge that writes.
-Outcome ExportMergedOnce(Query* transactions, Query* elements, OutputFile* output,
-                         const InterruptWatch& watch, const char* capture, ExportRun* run) {
-  if (!output->CanRewind()) {
-    const Outcome check = ExportMerged(transactions, elements, nullptr, watch, run);
-    const bool read_failed =
-        !transactions->LastError().empty() || !elements->LastError().empty();
-    if (check != Outcome::kExported || read_failed) return check;
-    if (!RunStatement(transactions, kTransactionSql, "transactions", capture) ||
-        !RunStatement(elements, kElementSql, "elements", capture))
-      return Outcome::kStopped;
-    *run = ExportRun();
-  }
-  FileLineSink sink(output);
-  return ExportMerged(transactions, elements, &sink, watch, run);
 }
 
 // Reports why an export stopped and takes back what it wrote.
@@ -79,37 +44,23 @@ int ExtractTransactions(const CommandArgs& args) {
   const char* capture = args.InFile();
   const char* output_path = args.OutFile();
 
-  Database database("");
-  if (!OpenCapture(capture, &database)) return kExitFailure;
-  // Both statements run before the transaction file is touched, so that a
+  // The statements run before the transaction file is touched, so that a
   // capture without its tables leaves no new empty file behind.
-  Query transactions(&database);
-  Query elements(&database);
-  if (!RunStatement(&transactions, kTransactionSql, "transactions", capture) ||
-      !RunStatement(&elements, kElementSql, "elements", capture))
-    return kExitFailure;
+  CaptureReader reader;
+  if (!reader.Open(capture)) return kExitFailure;
 
   OutputFile output;
   if (!output.OpenForAppend(output_path)) return kExitFailure;
   PrintStatus("Exporting...\n");
   const InterruptWatch watch;
 
+  // Lines written can be taken back only from a regular file, not from a
+  // pipe or a device.
+  std::function<bool()> take_back;
+  if (output.CanRewind()) take_back = [&output] { return output.Rewind(); };
+  FileLineSink sink(&output);
   ExportRun run;
-  Outcome outcome =
-      ExportMergedOnce(&transactions, &elements, &output, watch, capture, &run);
-  const bool read_failed = ReportReadFailure(transactions, capture, run.lines) ||
-                           ReportReadFailure(elements, capture, run.lines);
-  transactions.Finalize();
-  elements.Finalize();
-  if (read_failed) return Abandon(&output, watch, output_path);
-  if (outcome == Outcome::kNotGrouped) {
-    if (output.CanRewind() && !output.Rewind()) return Abandon(&output, watch, output_path);
-    PrintStatus("Element rows not stored by transaction; indexing them...\n");
-    run = ExportRun();
-    FileLineSink sink(&output);
-    outcome = ExportIndexed(&database, &sink, watch, capture, &run);
-  }
-  if (outcome != Outcome::kExported || !output.Close())
+  if (reader.Read(&sink, take_back, watch, &run) != Outcome::kExported || !output.Close())
     return Abandon(&output, watch, output_path);
 
   std::printf("transactions: %" PRId64 "\n", run.lines);

@@ -7,6 +7,7 @@
 #include "capture/extract_transactions.h"
 #include "driver/usage.h"
 #include "import/store_results.h"
+#include "measure/measure_records.h"
 
 CommandHandler HandlerFor(char letter) {
   switch (letter) {
@@ -19,6 +20,9 @@ CommandHandler HandlerFor(char letter) {
     case 's':
     case 'S':
       return StoreResults;
+    case 'm':
+    case 'M':
+      return MeasureRecords;
     default:
       return nullptr;
   }
