@@ -10,6 +10,8 @@ Measure Percentage(int64_t part, int64_t whole) {
   return 100.0 * static_cast<double>(part) / static_cast<double>(whole);
 }
 
+// Each figure is one ratio of products of counts, so that it is rounded
+// once: a rule as often as its head's share gives a lift of exactly 1.
 RuleMeasures MeasureRule(const RuleCounts& counts) {
   const double n = static_cast<double>(counts.transactions);
   const double body = static_cast<double>(counts.body);
@@ -20,9 +22,9 @@ RuleMeasures MeasureRule(const RuleCounts& counts) {
   measures.body_support = Percentage(counts.body, counts.transactions);
   measures.confidence = Percentage(counts.rule, counts.body);
   if (counts.body != 0 && counts.head != 0) measures.lift = rule * n / (body * head);
-  if (counts.transactions != 0) measures.leverage = rule / n - (body / n) * (head / n);
-  if (counts.transactions != 0 && counts.body != 0 && counts.rule != counts.body)
-    measures.conviction = (1 - head / n) / (1 - rule / body);
+  if (counts.transactions != 0) measures.leverage = (rule * n - body * head) / (n * n);
+  if (counts.transactions != 0 && counts.body != counts.rule)
+    measures.conviction = (n - head) * body / (n * (body - rule));
   return measures;
 }
 
