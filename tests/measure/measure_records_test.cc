@@ -18,7 +18,7 @@ using Rowset = std::vector<std::string>;
 //   30: byt 100, pkt 1; IP.proto 6, TCP.dport 80, HTTP.agent "a b"
 //   10: byt 100, pkt 2; IP.proto 6, TCP.dport 80 (twice)
 //   20: byt 200, pkt 1; IP.proto 6, TCP.dport 443, HTTP.agent "a b"
-//   40: byt 100, pkt 1; IP.proto 17
+//   40: byt 100, pkt 1; IP.proto 17, and "x" of an uncatalogued type
 const char kHandCapture[] =
     "CREATE TABLE Field_Type(ID INTEGER PRIMARY KEY, Protocol, Field);"
     "INSERT INTO Field_Type VALUES(1, 'IP', 'proto');"
@@ -40,7 +40,8 @@ const char kHandCapture[] =
     "INSERT INTO Elements VALUES(20, 1, '6');"
     "INSERT INTO Elements VALUES(20, 2, '443');"
     "INSERT INTO Elements VALUES(20, 3, 'a b');"
-    "INSERT INTO Elements VALUES(40, 1, '17');";
+    "INSERT INTO Elements VALUES(40, 1, '17');"
+    "INSERT INTO Elements VALUES(40, 9, 'x');";
 
 // Rule 4 and rule 6 were mined elsewhere; rule 5's head is not catalogued
 // (s stores it with field id 0).
