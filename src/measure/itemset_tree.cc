@@ -1,78 +1,107 @@
 #include "measure/itemset_tree.h"
 
-ItemsetTree::ItemsetTree() : nodes_(1), building_(1) {}
+#include <algorithm>
+
+ItemsetTree::ItemsetTree() : building_(1) {}
 
 ItemsetTree::Node ItemsetTree::Add(const std::vector<int>& items) {
   Node node = 0;
   for (int item : items) {
-    const auto [child, added] = building_[node].try_emplace(item, nodes_.size());
-    if (added) {
-      nodes_.emplace_back();
-      nodes_.back().item = item;
-      building_.emplace_back();
-    }
+    const auto [child, added] =
+        building_[node].children.try_emplace(item, static_cast<Node>(building_.size()));
     node = child->second;
+    if (added) {
+      building_.emplace_back();
+      building_.back().item = item;
+    }
   }
   return node;
 }
 
 void ItemsetTree::Seal(size_t examples) {
-  examples_per_set_ = examples;
-  for (size_t node = 0; node < nodes_.size(); ++node) {
-    nodes_[node].first_child = static_cast<uint32_t>(children_.size());
-    nodes_[node].child_count = static_cast<uint32_t>(building_[node].size());
-    for (const auto& child : building_[node]) children_.push_back(child.second);
+  examples_per_set_ = static_cast<int64_t>(examples);
+  const size_t size = building_.size();
+  place_.assign(size, 0);
+  item_.resize(size);
+  children_.resize(size);
+  count_.assign(size, 0);
+  keeps_examples_.resize(size);
+  first_example_.assign(size, -1);
+  last_example_.assign(size, -1);
+  // Level by level: `order` lists the nodes by place.
+  std::vector<Node> order(1, 0);
+  for (uint32_t place = 0; place < order.size(); ++place) {
+    const Building& node = building_[order[place]];
+    item_[place] = node.item;
+    keeps_examples_[place] = node.keeps_examples;
+    children_[place] = Children{static_cast<uint32_t>(order.size()),
+                                static_cast<uint32_t>(node.children.size())};
+    for (const auto& child : node.children) {
+      place_[child.second] = static_cast<uint32_t>(order.size());
+      order.push_back(child.second);
+    }
   }
+  // Every item number of a transaction is an item of some set, so the
+  // largest item of the tree bounds them.
+  root_child_.assign(static_cast<size_t>(*std::max_element(item_.begin(), item_.end()) + 1), 0);
+  for (uint32_t place = 1; place <= children_[0].count; ++place)
+    root_child_[item_[place]] = place;
   building_.clear();
   building_.shrink_to_fit();
 }
 
-void ItemsetTree::Count(std::string_view id, const int* items, const int* end) {
-  Hit(&nodes_[0], id);
-  CountBelow(nodes_[0], id, items, end);
-}
-
 void ItemsetTree::Restart() {
-  for (NodeData& node : nodes_) {
-    node.count = 0;
-    node.first_example = node.last_example = -1;
-  }
+  std::fill(count_.begin(), count_.end(), 0);
+  std::fill(first_example_.begin(), first_example_.end(), -1);
+  std::fill(last_example_.begin(), last_example_.end(), -1);
   examples_.clear();
   example_ids_.clear();
 }
 
-void ItemsetTree::Hit(NodeData* node, std::string_view id) {
-  ++node->count;
-  if (!node->keeps_examples || node->count > static_cast<int64_t>(examples_per_set_))
-    return;
+void ItemsetTree::KeepExample(uint32_t place, std::string_view id) {
   const int32_t added = static_cast<int32_t>(examples_.size());
   examples_.push_back(Example{example_ids_.size(), id.size(), -1});
   example_ids_.append(id);
-  if (node->last_example >= 0)
-    examples_[node->last_example].next = added;
+  if (last_example_[place] >= 0)
+    examples_[last_example_[place]].next = added;
   else
-    node->first_example = added;
-  node->last_example = added;
+    first_example_[place] = added;
+  last_example_[place] = added;
 }
 
-// Both the children and the items are sorted: one merge of the two lists
-// finds every child that the transaction holds, and each such child's
-// subtree is searched among the items after it.
-void ItemsetTree::CountBelow(const NodeData& node, std::string_view id, const int* items,
+// Both the children and the items are sorted: each item is searched among
+// the children after the last one found, and each child found has its
+// subtree searched among the items after it. The root's children are found
+// by item number directly; a long run of children is searched by halves,
+// a short one in order.
+void ItemsetTree::Count(std::string_view id, const int* items, const int* end) {
+  Hit(0, id);
+  for (; items != end; ++items) {
+    const uint32_t child = root_child_[*items];
+    if (child == 0) continue;
+    Hit(child, id);
+    if (children_[child].count > 0) CountBelow(child, id, items + 1, end);
+  }
+}
+
+void ItemsetTree::CountBelow(uint32_t place, std::string_view id, const int* items,
                              const int* end) {
-  const Node* child = children_.data() + node.first_child;
-  const Node* last = child + node.child_count;
-  while (child != last && items != end) {
-    NodeData& next = nodes_[*child];
-    if (next.item < *items) {
-      ++child;
-    } else if (next.item > *items) {
-      ++items;
+  constexpr uint32_t kShortRun = 16;
+  const int* first = item_.data() + children_[place].first;
+  const int* last = first + children_[place].count;
+  const bool short_run = children_[place].count <= kShortRun;
+  for (const int* child = first; items != end && child != last; ++items) {
+    if (short_run) {
+      while (*child < *items)
+        if (++child == last) return;
     } else {
-      Hit(&next, id);
-      if (next.child_count > 0) CountBelow(next, id, items + 1, end);
-      ++child;
-      ++items;
+      child = std::lower_bound(child, last, *items);
+      if (child == last) return;
     }
+    if (*child != *items) continue;
+    const uint32_t next = children_[place].first + static_cast<uint32_t>(child - first);
+    Hit(next, id);
+    if (children_[next].count > 0) CountBelow(next, id, items + 1, end);
+    ++child;
   }
 }

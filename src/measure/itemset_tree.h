@@ -26,7 +26,7 @@ class ItemsetTree {
 
   // Keeps the IDs of the first transactions that hold the set of `node`.
   // REQUIRES: before Seal.
-  void KeepExamples(Node node) { nodes_[node].keeps_examples = true; }
+  void KeepExamples(Node node) { building_[node].keeps_examples = true; }
 
   // Ends the building; `examples` is the number of IDs kept per set.
   void Seal(size_t examples);
@@ -39,24 +39,28 @@ class ItemsetTree {
   // Forgets every count and example, as before the first transaction.
   void Restart();
 
-  int64_t count(Node node) const { return nodes_[node].count; }
+  int64_t count(Node node) const { return count_[place_[node]]; }
 
   // Calls `take(id)` for each kept example of `node`, in counting order.
   template <typename Take>
   void ForEachExample(Node node, Take take) const {
-    for (int32_t e = nodes_[node].first_example; e >= 0; e = examples_[e].next)
+    for (int32_t e = first_example_[place_[node]]; e >= 0; e = examples_[e].next)
       take(std::string_view(example_ids_).substr(examples_[e].offset, examples_[e].length));
   }
 
  private:
-  struct NodeData {
+  // A node while the tree is built, numbered in the order of Add.
+  struct Building {
     int item = -1;
     bool keeps_examples = false;
-    uint32_t first_child = 0;  // into children_, sorted by item
-    uint32_t child_count = 0;
-    int64_t count = 0;
-    int32_t first_example = -1;  // into examples_
-    int32_t last_example = -1;
+    std::map<int, Node> children;
+  };
+  // Where a node's children lie once sealed: the tree is laid out level by
+  // level, each node's children side by side in item order, so that the
+  // search of a node's children reads one run of item_.
+  struct Children {
+    uint32_t first = 0;
+    uint32_t count = 0;
   };
   struct Example {
     size_t offset;  // into example_ids_
@@ -64,14 +68,23 @@ class ItemsetTree {
     int32_t next;
   };
 
-  void Hit(NodeData* node, std::string_view id);
-  void CountBelow(const NodeData& node, std::string_view id, const int* items,
-                  const int* end);
+  void Hit(uint32_t place, std::string_view id) {
+    ++count_[place];
+    if (keeps_examples_[place] && count_[place] <= examples_per_set_) KeepExample(place, id);
+  }
+  void KeepExample(uint32_t place, std::string_view id);
+  void CountBelow(uint32_t place, std::string_view id, const int* items, const int* end);
 
-  std::vector<NodeData> nodes_;
-  std::vector<std::map<int, Node>> building_;  // each node's children until Seal
-  std::vector<Node> children_;
-  size_t examples_per_set_ = 0;
+  std::vector<Building> building_;  // until Seal
+  std::vector<uint32_t> place_;     // a node's place in the sealed layout
+  std::vector<int> item_;
+  std::vector<Children> children_;
+  std::vector<uint32_t> root_child_;  // item number to its place below the root, or 0
+  std::vector<int64_t> count_;
+  std::vector<char> keeps_examples_;
+  std::vector<int32_t> first_example_;  // into examples_
+  std::vector<int32_t> last_example_;
+  int64_t examples_per_set_ = 0;
   std::vector<Example> examples_;
   std::string example_ids_;
 };
