@@ -17,14 +17,25 @@
 //     An apriori result file of that many lines (1 to 5 items each, percent
 //     figures), and the two staging files that loading it makes, for the
 //     engine-only floor.
+//   bench_data measured-rules <transactions.txt> <rules> <results.txt>
+//     An apriori rule file of about that many distinct rules made from the
+//     frequent item sets of a transaction file that e wrote: sets of 1 to 4
+//     items, each item in at least 1 % of the transactions, drawn from the
+//     transactions themselves (so a set is drawn about as often as it
+//     occurs); the first item of a set is the head. Figures are placeholders.
 #include <sqlite.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -237,6 +248,41 @@ void MakeResults(bool rules, long lines, const char* results_path,
   fclose(records);
 }
 
+void MakeMeasuredRules(const char* transactions_path, long rules, const char* results_path) {
+  std::vector<std::vector<std::string>> lines;
+  std::unordered_map<std::string, long> support;
+  std::ifstream in(transactions_path);
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream tokens(line);
+    lines.emplace_back();
+    for (std::string token; tokens >> token;) {
+      ++support[token];
+      lines.back().push_back(token);
+    }
+  }
+  const long frequent = static_cast<long>(lines.size()) / 100;
+  std::set<std::vector<std::string>> sets;
+  for (long attempt = 0; static_cast<long>(sets.size()) < rules && attempt < 50 * rules;
+       ++attempt) {
+    std::vector<std::string> items;
+    for (const std::string& item : lines[Random() % lines.size()])
+      if (support[item] >= frequent) items.push_back(item);
+    std::sort(items.begin(), items.end());
+    items.erase(std::unique(items.begin(), items.end()), items.end());
+    if (items.empty()) continue;
+    for (size_t i = items.size() - 1; i > 0; --i) std::swap(items[i], items[Random() % (i + 1)]);
+    items.resize(std::min<size_t>(items.size(), 1 + Random() % 4));
+    sets.insert(items);
+  }
+  FILE* results = Create(results_path);
+  for (const std::vector<std::string>& set : sets) {
+    fprintf(results, "%s <-", set[0].c_str());
+    for (size_t i = 1; i < set.size(); ++i) fprintf(results, " %s", set[i].c_str());
+    fprintf(results, "  (1.0%%, 50.0%%)\n");
+  }
+  fclose(results);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -248,6 +294,12 @@ int main(int argc, char** argv) {
     MakeResults(strcmp(argv[1], "rules") == 0, atol(argv[2]), argv[3], argv[4], argv[5]);
     return 0;
   }
-  fprintf(stderr, "usage: bench_data capture N db [mixed|far20|far1pct|reversed] | rules|itemsets N results elements records\n");
+  if (argc == 5 && strcmp(argv[1], "measured-rules") == 0) {
+    MakeMeasuredRules(argv[2], atol(argv[3]), argv[4]);
+    return 0;
+  }
+  fprintf(stderr, "usage: bench_data capture N db [mixed|far20|far1pct|reversed] | "
+                  "rules|itemsets N results elements records | "
+                  "measured-rules transactions N results\n");
   return 2;
 }

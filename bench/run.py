@@ -1,12 +1,13 @@
 #!/usr/bin/python3
-"""Benchmarks of commands e and s against the engine's own floor.
+"""Benchmarks of commands e and s against the engine's own floor, and of m
+against e.
 
 For each size: generates seeded data (cached in the work directory), then
 runs each contender several times, interleaved, and records the median wall
 time and the peak resident set. Writes a table to the terminal, a CSV and a
 PNG plot (with gnuplot) of time per row and peak memory against size.
 
-  bench/run.py --build build --work out/bench [--quick] [--runs N]
+  bench/run.py --build build --work out/bench [--quick] [--runs N] [--transactions N]
   bench/run.py --build build --work out/bench --layouts [--transactions N] [--runs N]
 
 --layouts measures e alone on the layouts that defeat the merge's window,
@@ -25,6 +26,9 @@ import time
 
 SIZES = [(20000, 30000), (200000, 300000), (1000000, 3000000)]
 QUICK_SIZES = [(20000, 30000), (100000, 150000)]
+# Rule counts that m is measured with, by capture size: rules made from the
+# capture's own frequent item sets (bench_data measured-rules).
+MEASURED_RULES = {100000: (20000,), 200000: (20000, 200000), 1000000: (20000, 200000)}
 
 RULE_TABLES = ("CREATE TABLE Elements (Rule_ID, Field, Value);\n"
                "CREATE TABLE Rules (ID, Head, Value, Support, Confidence, Elements);\n"
@@ -82,14 +86,30 @@ def prepare(build, work, transactions, lines):
             print("generating %s" % files[0], flush=True)
             subprocess.run([data, kind, str(lines)] + list(files), check=True)
         results[kind] = files
-    return capture, mixed, template, results
+    measured = {}
+    for rules in MEASURED_RULES.get(transactions, ()):
+        mining = os.path.join(work, "mining-%d-%d-rules.db" % (transactions, rules))
+        if not os.path.exists(mining):
+            print("generating %s" % mining, flush=True)
+            exported = os.path.join(work, "measured-%d.txt" % transactions)
+            if not os.path.exists(exported):
+                subprocess.run([os.path.join(build, "vexmor"), "e", capture, exported],
+                               check=True, stdout=subprocess.DEVNULL)
+            text = os.path.join(work, "measured-%d-%d-rules.txt" % (transactions, rules))
+            subprocess.run([data, "measured-rules", exported, str(rules), text], check=True)
+            shutil.copyfile(template, mining + ".tmp")
+            subprocess.run([os.path.join(build, "vexmor"), "s", text, mining + ".tmp", "0"],
+                           check=True, stdout=subprocess.DEVNULL)
+            os.rename(mining + ".tmp", mining)
+        measured[rules] = mining
+    return capture, mixed, template, results, measured
 
 
 def run_size(build, work, transactions, lines, runs):
     vexmor = os.path.join(build, "vexmor")
     shell = os.path.join(build, "sqlite2")
     floor = os.path.join(build, "bench", "export_floor")
-    capture, mixed, template, results = prepare(build, work, transactions, lines)
+    capture, mixed, template, results, measured = prepare(build, work, transactions, lines)
     export_out = os.path.join(work, "transactions.txt")
     mining = os.path.join(work, "mining-run.db")
     tmp = os.path.join(work, "tmp")
@@ -129,6 +149,11 @@ def run_size(build, work, transactions, lines, runs):
         contenders.append(("s " + kind, "vexmor", lines,
                            lambda t=text, f=fmt: measure([vexmor, "s", t, mining, f],
                                                          before=fresh_mining)))
+    for rules, source in sorted(measured.items()):
+        # The rules' figures are placeholders: m warns that they disagree.
+        contenders.append(("m %dk rules" % (rules // 1000), "vexmor", transactions,
+                           lambda s=source: measure([vexmor, "m", capture, mining],
+                                                    before=lambda: shutil.copyfile(s, mining))))
     samples = {(c[0], c[1]): [] for c in contenders}
     for c in contenders:  # warm the page cache
         c[3]()
@@ -146,7 +171,9 @@ def run_size(build, work, transactions, lines, runs):
     for row in rows:
         # The mixed layout is measured against the grouped export of the
         # same values; everything else against its command's floor.
-        base_of = ("e", "vexmor") if row["command"] == "e mixed" else (row["command"], "floor")
+        # m is measured against e on the same capture.
+        against_e = row["command"] == "e mixed" or row["command"].startswith("m ")
+        base_of = ("e", "vexmor") if against_e else (row["command"], "floor")
         base = next(r for r in rows if (r["command"], r["contender"]) == base_of)
         row["ratio_to_floor"] = row["wall_s"] / base["wall_s"]
         row["cpu_ratio"] = row["cpu_s"] / base["cpu_s"]
@@ -184,7 +211,7 @@ def plot(rows, path):
         return
     series = []
     data_dir = os.path.dirname(path)
-    for command in ("e", "e mixed", "s rules", "s itemsets"):
+    for command in ("e", "e mixed", "s rules", "s itemsets", "m 20k rules", "m 200k rules"):
         for name in ("floor", "vexmor"):
             chosen = [r for r in rows if r["command"] == command and r["contender"] == name]
             if not chosen:
@@ -312,18 +339,19 @@ def main():
     parser.add_argument("--runs", type=int, default=0, help="runs per contender")
     parser.add_argument("--layouts", action="store_true",
                         help="e on the layouts beyond the merge's window, and to a pipe")
-    parser.add_argument("--transactions", type=int, default=200000,
-                        help="capture size for --layouts")
+    parser.add_argument("--transactions", type=int, default=0,
+                        help="only the size with this many transactions (--layouts: "
+                             "the capture size, 200000 when not given)")
     args = parser.parse_args()
     build = os.path.abspath(args.build)
     work = os.path.abspath(args.work)
     os.makedirs(work, exist_ok=True)
     if args.layouts:
         runs = args.runs or 5
-        rows = run_layouts(build, work, args.transactions, runs)
+        rows = run_layouts(build, work, args.transactions or 200000, runs)
         print()
         print_layouts(rows, runs)
-        path = os.path.join(work, "layouts-%d.csv" % args.transactions)
+        path = os.path.join(work, "layouts-%d.csv" % (args.transactions or 200000))
         with open(path, "w", newline="") as f:
             writer = csv.DictWriter(f, fieldnames=list(rows[0].keys()))
             writer.writeheader()
@@ -332,6 +360,8 @@ def main():
         return
     rows = []
     for transactions, lines in (QUICK_SIZES if args.quick else SIZES):
+        if args.transactions and transactions != args.transactions:
+            continue
         runs = args.runs or (7 if transactions <= 200000 else 3)
         rows += run_size(build, work, transactions, lines, runs)
     print()

@@ -31,6 +31,7 @@ printf '\n(apriori would run here: apriori -tr -s50 -c90 -n2 -p%s transactions.t
 cp "$root/sample/rules.txt" "$root/sample/sets.txt" .
 step "$vexmor" s rules.txt mining.db 0
 step "$vexmor" s sets.txt mining.db 1
+step "$vexmor" m capture.db mining.db
 
 show() { printf '\n$ sqlite2 mining.db "%s"\n' "$1"; "$sqlite2" -header mining.db "$1"; }
 show "SELECT * FROM Field_Type;"
@@ -39,3 +40,4 @@ show "SELECT * FROM Elements LIMIT 5;"
 show "SELECT * FROM Itemsets LIMIT 5;"
 show "SELECT * FROM Items LIMIT 5;"
 show "SELECT i.Itemset_ID AS Itemset, f.Protocol||'.'||f.Field AS Item, i.Value AS Value FROM Items i JOIN Field_Type f ON f.id = i.Field WHERE f.Field = 'user_agent' LIMIT 3;"
+show "SELECT m.Rule_ID, m.Lift, m.Confidence, m.Support, i.Role, i.Protocol, i.Field, i.Value FROM (SELECT * FROM Rule_Measures ORDER BY Lift DESC LIMIT 3) m, Rule_Items i WHERE i.Rule_ID = m.Rule_ID ORDER BY m.Lift DESC, m.Rule_ID, i.Role DESC;"

@@ -2,21 +2,16 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <functional>
 
 #include "base/exit_status.h"
 #include "base/interrupt.h"
 #include "base/log.h"
 #include "base/status_line.h"
+#include "capture/capture_reader.h"
 #include "capture/export_run.h"
-#include "capture/export_statements.h"
-#include "capture/indexed_export.h"
-#include "capture/late_rows.h"
 #include "capture/line_sink.h"
-#include "capture/merged_export.h"
 #include "capture/transaction_line.h"
-#include "db/database.h"
-#include "db/database_file.h"
-#include "db/query.h"
 #include "file/output_file.h"
 
 namespace {
@@ -40,43 +35,6 @@ void WarnAboutSkippedData(const ExportRun& run, const char* capture) {
     LogWarning("%" PRId64 " items are longer than %zu bytes; apriori cuts such an "
                "item, which then cannot come back whole",
                run.items.too_long, kLongestWholeItem);
-}
-
-constexpr char kPlacingLateRows[] =
-    "Element rows stored after their transaction's place; placing them...\n";
-
-// Lines written can be taken back only from a regular file: for any other
-// output (a pipe, a device) the layout is checked first by a merge that
-// writes nothing (and holds the late rows), and both statements run again
-// for the merge that writes. Late rows found by a merge that wrote send
-// its lines back, and the merge runs again to place them.
-Outcome ExportMergedOnce(Database* database, Query* transactions, Query* elements,
-                         OutputFile* output, const InterruptWatch& watch, const char* capture,
-                         ExportRun* run) {
-  LateRows late;
-  const auto run_again = [&] {
-    *run = ExportRun();
-    return RunStatement(transactions, kTransactionSql, "transactions", capture) &&
-           RunStatement(elements, kElementSql, "elements", capture);
-  };
-  const auto read_failed = [&] {
-    return !transactions->LastError().empty() || !elements->LastError().empty();
-  };
-  if (!output->CanRewind()) {
-    const Outcome check =
-        ExportMerged(database, transactions, elements, nullptr, watch, capture, &late, run);
-    if ((check != Outcome::kExported && check != Outcome::kLate) || read_failed())
-      return check;
-    if (check == Outcome::kLate) PrintStatus(kPlacingLateRows);
-    if (!run_again()) return Outcome::kStopped;
-  }
-  FileLineSink sink(output);
-  const Outcome outcome =
-      ExportMerged(database, transactions, elements, &sink, watch, capture, &late, run);
-  if (outcome != Outcome::kLate || read_failed()) return outcome;
-  if (!output->Rewind() || !run_again()) return Outcome::kStopped;
-  PrintStatus(kPlacingLateRows);
-  return ExportMerged(database, transactions, elements, &sink, watch, capture, &late, run);
 }
 
 // The file layer's line names only the descriptor of a failed write, seek
@@ -103,17 +61,12 @@ int ExtractTransactions(const CommandArgs& args) {
   const char* capture = args.InFile();
   const char* output_path = args.OutFile();
 
-  Database database("");
-  if (!OpenDatabaseFile(capture, kCaptureDatabase, &database) ||
-      !CheckOutputPath(output_path, capture))
-    return kExitFailure;
-  // Both statements run before the transaction file is touched, so that a
+  CaptureReader reader;
+  if (!reader.Open(capture) || !CheckOutputPath(output_path, capture)) return kExitFailure;
+  // The statements run before the transaction file is touched, so that a
   // capture without its tables leaves no new empty file behind.
-  Query transactions(&database);
-  Query elements(&database);
-  if (!RunStatement(&transactions, kTransactionSql, "transactions", capture) ||
-      !RunStatement(&elements, kElementSql, "elements", capture))
-    return kExitFailure;
+  CaptureReader reader;
+  if (!reader.Open(capture)) return kExitFailure;
 
   OutputFile output;
   if (!output.OpenForAppend(output_path)) {
@@ -128,22 +81,13 @@ int ExtractTransactions(const CommandArgs& args) {
   std::fflush(stdout);
   const InterruptWatch watch;
 
+  // Lines written can be taken back only from a regular file, not from a
+  // pipe or a device.
+  std::function<bool()> take_back;
+  if (output.CanRewind()) take_back = [&output] { return output.Rewind(); };
+  FileLineSink sink(&output);
   ExportRun run;
-  Outcome outcome =
-      ExportMergedOnce(&database, &transactions, &elements, &output, watch, capture, &run);
-  const bool read_failed = ReportReadFailure(transactions, capture, run.lines) ||
-                           ReportReadFailure(elements, capture, run.lines);
-  transactions.Finalize();
-  elements.Finalize();
-  if (read_failed) return Abandon(&output, watch, output_path);
-  if (outcome == Outcome::kNotGrouped) {
-    if (output.CanRewind() && !output.Rewind()) return Abandon(&output, watch, output_path);
-    PrintStatus("Element rows not stored by transaction; indexing them...\n");
-    run = ExportRun();
-    FileLineSink sink(&output);
-    outcome = ExportIndexed(&database, &sink, watch, capture, &run);
-  }
-  if (outcome != Outcome::kExported || !output.Close())
+  if (reader.Read(&sink, take_back, watch, &run) != Outcome::kExported || !output.Close())
     return Abandon(&output, watch, output_path);
 
   std::printf("transactions: %" PRId64 "\n", run.lines);

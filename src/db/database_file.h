@@ -30,6 +30,8 @@ struct DatabaseRole {
 };
 inline constexpr DatabaseRole kCaptureDatabase{"capture database", false, false};
 inline constexpr DatabaseRole kMiningDatabase{"mining database", true, true};
+// A mining database that must already hold what earlier commands stored.
+inline constexpr DatabaseRole kStoredMiningDatabase{"mining database", false, true};
 
 // True when `path` may be opened as the database of `role`: not empty, not
 // ":memory:", and an SQLite 2 database (or, when role.may_create, a missing

@@ -8,6 +8,7 @@
 #include "capture/extract_transactions.h"
 #include "driver/usage.h"
 #include "import/store_results.h"
+#include "measure/measure_records.h"
 
 CommandHandler HandlerFor(char letter) {
   switch (letter) {
@@ -20,6 +21,9 @@ CommandHandler HandlerFor(char letter) {
     case 's':
     case 'S':
       return StoreResults;
+    case 'm':
+    case 'M':
+      return MeasureRecords;
     default:
       return nullptr;
   }

@@ -36,6 +36,15 @@ const char kUsageText[] =
     "            - format:  '0' (default) in case 'apriori' extracted association\n"
     "                           rules\n"
     "                       '1' in case 'apriori' extracted frequent itemsets\n"
+    "\n"
+    "        m - measures every rule and itemset of the Torvane database against\n"
+    "            the Draxley database: exact counts, support, confidence, lift,\n"
+    "            leverage and conviction, and the transactions behind each\n"
+    "\n"
+    "            - infile:  SQLite db containing Draxley traffic transaction\n"
+    "            - outfile: SQLite database holding the results stored by 's'\n"
+    "            - format:  the number of transactions kept as examples of each\n"
+    "                       rule and itemset (default 10, 0 for none)\n"
     "\n";
 
 void PrintUsage() {

@@ -1,6 +1,7 @@
 #include "import/itemset_import.h"
 
 #include "import/result_import.h"
+#include "import/result_views.h"
 #include "import/staging_file.h"
 
 namespace {
@@ -26,6 +27,7 @@ const ImportFormat kItemsetFormat = {
     "Itemsets",
     "CREATE TABLE Items (Itemset_ID, Field, Value);",
     "CREATE TABLE Itemsets (ID, Support, Elements);",
+    kCreateItemsetItemsView,
     "itms",
     "iset",
     '\'',

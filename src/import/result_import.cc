@@ -41,8 +41,8 @@ class ResultImport {
   int Run() {
     if (!reader_.Open(result_path_) || !OpenMining() || !ReadCatalogue()) return Stop();
     if (!Begin() || !CreateUnlessExists(format_.create_element_table) ||
-        !CreateUnlessExists(format_.create_record_table) || !ReadRecordOffset() ||
-        !CreateStagingFiles())
+        !CreateUnlessExists(format_.create_record_table) || !CreateView() ||
+        !ReadRecordOffset() || !CreateStagingFiles())
       return Stop();
     if (!Transform() || !FoundRecords() || !Load() || !CreateIndexes() || !Commit())
       return Stop();
@@ -118,6 +118,12 @@ class ResultImport {
   bool CreateUnlessExists(const char* sql) {
     if (query_.Execute("%s", sql) || SaysAlreadyExists(query_.LastError())) return true;
     return Failed(sql, query_.LastError());
+  }
+
+  // The view names the catalogue's columns: without a catalogue there is
+  // nothing to show, and command m creates it once there is.
+  bool CreateView() {
+    return catalogue_missing_ || CreateUnlessExists(format_.create_view);
   }
 
   bool CreateIndexes() {

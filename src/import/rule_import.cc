@@ -1,6 +1,7 @@
 #include "import/rule_import.h"
 
 #include "import/result_import.h"
+#include "import/result_views.h"
 #include "import/staging_file.h"
 
 namespace {
@@ -31,6 +32,7 @@ const ImportFormat kRuleFormat = {
     "Rules",
     "CREATE TABLE Elements (Rule_ID, Field, Value);",
     "CREATE TABLE Rules (ID, Head, Value, Support, Confidence, Elements);",
+    kCreateRuleItemsView,
     "elem",
     "rul",
     '"',

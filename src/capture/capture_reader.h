@@ -1,0 +1,48 @@
+// The reading of a capture's transactions that command e writes out and
+// command m counts: every transaction as one line (see line_sink.h), in
+// stored order, by the merge when the capture's layout allows it and by the
+// indexed join otherwise.
+#ifndef VEXMOR_CAPTURE_CAPTURE_READER_H_
+#define VEXMOR_CAPTURE_CAPTURE_READER_H_
+
+#include <functional>
+
+#include "capture/export_run.h"
+#include "db/database.h"
+#include "db/query.h"
+
+class InterruptWatch;
+class LineSink;
+
+class CaptureReader {
+ public:
+  CaptureReader();
+
+  // Opens the capture database at `path` (see OpenDatabaseFile) and runs
+  // the transaction and element statements; reports a failure, naming the
+  // file, and returns false. `path` must outlive the reader.
+  bool Open(const char* path);
+
+  // Delivers every transaction's line to `sink`. When the lines delivered
+  // so far turn out incomplete (element rows stored after their
+  // transaction's place, or a layout the merge cannot follow), `take_back`
+  // undoes them (false when it cannot, which stops the reading) and the
+  // lines are delivered again: by a second merge that places the late rows,
+  // or by the indexed join. kStopped after reporting a failure, or when
+  // interrupted. REQUIRES: Open succeeded; called once.
+  Outcome Read(LineSink* sink, const std::function<bool()>& take_back,
+               const InterruptWatch& watch, ExportRun* run);
+
+ private:
+  bool RunStatements();
+  // True, after reporting it, when a statement failed part-way; the
+  // statements are finalized then.
+  bool ReadFailed(const ExportRun& run);
+
+  const char* path_;
+  Database database_;
+  Query transactions_;
+  Query elements_;
+};
+
+#endif  // VEXMOR_CAPTURE_CAPTURE_READER_H_

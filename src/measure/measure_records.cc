@@ -1,0 +1,309 @@
+#include "measure/measure_records.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "base/exit_status.h"
+#include "base/interrupt.h"
+#include "base/log.h"
+#include "base/status_line.h"
+#include "capture/capture_reader.h"
+#include "db/database.h"
+#include "db/database_file.h"
+#include "db/engine_message.h"
+#include "db/query.h"
+#include "db/result_table.h"
+#include "import/field_key_table.h"
+#include "import/result_views.h"
+#include "import/staging_file.h"
+#include "measure/record_measures.h"
+#include "measure/stored_records.h"
+#include "measure/transaction_counter.h"
+
+namespace {
+
+constexpr long kDefaultExamples = 10;
+
+// The tables of one kind of record, replaced whole on every run.
+struct MeasureTables {
+  const char* measures;
+  const char* transactions;
+  const char* create_measures;
+  const char* create_transactions;
+  const char* create_indexes[2];
+  const char* create_view;
+};
+
+const MeasureTables kRuleTables = {
+    "Rule_Measures",
+    "Rule_Transactions",
+    "CREATE TABLE Rule_Measures (Rule_ID, Transactions, Body_Count, Head_Count, "
+    "Rule_Count, Support, Body_Support, Confidence, Lift, Leverage, Conviction, Agrees);",
+    "CREATE TABLE Rule_Transactions (Rule_ID, Trans_ID);",
+    {"CREATE INDEX Rule_Measures_ID ON Rule_Measures (Rule_ID);",
+     "CREATE INDEX Rule_Transactions_ID ON Rule_Transactions (Rule_ID);"},
+    kCreateRuleItemsView,
+};
+
+const MeasureTables kItemsetTables = {
+    "Itemset_Measures",
+    "Itemset_Transactions",
+    "CREATE TABLE Itemset_Measures (Itemset_ID, Transactions, Set_Count, Support, Agrees);",
+    "CREATE TABLE Itemset_Transactions (Itemset_ID, Trans_ID);",
+    {"CREATE INDEX Itemset_Measures_ID ON Itemset_Measures (Itemset_ID);",
+     "CREATE INDEX Itemset_Transactions_ID ON Itemset_Transactions (Itemset_ID);"},
+    kCreateItemsetItemsView,
+};
+
+void WriteMeasure(const Measure& value, StagingFile* file) {
+  if (!value) {
+    file->Decimal("\\N");
+    return;
+  }
+  char text[kMaxMeasureLength];
+  file->Decimal(std::string_view(text, FormatMeasure(*value, text)));
+}
+
+// One run of the command. Every step reports its own failure; the
+// transaction opened by Begin is rolled back unless Commit succeeded, and
+// the staging files are removed when the object goes away.
+class MeasureRun {
+ public:
+  explicit MeasureRun(const CommandArgs& args)
+      : capture_path_(args.InFile()), mining_path_(args.OutFile()),
+        examples_text_(args.Format()), query_(&mining_) {}
+
+  ~MeasureRun() {
+    if (in_transaction_) query_.Execute("ROLLBACK;");
+  }
+
+  int Run() {
+    if (!ReadExamples() || !OpenMining() || !ReadCatalogue() || !ReadRecords() ||
+        !CountCapture() || !Stage())
+      return Stop();
+    mining_.StopOnInterrupt(true);
+    if (!Begin() || !Replace(!records_.rules.empty(), kRuleTables, &rule_rows_) ||
+        !Replace(!records_.itemsets.empty(), kItemsetTables, &itemset_rows_) || !Commit())
+      return Stop();
+    Report();
+    return kExitSuccess;
+  }
+
+ private:
+  // The staging files of one kind of record.
+  struct Rows {
+    StagingFile measures;
+    StagingFile transactions;
+  };
+
+  int Stop() {
+    if (!watch_.Interrupted()) return kExitFailure;
+    LogError("measuring interrupted; '%s' left as it was", mining_path_);
+    return kExitInterrupted;
+  }
+
+  bool Failed(const char* step, const std::string& message) {
+    if (!watch_.Interrupted())
+      LogError("%s in '%s' failed: %s", step, mining_path_, message.c_str());
+    return false;
+  }
+
+  bool ReadExamples() {
+    if (examples_text_ == nullptr) return true;
+    char* end = nullptr;
+    examples_ = std::strtol(examples_text_, &end, 10);
+    if (examples_text_[0] >= '0' && examples_text_[0] <= '9' && *end == '\0' &&
+        examples_ <= 1000000)
+      return true;
+    LogError("the number of examples must be a whole number from 0 to 1000000, not '%s'",
+             examples_text_);
+    return false;
+  }
+
+  // The mining database must exist: the engine would create a missing one.
+  bool OpenMining() {
+    return OpenDatabaseFile(mining_path_, kStoredMiningDatabase, &mining_);
+  }
+
+  bool ReadCatalogue() {
+    ResultTable catalogue(&mining_);
+    if (!catalogue.Execute("SELECT * FROM Field_Type;")) {
+      if (SaysNoSuchTable(catalogue.LastError()))
+        LogError("'%s' has no Field_Type table (run command c first)", mining_path_);
+      else
+        Failed("reading Field_Type", catalogue.LastError());
+      return false;
+    }
+    BuildFieldKeyTable(catalogue, &keys_);
+    return true;
+  }
+
+  bool ReadRecords() {
+    PrintStatus("Reading rules and itemsets...\n");
+    if (!ReadStoredRecords(&mining_, mining_path_, &records_)) return false;
+    if (records_.rules.empty() && records_.itemsets.empty()) {
+      LogError("'%s' holds neither rules nor itemsets (run command s first)", mining_path_);
+      return false;
+    }
+    records_.tree.Seal(static_cast<size_t>(examples_));
+    return !watch_.Interrupted();
+  }
+
+  bool CountCapture() {
+    CaptureReader reader;
+    if (!reader.Open(capture_path_)) return false;
+    PrintStatus("Counting...\n");
+    TransactionCounter counter(&keys_, &records_.numbers, &records_.tree);
+    const auto restart = [&counter] {
+      counter.Restart();
+      return true;
+    };
+    ExportRun run;
+    if (reader.Read(&counter, restart, watch_, &run) != Outcome::kExported) return false;
+    transactions_ = counter.lines();
+    return true;
+  }
+
+  bool Stage() {
+    PrintStatus("Storing measures...\n");
+    if (!records_.rules.empty() &&
+        (!rule_rows_.measures.Create("rmea") || !rule_rows_.transactions.Create("rtra") ||
+         !StageRules() || !Close(&rule_rows_)))
+      return false;
+    if (!records_.itemsets.empty() &&
+        (!itemset_rows_.measures.Create("imea") ||
+         !itemset_rows_.transactions.Create("itra") || !StageItemsets() ||
+         !Close(&itemset_rows_)))
+      return false;
+    return !watch_.Interrupted();
+  }
+
+  bool Close(Rows* rows) {
+    return (rows->measures.Close() && rows->transactions.Close()) ||
+           Failed("writing the staging files", "see the error above");
+  }
+
+  bool StageRules() {
+    const ItemsetTree& tree = records_.tree;
+    for (const StoredRule& rule : records_.rules) {
+      const RuleCounts counts{transactions_, tree.count(rule.body), tree.count(rule.head),
+                              tree.count(rule.whole)};
+      const RuleMeasures measures = MeasureRule(counts);
+      const bool agrees = RuleAgrees(rule.support, rule.confidence, measures);
+      if (!agrees) ++disagreeing_;
+      StagingFile* row = &rule_rows_.measures;
+      row->Text(rule.id);
+      row->Integer(counts.transactions);
+      row->Integer(counts.body);
+      row->Integer(counts.head);
+      row->Integer(counts.rule);
+      for (const Measure& measure : {measures.support, measures.body_support,
+                                     measures.confidence, measures.lift,
+                                     measures.leverage, measures.conviction})
+        WriteMeasure(measure, row);
+      row->Integer(agrees ? 1 : 0);
+      row->EndRow();
+      StageExamples(rule.id, rule.whole, &rule_rows_.transactions);
+    }
+    return true;
+  }
+
+  bool StageItemsets() {
+    for (const StoredItemset& itemset : records_.itemsets) {
+      const int64_t count = records_.tree.count(itemset.set);
+      const Measure support = Percentage(count, transactions_);
+      const bool agrees = AgreesWithPrinted(itemset.support, support);
+      if (!agrees) ++disagreeing_;
+      StagingFile* row = &itemset_rows_.measures;
+      row->Text(itemset.id);
+      row->Integer(transactions_);
+      row->Integer(count);
+      WriteMeasure(support, row);
+      row->Integer(agrees ? 1 : 0);
+      row->EndRow();
+      StageExamples(itemset.id, itemset.set, &itemset_rows_.transactions);
+    }
+    return true;
+  }
+
+  void StageExamples(const std::string& id, ItemsetTree::Node set, StagingFile* file) {
+    records_.tree.ForEachExample(set, [&id, file](std::string_view transaction) {
+      file->Text(id);
+      file->Text(transaction);
+      file->EndRow();
+    });
+  }
+
+  bool Execute(const char* step, const std::string& sql) {
+    return query_.Execute("%s", sql.c_str()) || Failed(step, query_.LastError());
+  }
+
+  bool Begin() {
+    in_transaction_ = Execute("starting a transaction", "BEGIN;");
+    return in_transaction_;
+  }
+
+  bool Commit() {
+    if (!Execute("committing the measures", "COMMIT;")) return false;
+    in_transaction_ = false;
+    return true;
+  }
+
+  bool Drop(const char* table) {
+    if (query_.Execute("DROP TABLE %s;", table) || SaysNoSuchTable(query_.LastError()))
+      return true;
+    return Failed("dropping the earlier measures", query_.LastError());
+  }
+
+  bool CreateUnlessExists(const char* sql) {
+    if (query_.Execute("%s", sql) || SaysAlreadyExists(query_.LastError())) return true;
+    return Failed(sql, query_.LastError());
+  }
+
+  bool Replace(bool present, const MeasureTables& tables, Rows* rows) {
+    if (!present) return true;
+    return Drop(tables.measures) && Drop(tables.transactions) &&
+           Execute(tables.create_measures, tables.create_measures) &&
+           Execute(tables.create_transactions, tables.create_transactions) &&
+           Execute("loading the staging file", rows->measures.CopyStatement(tables.measures, '\'')) &&
+           Execute("loading the staging file",
+                   rows->transactions.CopyStatement(tables.transactions, '\'')) &&
+           Execute(tables.create_indexes[0], tables.create_indexes[0]) &&
+           Execute(tables.create_indexes[1], tables.create_indexes[1]) &&
+           CreateUnlessExists(tables.create_view);
+  }
+
+  void Report() {
+    std::printf("transactions: %" PRId64 "\nrules: %zu\nitemsets: %zu\n", transactions_,
+                records_.rules.size(), records_.itemsets.size());
+    if (records_.items_without_field > 0)
+      LogWarning("%" PRId64 " items stored in '%s' have field id 0 (a field key that was "
+                 "not in Field_Type); they count as never present",
+                 records_.items_without_field, mining_path_);
+    if (disagreeing_ > 0)
+      LogWarning("%" PRId64 " records of '%s' do not agree with the counts in '%s' "
+                 "(mined from another export?)",
+                 disagreeing_, mining_path_, capture_path_);
+  }
+
+  const char* capture_path_;
+  const char* mining_path_;
+  const char* examples_text_;
+  long examples_ = kDefaultExamples;
+  InterruptWatch watch_;  // from the start: an early signal stops the run too
+  Database mining_{""};
+  Query query_;
+  FieldKeyTable keys_;
+  StoredRecords records_;
+  int64_t transactions_ = 0;
+  int64_t disagreeing_ = 0;
+  Rows rule_rows_;
+  Rows itemset_rows_;
+  bool in_transaction_ = false;
+};
+
+}  // namespace
+
+int MeasureRecords(const CommandArgs& args) { return MeasureRun(args).Run(); }

@@ -1,0 +1,126 @@
+#include "measure/stored_records.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "base/log.h"
+#include "base/number_text.h"
+#include "db/engine_message.h"
+#include "db/query.h"
+
+namespace {
+
+// Runs `sql` and hands each row to `take`. A missing table reads as no rows
+// and clears *exists; any other failure is reported.
+template <typename Take>
+bool ForEachRow(Database* database, const char* path, const char* sql, bool* exists,
+                Take take) {
+  Query query(database);
+  *exists = true;
+  if (!query.Execute("%s", sql)) {
+    if (SaysNoSuchTable(query.LastError())) {
+      *exists = false;
+      return true;
+    }
+  } else {
+    for (; !query.Eof(); query.Next()) take(query);
+    if (query.LastError().empty()) return true;
+  }
+  LogError("can't read the results stored in '%s': %s", path, query.LastError().c_str());
+  return false;
+}
+
+// A NULL cell reads as empty text.
+const char* Text(const char* cell) { return cell == nullptr ? "" : cell; }
+
+// The stored records of one kind while they are read: record number to
+// position, and each record's items.
+class RecordItems {
+ public:
+  explicit RecordItems(StoredRecords* records) : records_(records) {}
+
+  void AddRecord(const char* id) {
+    positions_.emplace(LeadingInteger(id), items_.size());
+    items_.emplace_back();
+  }
+
+  // Columns: record number, field id, value.
+  void AddItem(const Query& row) {
+    const auto found = positions_.find(LeadingInteger(row.Value(0)));
+    if (found != positions_.end()) items_[found->second].push_back(Number(row, 1));
+  }
+
+  int Number(const Query& row, int field_column) {
+    const int64_t field_id = LeadingInteger(row.Value(field_column));
+    if (field_id == 0) ++records_->items_without_field;
+    return records_->numbers.Number(field_id, Text(row.Value(field_column + 1)));
+  }
+
+  // Record `position`'s set in the tree, with `extra` added unless negative.
+  ItemsetTree::Node Set(size_t position, int extra) {
+    std::vector<int>& set = items_[position];
+    if (extra >= 0) set.push_back(extra);
+    std::sort(set.begin(), set.end());
+    set.erase(std::unique(set.begin(), set.end()), set.end());
+    return records_->tree.Add(set);
+  }
+
+ private:
+  StoredRecords* records_;
+  std::unordered_map<int64_t, size_t> positions_;
+  std::vector<std::vector<int>> items_;
+};
+
+bool ReadRules(Database* database, const char* path, StoredRecords* records) {
+  RecordItems bodies(records);
+  std::vector<int> heads;
+  bool exists = false;
+  if (!ForEachRow(database, path, "SELECT ID, Head, Value, Support, Confidence FROM Rules;",
+                  &exists, [&](const Query& row) {
+                    bodies.AddRecord(row.Value(0));
+                    heads.push_back(bodies.Number(row, 1));
+                    records->rules.push_back(StoredRule{Text(row.Value(0)), 0, 0, 0,
+                                                        Text(row.Value(3)),
+                                                        Text(row.Value(4))});
+                  }))
+    return false;
+  if (!exists) return true;
+  if (!ForEachRow(database, path, "SELECT Rule_ID, Field, Value FROM Elements;", &exists,
+                  [&](const Query& row) { bodies.AddItem(row); }))
+    return false;
+  for (size_t i = 0; i < records->rules.size(); ++i) {
+    StoredRule& rule = records->rules[i];
+    rule.body = bodies.Set(i, -1);
+    rule.head = records->tree.Add({heads[i]});
+    rule.whole = bodies.Set(i, heads[i]);
+    records->tree.KeepExamples(rule.whole);
+  }
+  return true;
+}
+
+bool ReadItemsets(Database* database, const char* path, StoredRecords* records) {
+  RecordItems sets(records);
+  bool exists = false;
+  if (!ForEachRow(database, path, "SELECT ID, Support FROM Itemsets;", &exists,
+                  [&](const Query& row) {
+                    sets.AddRecord(row.Value(0));
+                    records->itemsets.push_back(StoredItemset{
+                        Text(row.Value(0)), 0, Text(row.Value(1))});
+                  }))
+    return false;
+  if (!exists) return true;
+  if (!ForEachRow(database, path, "SELECT Itemset_ID, Field, Value FROM Items;", &exists,
+                  [&](const Query& row) { sets.AddItem(row); }))
+    return false;
+  for (size_t i = 0; i < records->itemsets.size(); ++i) {
+    records->itemsets[i].set = sets.Set(i, -1);
+    records->tree.KeepExamples(records->itemsets[i].set);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ReadStoredRecords(Database* database, const char* path, StoredRecords* records) {
+  return ReadRules(database, path, records) && ReadItemsets(database, path, records);
+}

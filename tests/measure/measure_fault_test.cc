@@ -1,0 +1,89 @@
+// Command m refusing its arguments, failing and interrupted: the mining
+// database stays as it was, byte for byte.
+#include <signal.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "test_util.h"
+
+namespace {
+
+class MeasureFaultTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    MakeCapture(capture_);
+    Sql(capture_,
+        "INSERT INTO transactions VALUES(1, 0, 0, 0, 0, 10, 1);"
+        "INSERT INTO Elements VALUES(1, 1, '6');");
+    ASSERT_EQ(RunVexmor({"c", "capture.db", "mining.db"}, dir_.path()).status, 0);
+    ASSERT_EQ(RunVexmor({"c", "capture.db", "catalogue.db"}, dir_.path()).status, 0);
+    WriteFile(dir_.File("rules.txt"), "IP.proto:6 <-  (100.0%, 100.0%)\n");
+    ASSERT_EQ(RunVexmor({"s", "rules.txt", "mining.db", "0"}, dir_.path()).status, 0);
+    ASSERT_EQ(RunVexmor({"m", "capture.db", "mining.db"}, dir_.path()).status, 0);
+  }
+
+  TempDir dir_;
+  std::string capture_ = dir_.File("capture.db");
+  std::string mining_ = dir_.File("mining.db");
+};
+
+TEST_F(MeasureFaultTest, RefusalsLeaveTheMiningDatabaseAsItWas) {
+  Sql(dir_.File("no_catalogue.db"), "CREATE TABLE Rules (ID, Head, Value);");
+  WriteFile(dir_.File("notes.txt"), "not a database\n");
+  const struct {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{"capture.db", "mining.db", "x"},
+       "the number of examples must be a whole number from 0 to 1000000, not 'x'"},
+      {{"capture.db", "mining.db", "-1"}, "not '-1'"},
+      {{"missing.db", "mining.db"}, "can't open capture database 'missing.db'"},
+      {{"mining.db", "mining.db"}, "can't read the transactions of 'mining.db'"},
+      {{"capture.db", "catalogue.db"},
+       "'catalogue.db' holds neither rules nor itemsets (run command s first)"},
+      {{"capture.db", "no_catalogue.db"},
+       "'no_catalogue.db' has no Field_Type table (run command c first)"},
+      {{"capture.db", "notes.txt"}, "mining database 'notes.txt' is not an SQLite 2 database"},
+      {{"capture.db", "new.db"}, "can't open mining database 'new.db'"},
+  };
+  for (const auto& c : cases) {
+    const std::string target = dir_.File(c.args[1]);
+    const bool existed = FileExists(target);
+    const std::string before = existed ? ReadFile(target) : "";
+    std::vector<std::string> args = {"m"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const RunResult run = RunVexmor(args, dir_.path());
+    EXPECT_EQ(run.status, 1) << c.message;
+    EXPECT_TRUE(HasErrorLine(run.err, c.message)) << run.err;
+    EXPECT_EQ(FileExists(target), existed) << c.message;
+    EXPECT_EQ(existed ? ReadFile(target) : "", before) << c.message;
+  }
+}
+
+TEST_F(MeasureFaultTest, InterruptedRunLeavesTheMiningDatabaseAsItWas) {
+  std::string rows;
+  std::string elements;
+  for (int id = 2; id <= 300000; ++id) {
+    rows += std::to_string(id) + ";0;0;0;0;10;1\n";
+    elements += std::to_string(id) + ";1;6\n";
+  }
+  WriteFile(dir_.File("rows.txt"), rows);
+  WriteFile(dir_.File("elements.txt"), elements);
+  Sql(capture_, "COPY transactions FROM '" + dir_.File("rows.txt") +
+                    "' USING DELIMITERS ';'; COPY Elements FROM '" +
+                    dir_.File("elements.txt") + "' USING DELIMITERS ';';");
+  const std::string before = ReadFile(mining_);
+  const std::string out = dir_.File("out.txt");
+  const int pid = StartVexmor({"m", "capture.db", "mining.db"}, dir_.path(), {}, out);
+  // Signal once the count is under way.
+  for (int i = 0; i < 20000 && ReadFile(out).find("50000...") == std::string::npos; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  kill(pid, SIGINT);
+  EXPECT_EQ(WaitForExit(pid), 130) << ReadFile(out);
+  EXPECT_EQ(ReadFile(mining_), before);
+}
+
+}  // namespace
