@@ -17,6 +17,7 @@
 #include "db/database_file.h"
 #include "db/query.h"
 #include "file/output_file.h"
+#include "file/temp_file.h"
 
 namespace {
 
@@ -46,31 +47,20 @@ void WarnAboutSkippedData(const ExportRun& run, const char* capture) {
                run.items.too_long, kLongestWholeItem);
 }
 
-// Lines written can be taken back only from a regular file: for any other
-// output (a pipe, a device) the layout is checked first by a merge that
-// writes nothing, and both statements run again for the merge that writes.
-Outcome ExportMergedOnce(Query* transactions, Query* elements, OutputFile* output,
-                         const InterruptWatch& watch, const char* capture, ExportRun* run) {
-  if (!output->CanRewind()) {
-    const Outcome check = ExportMerged(transactions, elements, nullptr, watch, run);
-    const bool read_failed =
-        !transactions->LastError().empty() || !elements->LastError().empty();
-    if (check != Outcome::kExported || read_failed) return check;
-    if (!RunStatement(transactions, kTransactionSql, "transactions", capture) ||
-        !RunStatement(elements, kElementSql, "elements", capture))
-      return Outcome::kStopped;
-    *run = ExportRun();
-  }
-  FileLineSink sink(output);
-  return ExportMerged(transactions, elements, &sink, watch, run);
-}
-
-// Reports why an export stopped and takes back what it wrote.
-int Abandon(OutputFile* output, const InterruptWatch& watch, const char* output_path) {
+// Reports why an export stopped and takes back what it wrote: all of it
+// from a file that can be cut back; any other output keeps what reached it,
+// and the message says how many whole lines that is.
+int Abandon(OutputFile* output, const InterruptWatch& watch, const char* output_path,
+            int64_t delivered) {
+  const bool output_failed = !output->ok();
+  const bool can_rewind = output->CanRewind();
   output->Discard();
-  if (!watch.Interrupted()) return kExitFailure;
-  LogError("export interrupted; '%s' left as it was", output_path);
-  return kExitInterrupted;
+  const char* what = watch.Interrupted() ? "export interrupted" : "export failed";
+  if (!can_rewind)
+    LogError("%s; %" PRId64 " whole lines delivered to '%s'", what, delivered, output_path);
+  else if (watch.Interrupted() || output_failed)
+    LogError("%s; '%s' left as it was", what, output_path);
+  return watch.Interrupted() ? kExitInterrupted : kExitFailure;
 }
 
 }  // namespace
@@ -79,6 +69,7 @@ int ExtractTransactions(const CommandArgs& args) {
   const char* capture = args.InFile();
   const char* output_path = args.OutFile();
 
+  const InterruptWatch watch;  // from the start: an early signal stops the export too
   Database database("");
   if (!OpenCapture(capture, &database)) return kExitFailure;
   // Both statements run before the transaction file is touched, so that a
@@ -89,30 +80,49 @@ int ExtractTransactions(const CommandArgs& args) {
       !RunStatement(&elements, kElementSql, "elements", capture))
     return kExitFailure;
 
+  MoveStatusOffFile(output_path);
   OutputFile output;
-  if (!output.OpenForAppend(output_path)) return kExitFailure;
+  if (!output.OpenForAppend(output_path))
+    return watch.Interrupted() ? Abandon(&output, watch, output_path, 0) : kExitFailure;
+  // Lines for an output that cannot be cut back (a pipe, a device) go to a
+  // spool first, so that a layout that defeats the merge costs no second
+  // pass and the output gets each line once.
+  OutputFile spool;
+  OutputFile* lines_file = &output;
+  if (!output.CanRewind()) {
+    if (!spool.CreateUnnamed("vexmor-export-")) return Abandon(&output, watch, output_path, 0);
+    lines_file = &spool;
+  }
+  FileLineSink sink(lines_file);
   PrintStatus("Exporting...\n");
-  const InterruptWatch watch;
 
   ExportRun run;
-  Outcome outcome =
-      ExportMergedOnce(&transactions, &elements, &output, watch, capture, &run);
+  Outcome outcome = ExportMerged(&transactions, &elements, &sink, watch, &run);
   const bool read_failed = ReportReadFailure(transactions, capture, run.lines) ||
                            ReportReadFailure(elements, capture, run.lines);
   transactions.Finalize();
   elements.Finalize();
-  if (read_failed) return Abandon(&output, watch, output_path);
+  // The spool has no name left to report; its directory stands for it.
+  int64_t delivered = 0;
+  const auto stop = [&]() {
+    if (lines_file == &spool && !spool.ok())
+      LogError("can't use the spool file in '%s'", TempDirectory().c_str());
+    return Abandon(&output, watch, output_path, delivered);
+  };
+  if (read_failed) return stop();
   if (outcome == Outcome::kNotGrouped) {
-    if (output.CanRewind() && !output.Rewind()) return Abandon(&output, watch, output_path);
+    if (!lines_file->Rewind()) return stop();
     PrintStatus("Element rows not stored by transaction; indexing them...\n");
     run = ExportRun();
-    FileLineSink sink(&output);
     outcome = ExportIndexed(&database, &sink, watch, capture, &run);
   }
-  if (outcome != Outcome::kExported || !output.Close())
-    return Abandon(&output, watch, output_path);
+  if (outcome != Outcome::kExported) return stop();
+  if (lines_file == &spool && !spool.CopyTo(&output, &delivered)) return stop();
+  if (!output.Close()) return stop();
 
-  std::printf("transactions: %" PRId64 "\n", run.lines);
+  char summary[48];
+  std::snprintf(summary, sizeof summary, "transactions: %" PRId64 "\n", run.lines);
+  PrintStatus(summary);
   WarnAboutSkippedData(run, capture);
   return kExitSuccess;
 }

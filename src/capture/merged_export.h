@@ -12,9 +12,8 @@ class Query;
 
 // Delivers the lines of `transactions` (the transaction statement) with the
 // element rows of `elements` (the element statement), both executed and on
-// their first row, to `sink`; a null `sink` takes nothing, which checks the
-// layout. kNotGrouped when the layout defeats the merge; the sink then holds
-// incomplete lines, which the caller takes back.
+// their first row, to `sink`. kNotGrouped when the layout defeats the
+// merge; the sink then holds incomplete lines, which the caller takes back.
 Outcome ExportMerged(Query* transactions, Query* elements, LineSink* sink,
                      const InterruptWatch& watch, ExportRun* run);
 
