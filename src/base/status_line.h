@@ -1,11 +1,12 @@
-// Status and progress lines, each flushed at once so that a user watching
+// Status and progress lines, each written at once so that a user watching
 // the console sees it when it happens.
 //
 // They go to standard output, unless that is the command's own output file
 // (see MoveStatusOffFile). They are information, not the command's work: a
 // line that cannot be written (standard output closed by a reader such as
 // `head -1`, or full) does not fail the command, which still finishes its
-// job and says so through its exit status; no further line is tried.
+// job and says how it went through its exit status and standard error; no
+// further line is tried. Nor is one written once an interrupt is requested.
 #ifndef VEXMOR_BASE_STATUS_LINE_H_
 #define VEXMOR_BASE_STATUS_LINE_H_
 

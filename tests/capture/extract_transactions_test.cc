@@ -272,8 +272,9 @@ TEST_F(ExtractTransactionsTest, AnIndexedExportAppendsAfterTheOldContentOnly) {
   EXPECT_EQ(ReadFile(dir_.File("tx.txt")), "old line\nwithout end" + expected);
 }
 
-// A pipe cannot take lines back: the layout is checked before anything is
-// written, and only a layout beyond the merge's window is indexed.
+// A pipe cannot take lines back: the lines go through a spool, which is cut
+// back when the layout is beyond the merge's window and indexed; the pipe
+// gets each line once.
 TEST_F(ExtractTransactionsTest, AnOutputThatCannotBeCutBackGetsExactLines) {
   Sql(capture_, InsertTransactions(2500));
   const std::string grouped = ExportOf(InsertElements(ElementsOf(2500, Layout::kGrouped)));
