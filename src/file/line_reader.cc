@@ -40,8 +40,8 @@ size_t FindLineEnd(const char* data, size_t from, size_t to) {
 }  // namespace
 
 LineReader::LineReader(size_t capacity)
-    : fd_(-1), waits_(false), buffer_(capacity > 0 ? capacity : 1), begin_(0), end_(0), at_eof_(false),
-      skip_lf_(false), failed_(false) {}
+    : fd_(-1), waits_(false), buffer_(capacity > 0 ? capacity : 1), begin_(0), end_(0),
+      at_eof_(false), skip_lf_(false), failed_(false) {}
 
 LineReader::~LineReader() {
   if (fd_ >= 0) close(fd_);

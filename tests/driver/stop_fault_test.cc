@@ -10,6 +10,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -129,10 +130,10 @@ std::string* StopFaultTest::expected_ = nullptr;
 
 size_t LineCount(const std::string& bytes) { return std::count(bytes.begin(), bytes.end(), '\n'); }
 
-// A standard output that takes "Exporting...\n" and then nothing more: the
-// export blocks at its first progress line, after megabytes of lines went
-// to the file, and only a signal can end it. Stopping then needs both the
-// flag between lines and a status write that the signal ends.
+// A standard output that takes "Exporting...\n" and then nothing more, as
+// a pager that is not scrolled: the export blocks in the write of its first
+// progress line, after megabytes of lines went to the file, and only a
+// signal, which has to end that write, can stop it.
 class StalledPipe : public Pipe {
  public:
   StalledPipe() {
@@ -143,18 +144,32 @@ class StalledPipe : public Pipe {
   }
 };
 
+// True once process `pid` waits in a write to its standard output, as its
+// system-call file shows; false when it ended or after a minute.
+bool BlockedWritingStandardOutput(int pid) {
+  const std::string path = "/proc/" + std::to_string(pid) + "/syscall";
+  const std::string blocked = std::to_string(SYS_write) + " 0x1 ";
+  for (int i = 0; i < 30000; ++i) {
+    const std::string state = ReadFile(path);
+    if (state.empty()) return false;
+    if (state.rfind(blocked, 0) == 0) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return false;
+}
+
 TEST_F(StopFaultTest, ExportStoppedBySignalLeavesTheFileAsItWas) {
   for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
     WriteFile(dir_.File("tx.txt"), "earlier\n");
     StalledPipe out;
     const int pid = Start({"e", Capture(), "tx.txt"}, out.WritePath());
     out.CloseWrite();
-    for (int i = 0; i < 30000 && ReadFile(dir_.File("tx.txt")).size() < (1 << 20); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_TRUE(BlockedWritingStandardOutput(pid)) << Err();
+    EXPECT_GT(ReadFile(dir_.File("tx.txt")).size(), 1u << 20);
     kill(pid, signal);
     EXPECT_EQ(WaitForExitWithin(pid, kDeadlineSeconds), 130) << signal;
     EXPECT_TRUE(HasErrorLine(Err(), "export interrupted; 'tx.txt' left as it was")) << Err();
-    EXPECT_EQ(ReadFile(dir_.File("tx.txt")), "earlier\n");
+    EXPECT_TRUE(ReadFile(dir_.File("tx.txt")) == "earlier\n");
     EXPECT_TRUE(ListDir(tmp_).empty());
   }
 }
@@ -174,8 +189,8 @@ TEST_F(StopFaultTest, ImportFromAStalledFifoStopsOnASignal) {
     // the reader, and never reads.
     const int writer = open(dir_.File("rules.fifo").c_str(), O_RDWR | O_CLOEXEC);
     const std::string lines = "TCP.port:80 <- TCP.port:1 (1%, 2%)\n";
-    ASSERT_EQ(write(writer, lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
-    ASSERT_TRUE(WaitForText(out_, "Transforming...\n", pid)) << ReadFile(out_);
+    EXPECT_EQ(write(writer, lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
+    EXPECT_TRUE(WaitForText(out_, "Transforming...\n", pid)) << ReadFile(out_);
     kill(pid, signal);
     EXPECT_EQ(WaitForExitWithin(pid, kDeadlineSeconds), 130) << signal;
     close(writer);
@@ -214,7 +229,7 @@ TEST_F(StopFaultTest, StatusReaderThatGoesAwayDoesNotStopTheWork) {
     EXPECT_EQ(Err(), "");
     EXPECT_TRUE(ListDir(tmp_).empty());
   }
-  EXPECT_EQ(ReadFile(dir_.File("tx.txt")), "OLD\n" + *expected_);
+  EXPECT_TRUE(ReadFile(dir_.File("tx.txt")) == "OLD\n" + *expected_);
   EXPECT_EQ(Rows(dir_.File("mining.db"), "SELECT count(*) FROM Rules"), Rowset{"120000"});
   EXPECT_FALSE(FileExists(dir_.File("mining.db-journal")));
 }
@@ -225,7 +240,7 @@ TEST_F(StopFaultTest, StandardOutputAsTheOutputGetsOnlyTheLines) {
   const std::string status = "Exporting...\n50000...\ntransactions: 60000\n";
   int pid = Start({"e", Capture(), "/dev/stdout"}, out_);
   EXPECT_EQ(WaitForExitWithin(pid, kDeadlineSeconds), 0) << Err();
-  EXPECT_EQ(ReadFile(out_) == *expected_, true);
+  EXPECT_TRUE(ReadFile(out_) == *expected_);
   EXPECT_EQ(Err(), status);
 
   Pipe out;
@@ -233,7 +248,7 @@ TEST_F(StopFaultTest, StandardOutputAsTheOutputGetsOnlyTheLines) {
   out.CloseWrite();
   const std::string received = ReadUpTo(out.read_fd());
   EXPECT_EQ(WaitForExitWithin(pid, kDeadlineSeconds), 0) << Err();
-  EXPECT_EQ(received == *expected_, true) << received.size();
+  EXPECT_TRUE(received == *expected_) << received.size();
   EXPECT_EQ(Err(), status);
   EXPECT_TRUE(ListDir(tmp_).empty());
 }
@@ -261,7 +276,7 @@ TEST_F(StopFaultTest, FileSizeLimitFailsTheExportAndTakesItBack) {
   EXPECT_EQ(WaitForExitWithin(pid, kDeadlineSeconds), 1);
   EXPECT_TRUE(HasErrorLine(Err(), "(error 27: file too large)")) << Err();
   EXPECT_TRUE(HasErrorLine(Err(), "export failed; 'tx.txt' left as it was")) << Err();
-  EXPECT_EQ(ReadFile(dir_.File("tx.txt")), "earlier\n");
+  EXPECT_TRUE(ReadFile(dir_.File("tx.txt")) == "earlier\n");
 
   Pipe out;
   pid = Start({"e", Capture(), "/dev/stdout"}, out.WritePath(), 100000);
@@ -283,7 +298,7 @@ TEST_F(StopFaultTest, FifoOutput) {
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
 
   int pid = Start({"e", Capture(), "out.fifo"}, out_);
-  ASSERT_TRUE(WaitForText(out_, "Waiting for a reader of 'out.fifo'...\n", pid)) << Err();
+  EXPECT_TRUE(WaitForText(out_, "Waiting for a reader of 'out.fifo'...\n", pid)) << Err();
   kill(pid, SIGINT);
   EXPECT_EQ(WaitForExitWithin(pid, kDeadlineSeconds), 130);
   EXPECT_TRUE(HasErrorLine(Err(), "export interrupted; 0 whole lines delivered to 'out.fifo'"))
@@ -294,7 +309,7 @@ TEST_F(StopFaultTest, FifoOutput) {
   const std::string whole = ReadUpTo(reader);
   close(reader);
   EXPECT_EQ(WaitForExitWithin(pid, kDeadlineSeconds), 0) << Err();
-  EXPECT_EQ(whole == *expected_, true) << whole.size();
+  EXPECT_TRUE(whole == *expected_) << whole.size();
   EXPECT_EQ(ReadFile(out_), "Exporting...\n50000...\ntransactions: 60000\n");
 
   reader = OpenFifoForReading(fifo);
@@ -305,7 +320,7 @@ TEST_F(StopFaultTest, FifoOutput) {
   received += ReadUpTo(reader);
   close(reader);
   EXPECT_LT(received.size(), expected_->size());
-  EXPECT_EQ(received, expected_->substr(0, received.size()));
+  EXPECT_TRUE(received == expected_->substr(0, received.size()));
   EXPECT_TRUE(HasErrorLine(Err(), "export interrupted; " + std::to_string(LineCount(received)) +
                                       " whole lines delivered to 'out.fifo'")) << Err();
   EXPECT_TRUE(ListDir(tmp_).empty());
