@@ -10,8 +10,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <thread>
 #include <fstream>
 #include <sstream>
 
@@ -33,9 +35,6 @@ int StartVexmor(const std::vector<std::string>& args, const std::string& cwd,
   const pid_t pid = fork();
   if (pid != 0) return pid;
   if (file_size_limit >= 0) {
-    // Ignored, SIGXFSZ leaves the write to fail with EFBIG, as the file
-    // layer has to report it; exec keeps an ignored signal ignored.
-    signal(SIGXFSZ, SIG_IGN);
     const rlimit limit = {static_cast<rlim_t>(file_size_limit),
                           static_cast<rlim_t>(file_size_limit)};
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
@@ -61,6 +60,32 @@ int WaitForExit(int pid) {
   int wstatus = 0;
   waitpid(pid, &wstatus, 0);
   return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+}
+
+int WaitForExitWithin(int pid, int seconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  int wstatus = 0;
+  while (waitpid(pid, &wstatus, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &wstatus, 0);
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+}
+
+bool WaitForText(const std::string& path, const std::string& text, int pid) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (ReadFile(path).find(text) == std::string::npos) {
+    siginfo_t info = {};
+    const bool ended = waitid(P_PID, pid, &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+                       info.si_pid != 0;
+    if (ended || std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
 }
 
 RunResult RunVexmor(const std::vector<std::string>& args, const std::string& cwd,

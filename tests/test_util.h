@@ -47,6 +47,14 @@ std::map<std::string, std::string> FailingCall(const std::string& call,
 // Waits for a started process: its exit status, or 128 + signal number.
 int WaitForExit(int pid);
 
+// WaitForExit with a deadline: a process still running after `seconds` is
+// killed, and the answer is -1.
+int WaitForExitWithin(int pid, int seconds);
+
+// Waits until the file at `path` holds `text`; false when the process
+// `pid` has ended without it, or after a minute.
+bool WaitForText(const std::string& path, const std::string& text, int pid);
+
 // Runs `sql` on the SQLite 2 database `path`; fails the test on an error.
 void Sql(const std::string& path, const std::string& sql);
 

@@ -1,15 +1,28 @@
 #include "base/interrupt.h"
 
+#include <poll.h>
+
+#include <cerrno>
 #include <csignal>
+#include <ctime>
 
 namespace {
 
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int kStopSignalCount = sizeof kStopSignals / sizeof kStopSignals[0];
+
 volatile sig_atomic_t interrupted = 0;
-struct sigaction previous_int;
-struct sigaction previous_term;
+struct sigaction previous[kStopSignalCount];
 
 // Only raises the flag: nothing else is safe inside a signal handler.
 void OnSignal(int) { interrupted = 1; }
+
+sigset_t StopSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int signal : kStopSignals) sigaddset(&set, signal);
+  return set;
+}
 
 }  // namespace
 
@@ -18,15 +31,37 @@ InterruptWatch::InterruptWatch() {
   struct sigaction action = {};
   action.sa_handler = OnSignal;
   sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, &previous_int);
-  sigaction(SIGTERM, &action, &previous_term);
+  action.sa_flags = 0;  // no SA_RESTART: blocked reads and writes return
+  for (int i = 0; i < kStopSignalCount; ++i) {
+    sigaction(kStopSignals[i], nullptr, &previous[i]);
+    if (previous[i].sa_handler != SIG_IGN) sigaction(kStopSignals[i], &action, nullptr);
+  }
 }
 
 InterruptWatch::~InterruptWatch() {
-  sigaction(SIGINT, &previous_int, nullptr);
-  sigaction(SIGTERM, &previous_term, nullptr);
+  for (int i = 0; i < kStopSignalCount; ++i) sigaction(kStopSignals[i], &previous[i], nullptr);
 }
 
 bool InterruptWatch::Interrupted() const { return InterruptRequested(); }
 
 bool InterruptRequested() { return interrupted != 0; }
+
+bool WaitUnlessInterrupted(int fd, short events, int timeout_ms) {
+  const sigset_t stop = StopSignals();
+  sigset_t unblocked;
+  sigprocmask(SIG_BLOCK, &stop, &unblocked);
+  struct timespec timeout = {timeout_ms / 1000, (timeout_ms % 1000) * 1000000L};
+  struct pollfd target = {fd, events, 0};
+  while (!InterruptRequested()) {
+    if (ppoll(&target, 1, timeout_ms < 0 ? nullptr : &timeout, &unblocked) >= 0 ||
+        errno != EINTR)
+      break;
+  }
+  sigprocmask(SIG_SETMASK, &unblocked, nullptr);
+  return !InterruptRequested();
+}
+
+void IgnoreWriteSignals() {
+  signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
+}

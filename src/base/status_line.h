@@ -1,5 +1,12 @@
-// Status and progress lines on standard output, each flushed at once so
-// that a user watching the console sees it when it happens.
+// Status and progress lines, each written at once so that a user watching
+// the console sees it when it happens.
+//
+// They go to standard output, unless that is the command's own output file
+// (see MoveStatusOffFile). They are information, not the command's work: a
+// line that cannot be written (standard output closed by a reader such as
+// `head -1`, or full) does not fail the command, which still finishes its
+// job and says how it went through its exit status and standard error; no
+// further line is tried. Nor is one written once an interrupt is requested.
 #ifndef VEXMOR_BASE_STATUS_LINE_H_
 #define VEXMOR_BASE_STATUS_LINE_H_
 
@@ -10,5 +17,10 @@ void PrintStatus(const char* line);
 
 // Writes "<count>...\n" when `count` is a multiple of 50000.
 void ReportProgress(int64_t count);
+
+// When `path` names the file that standard output writes to (the same
+// device and inode), later status and progress lines go to standard error,
+// so that they stay out of that file's content.
+void MoveStatusOffFile(const char* path);
 
 #endif  // VEXMOR_BASE_STATUS_LINE_H_

@@ -2,7 +2,7 @@
 
 #include <cinttypes>
 #include <cstdio>
-#include <functional>
+#include <string>
 
 #include "base/exit_status.h"
 #include "base/interrupt.h"
@@ -12,7 +12,9 @@
 #include "capture/export_run.h"
 #include "capture/line_sink.h"
 #include "capture/transaction_line.h"
+#include "db/database_file.h"
 #include "file/output_file.h"
+#include "file/temp_file.h"
 
 namespace {
 
@@ -43,16 +45,33 @@ void ReportOutputFailure(const char* output_path) {
   LogError("writing the transaction file '%s' failed", output_path);
 }
 
-// Reports why an export stopped and takes back what it wrote.
-int Abandon(OutputFile* output, const InterruptWatch& watch, const char* output_path) {
+// Reports why an export stopped and takes back what it wrote: all of it
+// from a file that can be cut back; any other output keeps what reached it,
+// and the message says how many whole lines that is.
+int Abandon(OutputFile* output, bool can_cut_back, const InterruptWatch& watch,
+            const char* output_path, int64_t delivered) {
   const bool output_failed = !output->ok();
   output->Discard();
-  if (!watch.Interrupted()) {
-    if (output_failed) ReportOutputFailure(output_path);
-    return kExitFailure;
+  const char* what = watch.Interrupted() ? "export interrupted" : "export failed";
+  if (!can_cut_back)
+    LogError("%s; %" PRId64 " whole lines delivered to '%s'", what, delivered, output_path);
+  else if (watch.Interrupted())
+    LogError("%s; '%s' left as it was", what, output_path);
+  else if (output_failed)
+    ReportOutputFailure(output_path);
+  return watch.Interrupted() ? kExitInterrupted : kExitFailure;
+}
+
+void PrintStart(const OutputFile& output, const char* output_path) {
+  if (output.old_length() <= 0) {
+    PrintStatus("Exporting...\n");
+    return;
   }
-  LogError("export interrupted; '%s' left as it was", output_path);
-  return kExitInterrupted;
+  char line[4096];
+  std::snprintf(line, sizeof line,
+                "Exporting (appending to '%s', which already holds %" PRId64 " bytes)...\n",
+                output_path, output.old_length());
+  PrintStatus(line);
 }
 
 }  // namespace
@@ -61,36 +80,52 @@ int ExtractTransactions(const CommandArgs& args) {
   const char* capture = args.InFile();
   const char* output_path = args.OutFile();
 
-  CaptureReader reader;
-  if (!reader.Open(capture) || !CheckOutputPath(output_path, capture)) return kExitFailure;
+  const InterruptWatch watch;  // from the start: an early signal stops the export too
   // The statements run before the transaction file is touched, so that a
   // capture without its tables leaves no new empty file behind.
   CaptureReader reader;
-  if (!reader.Open(capture)) return kExitFailure;
+  if (!reader.Open(capture) || !CheckOutputPath(output_path, capture)) return kExitFailure;
 
+  MoveStatusOffFile(output_path);
   OutputFile output;
   if (!output.OpenForAppend(output_path)) {
+    if (watch.Interrupted()) return Abandon(&output, false, watch, output_path, 0);
     ReportOutputFailure(output_path);
     return kExitFailure;
   }
-  if (output.old_length() > 0)
-    std::printf("Exporting (appending to '%s', which already holds %" PRId64 " bytes)...\n",
-                output_path, output.old_length());
-  else
-    std::printf("Exporting...\n");
-  std::fflush(stdout);
-  const InterruptWatch watch;
+  // Lines for an output that cannot be cut back (a pipe, a device) go to a
+  // spool first, so that a layout that sends lines back costs no second
+  // pass and the output gets each line once.
+  const bool can_cut_back = output.CanRewind();
+  OutputFile spool;
+  OutputFile* lines_file = &output;
+  std::string spool_directory;
+  if (!can_cut_back) {
+    if (!FindTempDirectory(&spool_directory) ||
+        !spool.CreateUnnamed(spool_directory, "vexmor-export-"))
+      return Abandon(&output, can_cut_back, watch, output_path, 0);
+    lines_file = &spool;
+  }
+  PrintStart(output, output_path);
 
-  // Lines written can be taken back only from a regular file, not from a
-  // pipe or a device.
-  std::function<bool()> take_back;
-  if (output.CanRewind()) take_back = [&output] { return output.Rewind(); };
-  FileLineSink sink(&output);
+  FileLineSink sink(lines_file);
   ExportRun run;
-  if (reader.Read(&sink, take_back, watch, &run) != Outcome::kExported || !output.Close())
-    return Abandon(&output, watch, output_path);
+  const Outcome outcome =
+      reader.Read(&sink, [lines_file] { return lines_file->Rewind(); }, watch, &run);
+  // The spool has no name left to report; its directory stands for it.
+  int64_t delivered = 0;
+  const auto stop = [&]() {
+    if (lines_file == &spool && !spool.ok())
+      LogError("can't use the spool file in '%s'", spool_directory.c_str());
+    return Abandon(&output, can_cut_back, watch, output_path, delivered);
+  };
+  if (outcome != Outcome::kExported) return stop();
+  if (lines_file == &spool && !spool.CopyTo(&output, &delivered)) return stop();
+  if (!output.Close()) return stop();
 
-  std::printf("transactions: %" PRId64 "\n", run.lines);
+  char summary[48];
+  std::snprintf(summary, sizeof summary, "transactions: %" PRId64 "\n", run.lines);
+  PrintStatus(summary);
   WarnAboutSkippedData(run, capture);
   return kExitSuccess;
 }

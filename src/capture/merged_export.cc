@@ -29,13 +29,11 @@ bool SameId(const char* owner, const char* id) {
 }
 
 // Writes the lines of a block's transactions with the element rows placed
-// with them, and then their late rows once those are known; a null `sink`
-// takes nothing (a check of the layout). Stops between lines only, so that
-// the sink never ends inside a line; false when interrupted or the sink
-// takes no more.
+// with them, and then their late rows once those are known. Stops between
+// lines only, so that the sink never ends inside a line; false when
+// interrupted or the sink takes no more.
 bool WriteBlock(const TransactionBlock& block, LineSink* sink, const InterruptWatch& watch,
                 LateRows* late, ExportRun* run) {
-  if (sink == nullptr) return !watch.Interrupted();
   for (size_t row = 0; row < block.size(); ++row) {
     if (!sink->ok() || watch.Interrupted()) return false;
     BeginLine(block.Cell(row, 0), block.Cell(row, 1), block.Cell(row, 2), block.Cell(row, 3),

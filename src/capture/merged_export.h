@@ -14,9 +14,8 @@ class Query;
 
 // Delivers the lines of `transactions` (the transaction statement) with the
 // element rows of `elements` (the element statement), both executed on
-// `database` and on their first row, to `sink`; a null `sink` takes
-// nothing, which checks the layout. kNotGrouped when the layout defeats the
-// merge; the sink then holds incomplete lines, which the caller takes back.
+// `database` and on their first row, to `sink`. kNotGrouped when the
+// layout defeats the merge; the sink then holds incomplete lines, which the caller takes back.
 // kLate when element rows come after their transaction's place: `late`
 // then holds them, and the caller takes back the lines and runs the merge
 // again with the same `late` (both statements executed afresh), which

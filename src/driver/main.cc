@@ -1,3 +1,7 @@
+#include "base/interrupt.h"
 #include "driver/dispatch.h"
 
-int main(int argc, char** argv) { return RunCommandLine(argc, argv); }
+int main(int argc, char** argv) {
+  IgnoreWriteSignals();
+  return RunCommandLine(argc, argv);
+}

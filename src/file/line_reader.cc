@@ -1,12 +1,15 @@
 #include "file/line_reader.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 
+#include "base/interrupt.h"
 #include "base/log.h"
 
 namespace {
@@ -37,20 +40,25 @@ size_t FindLineEnd(const char* data, size_t from, size_t to) {
 }  // namespace
 
 LineReader::LineReader(size_t capacity)
-    : fd_(-1), buffer_(capacity > 0 ? capacity : 1), begin_(0), end_(0), at_eof_(false),
-      skip_lf_(false), failed_(false) {}
+    : fd_(-1), waits_(false), buffer_(capacity > 0 ? capacity : 1), begin_(0), end_(0),
+      at_eof_(false), skip_lf_(false), failed_(false) {}
 
 LineReader::~LineReader() {
   if (fd_ >= 0) close(fd_);
 }
 
 bool LineReader::Open(const std::string& path) {
-  fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without O_NONBLOCK, opening a FIFO would wait for a writer where no
+  // interrupt can end the wait; reads wait in WaitUnlessInterrupted instead.
+  fd_ = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd_ < 0) {
     LogSystemError(errno, "can't open file '%s'", path.c_str());
     failed_ = true;
     return false;
   }
+  struct stat info;
+  waits_ = fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode);
+  fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
   return true;
 }
 
@@ -65,6 +73,12 @@ bool LineReader::Fill() {
   }
   if (end_ == buffer_.size()) buffer_.resize(buffer_.size() * 2);
   for (;;) {
+    // Until a writer comes, a FIFO polls as not ready, not as ended.
+    if (waits_ && !WaitUnlessInterrupted(fd_, POLLIN)) {
+      failed_ = true;
+      at_eof_ = true;
+      return false;
+    }
     const ssize_t n = read(fd_, buffer_.data() + end_, buffer_.size() - end_);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
@@ -91,7 +105,7 @@ bool LineReader::ReadLine(std::string_view* line) {
     if (scanned < end_) break;
     const size_t offset = scanned - begin_;
     if (!Fill()) {
-      if (begin_ == end_) return false;
+      if (begin_ == end_ || failed_) return false;
       *line = std::string_view(buffer_.data() + begin_, end_ - begin_);
       begin_ = end_;
       return true;

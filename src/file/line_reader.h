@@ -23,10 +23,12 @@ class LineReader {
   LineReader& operator=(const LineReader&) = delete;
 
   // Reports "can't open file" and returns false when `path` cannot be read.
+  // A FIFO is opened without waiting for a writer; the first read waits.
   bool Open(const std::string& path);
 
   // Sets *line to the next line, valid until the next call. Returns false at
-  // the end of the file or after a read error (reported, and ok() false).
+  // the end of the file, after a read error (reported, and ok() false) or
+  // when an interrupt ended a wait for input (not reported, ok() false).
   bool ReadLine(std::string_view* line);
 
   bool ok() const { return !failed_; }
@@ -35,6 +37,7 @@ class LineReader {
   bool Fill();
 
   int fd_;
+  bool waits_;    // a pipe, FIFO or terminal: wait for input before reading
   std::vector<char> buffer_;
   size_t begin_;  // first unread byte
   size_t end_;    // one past the last byte read

@@ -1,14 +1,26 @@
 #include "file/output_file.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 
+#include "base/interrupt.h"
 #include "base/log.h"
 #include "base/number_text.h"
+#include "base/status_line.h"
+#include "file/temp_file.h"
+
+namespace {
+
+// How often a FIFO without a reader is tried again: opening it without
+// waiting is the only way to wait for a reader that an interrupt can end.
+constexpr int kReaderRetryMs = 100;
+
+}  // namespace
 
 OutputFile::OutputFile()
     : fd_(-1), created_(false), start_(-1), buffer_(new char[kCapacity]), used_(0), failed_(false) {}
@@ -25,12 +37,12 @@ bool OutputFile::OpenForAppend(const std::string& path) {
   // to move to. A directory of that name makes the exclusive create fail.
   struct stat info;
   if (stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode)) {
+    if (!S_ISREG(info.st_mode)) return OpenStream(path, S_ISFIFO(info.st_mode));
     fd_ = open(path.c_str(), O_RDWR | O_CLOEXEC);
     if (fd_ < 0) {
       LogSystemError(errno, "can't open file '%s'", path.c_str());
       return false;
     }
-    if (!S_ISREG(info.st_mode)) return true;
     start_ = lseek(fd_, 0, SEEK_END);
     if (start_ < 0) {
       LogSystemError(errno, "can't seek on file descriptor %d", fd_);
@@ -45,6 +57,39 @@ bool OutputFile::OpenForAppend(const std::string& path) {
     return false;
   }
   created_ = true;
+  start_ = 0;
+  return true;
+}
+
+// A pipe, FIFO or device, written to as it is. The descriptor does not
+// block: a write that finds the reader behind waits in
+// WaitUnlessInterrupted, which an interrupt always ends.
+bool OutputFile::OpenStream(const std::string& path, bool fifo) {
+  const int flags = O_WRONLY | O_NONBLOCK | O_CLOEXEC;
+  fd_ = open(path.c_str(), flags);
+  if (fd_ < 0 && errno == ENXIO && fifo) {
+    const std::string waiting = "Waiting for a reader of '" + path + "'...\n";
+    PrintStatus(waiting.c_str());
+    do {
+      if (!WaitUnlessInterrupted(-1, 0, kReaderRetryMs)) return false;
+      fd_ = open(path.c_str(), flags);
+    } while (fd_ < 0 && errno == ENXIO);
+  }
+  if (fd_ < 0) {
+    LogSystemError(errno, "can't open file '%s'", path.c_str());
+    return false;
+  }
+  return true;
+}
+
+bool OutputFile::CreateUnnamed(const std::string& directory, const std::string& prefix) {
+  Close();
+  failed_ = false;
+  created_ = false;
+  start_ = -1;
+  fd_ = CreateTempFile(directory, prefix, &path_);
+  if (fd_ < 0) return false;
+  unlink(path_.c_str());
   start_ = 0;
   return true;
 }
@@ -97,21 +142,50 @@ void OutputFile::WriteThrough(std::string_view bytes) {
 }
 
 void OutputFile::Drain() {
-  const char* data = buffer_.get();
-  size_t left = used_;
+  const size_t size = used_;
   used_ = 0;
-  if (fd_ < 0 || failed_) return;
-  while (left > 0) {
-    const ssize_t n = write(fd_, data, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      LogSystemError(n < 0 ? errno : ENOSPC, "can't write to file descriptor %d", fd_);
-      failed_ = true;
-      return;
+  if (fd_ >= 0 && !failed_) Send(buffer_.get(), size);
+}
+
+// Writes data[0, size) to the descriptor; returns how many bytes it took.
+// Fewer when a write failed (reported) or the interrupt flag was raised (not
+// reported: the command says it stopped); the file then counts as failed.
+size_t OutputFile::Send(const char* data, size_t size) {
+  size_t sent = 0;
+  while (sent < size) {
+    const ssize_t n = write(fd_, data + sent, size - sent);
+    if (n > 0) {
+      sent += static_cast<size_t>(n);
+      continue;
     }
-    data += n;
-    left -= static_cast<size_t>(n);
+    const int err = n < 0 ? errno : ENOSPC;
+    if (err == EINTR && !InterruptRequested()) continue;
+    if (err == EAGAIN && WaitUnlessInterrupted(fd_, POLLOUT)) continue;
+    if (err != EINTR && err != EAGAIN)
+      LogSystemError(err, "can't write to file descriptor %d", fd_);
+    failed_ = true;
+    return sent;
   }
+  return sent;
+}
+
+bool OutputFile::CopyTo(OutputFile* destination, int64_t* lines) {
+  Drain();
+  for (off_t offset = 0; ok() && destination->ok() && !InterruptRequested();) {
+    const ssize_t got = pread(fd_, buffer_.get(), kCapacity, offset);
+    if (got == 0) return true;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      LogSystemError(errno, "can't read from file descriptor %d", fd_);
+      failed_ = true;
+      return false;
+    }
+    const char* data = buffer_.get();
+    const size_t sent = destination->Send(data, static_cast<size_t>(got));
+    *lines += std::count(data, data + sent, kLineEnd.back());
+    offset += got;
+  }
+  return false;
 }
 
 bool OutputFile::Close() {

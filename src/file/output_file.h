@@ -30,14 +30,25 @@ class OutputFile {
 
   // Opens the file at `path` for appending after its last byte, or, when no
   // file of that name exists, creates it exclusively with mode 0666 less the
-  // umask. Existing bytes are never overwritten. The file is opened with
-  // read and write access, as the transaction file always has been opened;
-  // a file that is read-only to the user is refused, not appended to.
+  // umask. Existing bytes are never overwritten. A regular file is opened
+  // with read and write access, as the transaction file always has been
+  // opened; a file that is read-only to the user is refused, not appended
+  // to. Anything else (a pipe, a FIFO, a device) is opened write-only, so
+  // that a pipe whose reader is gone fails the write with EPIPE. A FIFO
+  // that nobody reads yet is waited for, as any writer waits, after the
+  // status line "Waiting for a reader of '<path>'..."; an interrupt ends
+  // the wait (false, not reported: the command says it stopped).
   bool OpenForAppend(const std::string& path);
 
   // The file's length when OpenForAppend opened it, which is where the new
   // bytes go: 0 for a new file, -1 for one that is not a regular file.
   int64_t old_length() const { return start_; }
+
+  // Creates an empty file under a unique name made from `prefix` in
+  // `directory` and removes the name at once, so that nothing is
+  // left there however the run ends. Rewind cuts it back like a regular
+  // file; CopyTo hands its bytes on.
+  bool CreateUnnamed(const std::string& directory, const std::string& prefix);
 
   // True when what was written since OpenForAppend can be taken back: the
   // file is a regular file (not a pipe or a device).
@@ -71,6 +82,13 @@ class OutputFile {
   void WriteDecimal(int64_t value);
   void WriteLineEnd() { Write(kLineEnd); }
 
+  // Flushes, then copies every byte written to this file since it was
+  // opened to `destination`, straight to its descriptor, adding the line
+  // ends delivered to *lines. Stops early, false, when either file fails
+  // (reported by the file at fault) or an interrupt is requested (not
+  // reported). REQUIRES: a file made by CreateUnnamed.
+  bool CopyTo(OutputFile* destination, int64_t* lines);
+
   // Flushes and closes; true when nothing failed since opening.
   bool Close();
 
@@ -79,8 +97,10 @@ class OutputFile {
  private:
   static constexpr size_t kCapacity = 1024 * 1024;
 
+  bool OpenStream(const std::string& path, bool fifo);
   void WriteThrough(std::string_view bytes);
   void Drain();
+  size_t Send(const char* data, size_t size);
 
   int fd_;
   std::string path_;

@@ -17,6 +17,7 @@
 #include "db/result_table.h"
 #include "import/field_key_table.h"
 #include "import/result_views.h"
+#include "file/temp_file.h"
 #include "import/staging_file.h"
 #include "measure/record_measures.h"
 #include "measure/stored_records.h"
@@ -168,21 +169,35 @@ class MeasureRun {
 
   bool Stage() {
     PrintStatus("Storing measures...\n");
+    if (!FindTempDirectory(&staging_directory_)) return false;
     if (!records_.rules.empty() &&
-        (!rule_rows_.measures.Create("rmea") || !rule_rows_.transactions.Create("rtra") ||
-         !StageRules() || !Close(&rule_rows_)))
+        (!Create(&rule_rows_, "rmea", "rtra") || !StageRules() || !Close(&rule_rows_)))
       return false;
     if (!records_.itemsets.empty() &&
-        (!itemset_rows_.measures.Create("imea") ||
-         !itemset_rows_.transactions.Create("itra") || !StageItemsets() ||
+        (!Create(&itemset_rows_, "imea", "itra") || !StageItemsets() ||
          !Close(&itemset_rows_)))
       return false;
     return !watch_.Interrupted();
   }
 
+  bool Create(Rows* rows, const char* measures_prefix, const char* transactions_prefix) {
+    if (rows->measures.Create(staging_directory_, measures_prefix) &&
+        rows->transactions.Create(staging_directory_, transactions_prefix))
+      return true;
+    LogError("can't create the staging files in '%s'; '%s' left as it was",
+             staging_directory_.c_str(), mining_path_);
+    return false;
+  }
+
+  // Both are closed, so that each reports its own failure before the
+  // summary.
   bool Close(Rows* rows) {
-    return (rows->measures.Close() && rows->transactions.Close()) ||
-           Failed("writing the staging files", "see the error above");
+    const bool measures_written = rows->measures.Close();
+    const bool transactions_written = rows->transactions.Close();
+    if (measures_written && transactions_written) return true;
+    LogError("writing the staging files in '%s' failed; '%s' left as it was",
+             staging_directory_.c_str(), mining_path_);
+    return false;
   }
 
   bool StageRules() {
@@ -299,6 +314,7 @@ class MeasureRun {
   StoredRecords records_;
   int64_t transactions_ = 0;
   int64_t disagreeing_ = 0;
+  std::string staging_directory_;
   Rows rule_rows_;
   Rows itemset_rows_;
   bool in_transaction_ = false;

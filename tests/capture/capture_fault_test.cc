@@ -160,7 +160,7 @@ TEST_F(CaptureFaultTest, TransactionFileErrors) {
       {"no/such/dir/tx.txt", "can't create file 'no/such/dir/tx.txt' (error 2:"},
       {"sock", "can't open file 'sock' (error 6: no such device or address)"},
       {"/dev/full", "can't write to file descriptor"},
-      {"/dev/full", "writing the transaction file '/dev/full' failed"},
+      {"/dev/full", "export failed; 0 whole lines delivered to '/dev/full'"},
   };
   for (const auto& c : cases) {
     const RunResult run = Run("e", "capture.db", c.path);

@@ -342,9 +342,9 @@ TEST_F(ExtractTransactionsTest, ASecondExportAppendsAfterTheOldContentOnly) {
   }
 }
 
-// A pipe cannot take lines back: the layout is checked (and the late rows
-// held) before anything is written, and only a layout beyond both merges
-// is indexed.
+// A pipe cannot take lines back: the lines go through a spool, which is cut
+// back when late rows are found or the layout is beyond the merge's window;
+// the pipe gets each line once.
 TEST_F(ExtractTransactionsTest, AnOutputThatCannotBeCutBackGetsExactLines) {
   Sql(capture_, InsertTransactions(2500));
   // More than a pipe holds: the export waits for the reader, so the reader

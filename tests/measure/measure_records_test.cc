@@ -244,10 +244,11 @@ TEST_F(MeasureRecordsTest, RoundTripMatchesCountsMadeFromTheTransactionFile) {
   EXPECT_EQ(Table(measures_sql), expected_measures);
   EXPECT_EQ(Table(examples_sql), expected_examples);
 
-  // The same values stored in another layout take the indexed way.
+  // The same values stored in another layout take back the first merge's
+  // lines (a second merge places the late rows, or the indexed way).
   const RunResult mixed = Measure({"3"}, "mixed.db");
   ASSERT_EQ(mixed.status, 0) << mixed.err;
-  EXPECT_NE(mixed.out.find("indexing them"), std::string::npos) << mixed.out;
+  EXPECT_NE(mixed.out.find("Element rows"), std::string::npos) << mixed.out;
   EXPECT_EQ(Table(measures_sql), expected_measures);
   EXPECT_EQ(Table(examples_sql), expected_examples);
 }

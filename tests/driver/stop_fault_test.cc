@@ -1,0 +1,332 @@
+// Every way a run of e or s can end early, started as a shell starts it:
+// a signal (INT, TERM, HUP), a reader that goes away, a file-size limit,
+// and outputs or inputs that are not regular files (pipes, FIFOs, the
+// process's own standard output). Each run ends without hanging, with the
+// exit status and message it should have, the user's files whole and the
+// temporary directory empty.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <memory>
+#include <thread>
+
+#include "test_util.h"
+
+namespace {
+
+using Rowset = std::vector<std::string>;
+
+constexpr int kDeadlineSeconds = 60;
+constexpr int kTransactions = 60000;
+
+// A pipe for vexmor's standard output. Both ends close on exec, so vexmor
+// holds only the end it is given (as "/dev/fd/N"), never the reader's.
+class Pipe {
+ public:
+  Pipe() {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) ADD_FAILURE() << "pipe2";
+    read_ = fds[0];
+    write_ = fds[1];
+  }
+  ~Pipe() {
+    CloseRead();
+    CloseWrite();
+  }
+  std::string WritePath() const { return "/dev/fd/" + std::to_string(write_); }
+  int read_fd() const { return read_; }
+  int write_fd() const { return write_; }
+  void CloseRead() {
+    if (read_ >= 0) close(read_);
+    read_ = -1;
+  }
+  void CloseWrite() {
+    if (write_ >= 0) close(write_);
+    write_ = -1;
+  }
+
+ private:
+  int read_;
+  int write_;
+};
+
+// Reads `fd` until its end, or until `limit` bytes, or until nothing came
+// for a minute. A FIFO opened without waiting polls as not ready until a
+// writer comes, so this also waits for the writer.
+std::string ReadUpTo(int fd, size_t limit = std::string::npos) {
+  std::string bytes;
+  char buffer[65536];
+  while (bytes.size() < limit) {
+    pollfd ready = {fd, POLLIN, 0};
+    if (poll(&ready, 1, kDeadlineSeconds * 1000) <= 0) break;
+    const ssize_t n = read(fd, buffer, std::min(sizeof buffer, limit - bytes.size()));
+    if (n <= 0) break;
+    bytes.append(buffer, static_cast<size_t>(n));
+  }
+  return bytes;
+}
+
+int OpenFifoForReading(const std::string& path) {
+  return open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+}
+
+class StopFaultTest : public ::testing::Test {
+ protected:
+  // One capture of 60000 transactions of about 100 bytes a line, shared by
+  // all tests, and its export to a regular file.
+  static void SetUpTestSuite() {
+    shared_ = new TempDir;
+    const std::string capture = shared_->File("capture.db");
+    MakeCapture(capture);
+    std::string rows;
+    std::string elements;
+    for (int id = 1; id <= kTransactions; ++id) {
+      rows += std::to_string(id) + ";0;0;1;0;10;1\n";
+      elements += std::to_string(id) + ";1;proto-value-" + std::to_string(id * 7) + "\n";
+      elements += std::to_string(id) + ";2;port-value-" + std::to_string(id * 13) + "\n";
+    }
+    WriteFile(shared_->File("rows.txt"), rows);
+    WriteFile(shared_->File("elements.txt"), elements);
+    Sql(capture, "COPY transactions FROM '" + shared_->File("rows.txt") +
+                     "' USING DELIMITERS ';'; COPY Elements FROM '" +
+                     shared_->File("elements.txt") + "' USING DELIMITERS ';';");
+    const RunResult run = RunVexmor({"e", capture, shared_->File("expected.txt")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    expected_ = new std::string(ReadFile(shared_->File("expected.txt")));
+  }
+  static void TearDownTestSuite() {
+    delete expected_;
+    delete shared_;
+  }
+
+  void SetUp() override { ASSERT_EQ(mkdir(tmp_.c_str(), 0700), 0); }
+
+  // Starts vexmor in the test's directory with its own temporary directory.
+  int Start(const std::vector<std::string>& args, const std::string& out,
+            long file_size_limit = -1) {
+    return StartVexmor(args, dir_.path(), {{"TMPDIR", tmp_}}, out, err_, file_size_limit);
+  }
+
+  std::string Capture() const { return shared_->File("capture.db"); }
+  std::string Err() const { return ReadFile(err_); }
+
+  static TempDir* shared_;
+  static std::string* expected_;
+  TempDir dir_;
+  std::string tmp_ = dir_.File("tmp");
+  std::string err_ = dir_.File("err");
+  std::string out_ = dir_.File("out");
+};
+
+TempDir* StopFaultTest::shared_ = nullptr;
+std::string* StopFaultTest::expected_ = nullptr;
+
+size_t LineCount(const std::string& bytes) { return std::count(bytes.begin(), bytes.end(), '\n'); }
+
+// A standard output that takes the start line (shorter than `room` bytes)
+// and then nothing more, as a pager that is not scrolled: the export blocks
+// in the write of its first progress line, after megabytes of lines went to
+// the file, and only a signal, which has to end that write, can stop it.
+class StalledPipe : public Pipe {
+ public:
+  explicit StalledPipe(size_t room) {
+    const std::string fill(4096 - room, 'x');
+    if (fcntl(write_fd(), F_SETPIPE_SZ, 4096) != 4096 ||
+        write(write_fd(), fill.data(), fill.size()) != static_cast<ssize_t>(fill.size()))
+      ADD_FAILURE() << "cannot shrink and fill the pipe";
+  }
+};
+
+// True once process `pid` waits in a write to its standard output, as its
+// system-call file shows; false when it ended or after a minute.
+bool BlockedWritingStandardOutput(int pid) {
+  const std::string path = "/proc/" + std::to_string(pid) + "/syscall";
+  const std::string blocked = std::to_string(SYS_write) + " 0x1 ";
+  for (int i = 0; i < 30000; ++i) {
+    const std::string state = ReadFile(path);
+    if (state.empty()) return false;
+    if (state.rfind(blocked, 0) == 0) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return false;
+}
+
+TEST_F(StopFaultTest, ExportStoppedBySignalLeavesTheFileAsItWas) {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    WriteFile(dir_.File("tx.txt"), "earlier\n");
+    StalledPipe out(
+        std::string("Exporting (appending to 'tx.txt', which already holds 8 bytes)...\n").size() +
+        3);
+    const int pid = Start({"e", Capture(), "tx.txt"}, out.WritePath());
+    out.CloseWrite();
+    EXPECT_TRUE(BlockedWritingStandardOutput(pid)) << Err();
+    EXPECT_GT(ReadFile(dir_.File("tx.txt")).size(), 1u << 20);
+    kill(pid, signal);
+    EXPECT_EQ(WaitForExitWithin(pid, kDeadlineSeconds), 130) << signal;
+    EXPECT_TRUE(HasErrorLine(Err(), "export interrupted; 'tx.txt' left as it was")) << Err();
+    EXPECT_TRUE(ReadFile(dir_.File("tx.txt")) == "earlier\n");
+    EXPECT_TRUE(ListDir(tmp_).empty());
+  }
+}
+
+// A result file that is a FIFO whose writer stalls: the read waits, and a
+// signal ends the wait; the import rolls back and removes its staging files.
+TEST_F(StopFaultTest, ImportFromAStalledFifoStopsOnASignal) {
+  const std::string mining = dir_.File("mining.db");
+  Sql(mining, "CREATE TABLE Field_Type(id INTEGER PRIMARY KEY, Protocol, Field);"
+              "INSERT INTO Field_Type VALUES(1, 'TCP', 'port');");
+  const Rowset before = Rows(mining, "SELECT name FROM sqlite_master ORDER BY name");
+  ASSERT_EQ(mkfifo(dir_.File("rules.fifo").c_str(), 0600), 0);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    std::remove(out_.c_str());
+    const int pid = Start({"s", "rules.fifo", "mining.db", "0"}, out_);
+    // Read and write: the test is the FIFO's writer without waiting for
+    // the reader, and never reads.
+    const int writer = open(dir_.File("rules.fifo").c_str(), O_RDWR | O_CLOEXEC);
+    const std::string lines = "TCP.port:80 <- TCP.port:1 (1%, 2%)\n";
+    EXPECT_EQ(write(writer, lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
+    EXPECT_TRUE(WaitForText(out_, "Transforming...\n", pid)) << ReadFile(out_);
+    kill(pid, signal);
+    EXPECT_EQ(WaitForExitWithin(pid, kDeadlineSeconds), 130) << signal;
+    close(writer);
+    EXPECT_TRUE(HasErrorLine(Err(), "import of 'rules.fifo' interrupted; 'mining.db' left as "
+                                    "it was")) << Err();
+    EXPECT_EQ(Rows(mining, "SELECT name FROM sqlite_master ORDER BY name"), before);
+    EXPECT_TRUE(ListDir(tmp_).empty());
+  }
+}
+
+// `| head -1`: the status lines' reader goes away after the first line.
+// They are information only: the command finishes its work, exits with 0
+// and leaves no staging file, journal or half-written file.
+TEST_F(StopFaultTest, StatusReaderThatGoesAwayDoesNotStopTheWork) {
+  WriteFile(dir_.File("tx.txt"), "OLD\n");
+  Sql(dir_.File("mining.db"), "CREATE TABLE Field_Type(id INTEGER PRIMARY KEY, Protocol, Field);"
+                              "INSERT INTO Field_Type VALUES(1, 'TCP', 'port');");
+  std::string rules;
+  for (int i = 0; i < 120000; ++i)
+    rules += "TCP.port:" + std::to_string(i) + " <- TCP.port:1 (1%, 2%)\n";
+  WriteFile(dir_.File("rules.txt"), rules);
+  const struct {
+    std::vector<std::string> args;
+    std::string first_line;
+  } cases[] = {
+      {{"e", Capture(), "tx.txt"},
+       "Exporting (appending to 'tx.txt', which already holds 4 bytes)...\n"},
+      {{"s", "rules.txt", "mining.db", "0"}, "Creating hash table...\n"},
+  };
+  for (const auto& c : cases) {
+    Pipe out;
+    const int pid = Start(c.args, out.WritePath());
+    out.CloseWrite();
+    EXPECT_EQ(ReadUpTo(out.read_fd(), c.first_line.size()), c.first_line);
+    out.CloseRead();
+    EXPECT_EQ(WaitForExitWithin(pid, kDeadlineSeconds), 0) << Err();
+    EXPECT_EQ(Err(), "");
+    EXPECT_TRUE(ListDir(tmp_).empty());
+  }
+  EXPECT_TRUE(ReadFile(dir_.File("tx.txt")) == "OLD\n" + *expected_);
+  EXPECT_EQ(Rows(dir_.File("mining.db"), "SELECT count(*) FROM Rules"), Rowset{"120000"});
+  EXPECT_FALSE(FileExists(dir_.File("mining.db-journal")));
+}
+
+// Output /dev/stdout: the lines, exactly, on standard output, whether that
+// is a file or a pipe; the status lines on standard error.
+TEST_F(StopFaultTest, StandardOutputAsTheOutputGetsOnlyTheLines) {
+  const std::string status = "Exporting...\n50000...\ntransactions: 60000\n";
+  int pid = Start({"e", Capture(), "/dev/stdout"}, out_);
+  EXPECT_EQ(WaitForExitWithin(pid, kDeadlineSeconds), 0) << Err();
+  EXPECT_TRUE(ReadFile(out_) == *expected_);
+  EXPECT_EQ(Err(), status);
+
+  Pipe out;
+  pid = Start({"e", Capture(), "/dev/stdout"}, out.WritePath());
+  out.CloseWrite();
+  const std::string received = ReadUpTo(out.read_fd());
+  EXPECT_EQ(WaitForExitWithin(pid, kDeadlineSeconds), 0) << Err();
+  EXPECT_TRUE(received == *expected_) << received.size();
+  EXPECT_EQ(Err(), status);
+  EXPECT_TRUE(ListDir(tmp_).empty());
+}
+
+// `/dev/stdout | head -c 100`: the reader goes away; the write fails with
+// EPIPE and the export says how many whole lines reached the pipe.
+TEST_F(StopFaultTest, StandardOutputWhoseReaderGoesAwayFails) {
+  Pipe out;
+  const int pid = Start({"e", Capture(), "/dev/stdout"}, out.WritePath());
+  out.CloseWrite();
+  EXPECT_EQ(ReadUpTo(out.read_fd(), 100), expected_->substr(0, 100));
+  out.CloseRead();
+  EXPECT_EQ(WaitForExitWithin(pid, kDeadlineSeconds), 1);
+  EXPECT_TRUE(HasErrorLine(Err(), "(error 32: broken pipe)")) << Err();
+  EXPECT_TRUE(HasErrorLine(Err(), " whole lines delivered to '/dev/stdout'")) << Err();
+  EXPECT_TRUE(ListDir(tmp_).empty());
+}
+
+// A file-size limit (`ulimit -f`) as a shell sets it: the write fails with
+// EFBIG, the file is cut back (or, for a pipe, the spool in the temporary
+// directory fails and nothing reaches the pipe).
+TEST_F(StopFaultTest, FileSizeLimitFailsTheExportAndTakesItBack) {
+  WriteFile(dir_.File("tx.txt"), "earlier\n");
+  int pid = Start({"e", Capture(), "tx.txt"}, out_, 100000);
+  EXPECT_EQ(WaitForExitWithin(pid, kDeadlineSeconds), 1);
+  EXPECT_TRUE(HasErrorLine(Err(), "(error 27: file too large)")) << Err();
+  EXPECT_TRUE(HasErrorLine(Err(), "writing the transaction file 'tx.txt' failed")) << Err();
+  EXPECT_TRUE(ReadFile(dir_.File("tx.txt")) == "earlier\n");
+
+  Pipe out;
+  pid = Start({"e", Capture(), "/dev/stdout"}, out.WritePath(), 100000);
+  out.CloseWrite();
+  EXPECT_EQ(ReadUpTo(out.read_fd()), "");
+  EXPECT_EQ(WaitForExitWithin(pid, kDeadlineSeconds), 1);
+  EXPECT_TRUE(HasErrorLine(Err(), "(error 27: file too large)")) << Err();
+  EXPECT_TRUE(HasErrorLine(Err(), "can't use the spool file in '" + tmp_ + "'")) << Err();
+  EXPECT_TRUE(HasErrorLine(Err(), "export failed; 0 whole lines delivered to '/dev/stdout'"))
+      << Err();
+  EXPECT_TRUE(ListDir(tmp_).empty());
+}
+
+// A FIFO as the output: the export waits for a reader as any writer does
+// (an interrupt ends the wait), a reader gets every line, and an interrupt
+// while the reader is behind says how many whole lines it was given.
+TEST_F(StopFaultTest, FifoOutput) {
+  const std::string fifo = dir_.File("out.fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+
+  int pid = Start({"e", Capture(), "out.fifo"}, out_);
+  EXPECT_TRUE(WaitForText(out_, "Waiting for a reader of 'out.fifo'...\n", pid)) << Err();
+  kill(pid, SIGINT);
+  EXPECT_EQ(WaitForExitWithin(pid, kDeadlineSeconds), 130);
+  EXPECT_TRUE(HasErrorLine(Err(), "export interrupted; 0 whole lines delivered to 'out.fifo'"))
+      << Err();
+
+  int reader = OpenFifoForReading(fifo);
+  pid = Start({"e", Capture(), "out.fifo"}, out_);
+  const std::string whole = ReadUpTo(reader);
+  close(reader);
+  EXPECT_EQ(WaitForExitWithin(pid, kDeadlineSeconds), 0) << Err();
+  EXPECT_TRUE(whole == *expected_) << whole.size();
+  EXPECT_EQ(ReadFile(out_), "Exporting...\n50000...\ntransactions: 60000\n");
+
+  reader = OpenFifoForReading(fifo);
+  pid = Start({"e", Capture(), "out.fifo"}, out_);
+  std::string received = ReadUpTo(reader, 1000);
+  kill(pid, SIGTERM);
+  EXPECT_EQ(WaitForExitWithin(pid, kDeadlineSeconds), 130);
+  received += ReadUpTo(reader);
+  close(reader);
+  EXPECT_LT(received.size(), expected_->size());
+  EXPECT_TRUE(received == expected_->substr(0, received.size()));
+  EXPECT_TRUE(HasErrorLine(Err(), "export interrupted; " + std::to_string(LineCount(received)) +
+                                      " whole lines delivered to 'out.fifo'")) << Err();
+  EXPECT_TRUE(ListDir(tmp_).empty());
+}
+
+}  // namespace
