@@ -127,6 +127,14 @@ TEST_F(MeasureRecordsTest, HandCountedCapture) {
   EXPECT_EQ(Table("SELECT count(*) FROM Itemset_Transactions"), Rowset{"0"});
   EXPECT_EQ(Table("SELECT count(*) FROM Rule_Items"), Rowset{"12"});
   EXPECT_EQ(Table("SELECT count(*) FROM Itemset_Items"), Rowset{"5"});
+
+  // Once the itemsets are gone, their measures of the earlier run go too.
+  Sql(mining_, "DROP VIEW Itemset_Items; DROP TABLE Itemsets; DROP TABLE Items;");
+  ASSERT_EQ(Measure().status, 0);
+  EXPECT_EQ(Table("SELECT count(*) FROM sqlite_master "
+                  "WHERE name IN ('Itemset_Measures', 'Itemset_Transactions')"),
+            Rowset{"0"});
+  EXPECT_EQ(Table("SELECT count(*) FROM Rule_Measures"), Rowset{"6"});
 }
 
 // The items of a transaction line, as apriori reads this file.
