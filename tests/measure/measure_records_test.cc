@@ -231,6 +231,7 @@ TEST_F(MeasureRecordsTest, RoundTripMatchesCountsMadeFromTheTransactionFile) {
 
   Rowset expected_measures;
   Rowset expected_examples;
+  Rowset expected_default_examples;  // 10 of each
   for (size_t r = 0; r < rules.size(); ++r) {
     std::set<std::string> whole = rules[r].body;
     whole.insert(rules[r].head);
@@ -239,9 +240,11 @@ TEST_F(MeasureRecordsTest, RoundTripMatchesCountsMadeFromTheTransactionFile) {
                                 std::to_string(count({rules[r].head})) + "|" +
                                 std::to_string(count(whole)) + "|1");
     int kept = 0;
-    for (size_t t = 0; t < lines.size() && kept < 3; ++t) {
+    for (size_t t = 0; t < lines.size() && kept < 10; ++t) {
       if (!holds(lines[t], whole)) continue;
-      expected_examples.push_back(id + "|" + std::to_string(5000 - 7 * static_cast<int>(t)));
+      const std::string row = id + "|" + std::to_string(5000 - 7 * static_cast<int>(t));
+      if (kept < 3) expected_examples.push_back(row);
+      expected_default_examples.push_back(row);
       ++kept;
     }
   }
@@ -253,12 +256,13 @@ TEST_F(MeasureRecordsTest, RoundTripMatchesCountsMadeFromTheTransactionFile) {
   EXPECT_EQ(Table(examples_sql), expected_examples);
 
   // The same values stored in another layout take back the first merge's
-  // lines (a second merge places the late rows, or the indexed way).
-  const RunResult mixed = Measure({"3"}, "mixed.db");
+  // lines (a second merge places the late rows, or the indexed way); without
+  // the examples argument, 10 of each are kept.
+  const RunResult mixed = Measure({}, "mixed.db");
   ASSERT_EQ(mixed.status, 0) << mixed.err;
   EXPECT_NE(mixed.out.find("Element rows"), std::string::npos) << mixed.out;
   EXPECT_EQ(Table(measures_sql), expected_measures);
-  EXPECT_EQ(Table(examples_sql), expected_examples);
+  EXPECT_EQ(Table(examples_sql), expected_default_examples);
 }
 
 }  // namespace
