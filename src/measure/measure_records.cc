@@ -277,10 +277,12 @@ class MeasureRun {
     return Failed(sql, query_.LastError());
   }
 
+  // A kind without records keeps no measures: those of an earlier run
+  // would describe records that are gone.
   bool Replace(bool present, const MeasureTables& tables, Rows* rows) {
+    if (!Drop(tables.measures) || !Drop(tables.transactions)) return false;
     if (!present) return true;
-    return Drop(tables.measures) && Drop(tables.transactions) &&
-           Execute(tables.create_measures, tables.create_measures) &&
+    return Execute(tables.create_measures, tables.create_measures) &&
            Execute(tables.create_transactions, tables.create_transactions) &&
            Execute("loading the staging file", rows->measures.CopyStatement(tables.measures, '\'')) &&
            Execute("loading the staging file",

@@ -40,6 +40,7 @@ TEST_F(MeasureFaultTest, RefusalsLeaveTheMiningDatabaseAsItWas) {
       {{"capture.db", "mining.db", "x"},
        "the number of examples must be a whole number from 0 to 1000000, not 'x'"},
       {{"capture.db", "mining.db", "-1"}, "not '-1'"},
+      {{"capture.db", "mining.db", "1000001"}, "not '1000001'"},
       {{"missing.db", "mining.db"}, "can't open capture database 'missing.db'"},
       {{"mining.db", "mining.db"}, "can't read the transactions of 'mining.db'"},
       {{"capture.db", "catalogue.db"},

@@ -127,6 +127,14 @@ TEST_F(MeasureRecordsTest, HandCountedCapture) {
   EXPECT_EQ(Table("SELECT count(*) FROM Itemset_Transactions"), Rowset{"0"});
   EXPECT_EQ(Table("SELECT count(*) FROM Rule_Items"), Rowset{"12"});
   EXPECT_EQ(Table("SELECT count(*) FROM Itemset_Items"), Rowset{"5"});
+
+  // Once the itemsets are gone, their measures of the earlier run go too.
+  Sql(mining_, "DROP VIEW Itemset_Items; DROP TABLE Itemsets; DROP TABLE Items;");
+  ASSERT_EQ(Measure().status, 0);
+  EXPECT_EQ(Table("SELECT count(*) FROM sqlite_master "
+                  "WHERE name IN ('Itemset_Measures', 'Itemset_Transactions')"),
+            Rowset{"0"});
+  EXPECT_EQ(Table("SELECT count(*) FROM Rule_Measures"), Rowset{"6"});
 }
 
 // The items of a transaction line, as apriori reads this file.
@@ -223,6 +231,7 @@ TEST_F(MeasureRecordsTest, RoundTripMatchesCountsMadeFromTheTransactionFile) {
 
   Rowset expected_measures;
   Rowset expected_examples;
+  Rowset expected_default_examples;  // 10 of each
   for (size_t r = 0; r < rules.size(); ++r) {
     std::set<std::string> whole = rules[r].body;
     whole.insert(rules[r].head);
@@ -231,9 +240,11 @@ TEST_F(MeasureRecordsTest, RoundTripMatchesCountsMadeFromTheTransactionFile) {
                                 std::to_string(count({rules[r].head})) + "|" +
                                 std::to_string(count(whole)) + "|1");
     int kept = 0;
-    for (size_t t = 0; t < lines.size() && kept < 3; ++t) {
+    for (size_t t = 0; t < lines.size() && kept < 10; ++t) {
       if (!holds(lines[t], whole)) continue;
-      expected_examples.push_back(id + "|" + std::to_string(5000 - 7 * static_cast<int>(t)));
+      const std::string row = id + "|" + std::to_string(5000 - 7 * static_cast<int>(t));
+      if (kept < 3) expected_examples.push_back(row);
+      expected_default_examples.push_back(row);
       ++kept;
     }
   }
@@ -245,12 +256,13 @@ TEST_F(MeasureRecordsTest, RoundTripMatchesCountsMadeFromTheTransactionFile) {
   EXPECT_EQ(Table(examples_sql), expected_examples);
 
   // The same values stored in another layout take back the first merge's
-  // lines (a second merge places the late rows, or the indexed way).
-  const RunResult mixed = Measure({"3"}, "mixed.db");
+  // lines (a second merge places the late rows, or the indexed way); without
+  // the examples argument, 10 of each are kept.
+  const RunResult mixed = Measure({}, "mixed.db");
   ASSERT_EQ(mixed.status, 0) << mixed.err;
   EXPECT_NE(mixed.out.find("Element rows"), std::string::npos) << mixed.out;
   EXPECT_EQ(Table(measures_sql), expected_measures);
-  EXPECT_EQ(Table(examples_sql), expected_examples);
+  EXPECT_EQ(Table(examples_sql), expected_default_examples);
 }
 
 }  // namespace
