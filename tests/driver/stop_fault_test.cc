@@ -329,4 +329,29 @@ TEST_F(StopFaultTest, FifoOutput) {
   EXPECT_TRUE(ListDir(tmp_).empty());
 }
 
+// Started without standard output and error (`>&-`): the files a command
+// opens must not take descriptors 1 and 2, or status and error lines land
+// inside them. The capture, the transaction file and the mining database
+// stay whole, and the commands do their work.
+TEST_F(StopFaultTest, ClosedStandardDescriptorsLeaveTheFilesWhole) {
+  const std::string capture = dir_.File("capture.db");
+  WriteFile(capture, ReadFile(Capture()));
+  int pid = StartVexmor({"e", "capture.db", "tx.txt"}, dir_.path(), {{"TMPDIR", tmp_}}, "", "");
+  EXPECT_EQ(WaitForExitWithin(pid, kDeadlineSeconds), 0);
+  EXPECT_TRUE(ReadFile(dir_.File("tx.txt")) == *expected_);
+  EXPECT_TRUE(ReadFile(capture) == ReadFile(Capture()));
+
+  WriteFile(dir_.File("rules.txt"),
+            "IP.proto:proto-value-7 <- TCP.dport:port-value-13  (0.1%, 100.0%)\n");
+  ASSERT_EQ(RunVexmor({"c", "capture.db", "mining.db"}, dir_.path()).status, 0);
+  ASSERT_EQ(RunVexmor({"s", "rules.txt", "mining.db", "0"}, dir_.path(), {{"TMPDIR", tmp_}})
+                .status, 0);
+  pid = StartVexmor({"m", "capture.db", "mining.db"}, dir_.path(), {{"TMPDIR", tmp_}}, "", "");
+  EXPECT_EQ(WaitForExitWithin(pid, kDeadlineSeconds), 0);
+  EXPECT_EQ(Rows(dir_.File("mining.db"), "PRAGMA integrity_check;"), Rowset{"ok"});
+  EXPECT_EQ(Rows(dir_.File("mining.db"), "SELECT Rule_Count FROM Rule_Measures;"), Rowset{"1"});
+  EXPECT_TRUE(ReadFile(capture) == ReadFile(Capture()));
+  EXPECT_TRUE(ListDir(tmp_).empty());
+}
+
 }  // namespace
