@@ -176,6 +176,28 @@ TEST_F(StopFaultTest, ExportStoppedBySignalLeavesTheFileAsItWas) {
   }
 }
 
+// Started with SIGHUP ignored, as `nohup` starts a command: a hang-up
+// signal leaves it ignored, and the export goes on to its end.
+TEST_F(StopFaultTest, ExportStartedWithHangUpIgnoredIgnoresIt) {
+  WriteFile(dir_.File("tx.txt"), "earlier\n");
+  const std::string first_line =
+      "Exporting (appending to 'tx.txt', which already holds 8 bytes)...\n";
+  StalledPipe out(first_line.size() + 3);
+  struct sigaction ignore = {};
+  struct sigaction previous = {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGHUP, &ignore, &previous);
+  const int pid = Start({"e", Capture(), "tx.txt"}, out.WritePath());
+  sigaction(SIGHUP, &previous, nullptr);
+  out.CloseWrite();
+  EXPECT_TRUE(BlockedWritingStandardOutput(pid)) << Err();
+  kill(pid, SIGHUP);
+  const std::string status = ReadUpTo(out.read_fd());
+  EXPECT_EQ(WaitForExitWithin(pid, kDeadlineSeconds), 0) << Err();
+  EXPECT_NE(status.find("transactions: 60000\n"), std::string::npos) << status;
+  EXPECT_TRUE(ReadFile(dir_.File("tx.txt")) == "earlier\n" + *expected_);
+}
+
 // A result file that is a FIFO whose writer stalls: the read waits, and a
 // signal ends the wait; the import rolls back and removes its staging files.
 TEST_F(StopFaultTest, ImportFromAStalledFifoStopsOnASignal) {
