@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <thread>
+#include <utility>
 #include <fstream>
 #include <sstream>
 
@@ -44,10 +45,11 @@ int StartVexmor(const std::vector<std::string>& args, const std::string& cwd,
     if (value.empty()) unsetenv(name.c_str());
     else setenv(name.c_str(), value.c_str(), 1);
   }
-  const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  dup2(out, 1);
-  dup2(err, 2);
+  const std::pair<int, std::string> redirects[] = {{1, out_path}, {2, err_path}};
+  for (const auto& [fd, path] : redirects) {
+    if (path.empty()) close(fd);
+    else dup2(open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), fd);
+  }
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(VEXMOR_BINARY));
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));

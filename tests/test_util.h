@@ -33,7 +33,8 @@ RunResult RunVexmor(const std::vector<std::string>& args, const std::string& cwd
                     long file_size_limit = -1);
 
 // Starts vexmor like RunVexmor without waiting for it; its standard output
-// and error go to the files named.
+// and error go to the files named, or are closed (as `>&-` does) when the
+// name is empty.
 int StartVexmor(const std::vector<std::string>& args, const std::string& cwd,
                 const std::map<std::string, std::string>& env,
                 const std::string& out_path = "/dev/null",

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/exit_status.h"
+#include "base/interrupt.h"
 #include "base/log.h"
 #include "db/database.h"
 #include "db/database_file.h"
@@ -47,7 +48,15 @@ constexpr MergeStep kMergeSteps[] = {
 
 bool Merge(ResultTable* table, const char* capture, const char* mining) {
   for (const MergeStep& step : kMergeSteps) {
-    if (table->Execute("%s", step.sql)) continue;
+    const bool done = table->Execute("%s", step.sql);
+    // A statement the engine stopped on a signal reads as done, cut short:
+    // the flag, checked after every step, tells.
+    if (InterruptRequested()) {
+      LogError("merging the catalogue of '%s' into '%s' interrupted; '%s' left as it was",
+               capture, mining, mining);
+      return false;
+    }
+    if (done) continue;
     if (step.may_already_exist && SaysAlreadyExists(table->LastError())) continue;
     LogError("merging the catalogue of '%s' into '%s' failed at \"%s\": %s; '%s' left "
              "as it was", capture, mining, step.sql, table->LastError().c_str(), mining);
@@ -61,6 +70,7 @@ bool Merge(ResultTable* table, const char* capture, const char* mining) {
 int CreateSkeleton(const CommandArgs& args) {
   const char* capture = args.InFile();
   const char* mining = args.OutFile();
+  const InterruptWatch watch;  // from the start: an early signal stops the merge too
   std::printf("Merging Field-Type tables...\n");
 
   // Refused before the mining database is opened: a mistyped capture path,
@@ -74,13 +84,16 @@ int CreateSkeleton(const CommandArgs& args) {
 
   // The path goes in as an argument of the format, quoted by the engine, so
   // that a ' or % in it names that very file.
+  // A large catalogue takes a while to copy: the engine stops on a signal.
+  database.StopOnInterrupt(true);
   ResultTable table(&database);
   if (!table.Execute("ATTACH DATABASE '%q' AS db2;", capture)) {
     LogError("can't attach capture database '%s': %s", capture,
              table.LastError().c_str());
     return kExitFailure;
   }
-  if (!Merge(&table, capture, mining)) return kExitFailure;
+  if (!Merge(&table, capture, mining))
+    return watch.Interrupted() ? kExitInterrupted : kExitFailure;
   created.Keep();
 
   std::printf("Tables Field_Type merged in destination database\n");

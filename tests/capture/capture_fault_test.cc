@@ -259,6 +259,41 @@ TEST_F(CaptureFaultTest, InterruptedExportLeavesTheFileAsItWas) {
   EXPECT_EQ(ReadFile(dir_.File("tx.txt")), "earlier\n");
 }
 
+// A merge stopped by a signal while it copies a large catalogue: exit 130,
+// a new mining database removed, an existing one as it was, no journal.
+TEST_F(CaptureFaultTest, InterruptedMergeLeavesTheMiningDatabaseAsItWas) {
+  std::string fields;
+  for (int id = 100; id < 250000; ++id)
+    fields += std::to_string(id) + ";P" + std::to_string(id % 100) + ";f" +
+              std::to_string(id) + "\n";
+  WriteFile(dir_.File("fields.txt"), fields);
+  Sql(capture_, "COPY Field_Type FROM '" + dir_.File("fields.txt") + "' USING DELIMITERS ';';");
+  ASSERT_EQ(Run("c", "capture.db", "merged.db").status, 0);
+  Sql(dir_.File("merged.db"), "DELETE FROM Field_Type WHERE id > 3;");
+  const std::string before = ReadFile(dir_.File("merged.db"));
+  const std::pair<int, std::string> cases[] = {
+      {SIGINT, "merged.db"}, {SIGTERM, "new.db"}, {SIGHUP, "merged.db"}};
+  for (const auto& [signal, mining] : cases) {
+    const std::string journal = dir_.File(mining + "-journal");
+    const std::string err = dir_.File("err");
+    const int pid =
+        StartVexmor({"c", "capture.db", mining}, dir_.path(), {}, "/dev/null", err);
+    // Signal once the merge writes the mining database.
+    for (int i = 0; i < 30000 && !FileExists(journal); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    kill(pid, signal);
+    EXPECT_EQ(WaitForExit(pid), 130) << mining << " " << signal;
+    EXPECT_TRUE(HasErrorLine(ReadFile(err), "merging the catalogue of 'capture.db' into '" +
+                                                mining + "' interrupted; '" + mining +
+                                                "' left as it was")) << ReadFile(err);
+    if (mining == "merged.db")
+      EXPECT_TRUE(ReadFile(dir_.File(mining)) == before);
+    else
+      EXPECT_FALSE(FileExists(dir_.File(mining)));
+    EXPECT_FALSE(FileExists(journal));
+  }
+}
+
 // A transaction ID held by two transaction rows leaves its element rows
 // without one line to go to: refused on either way of the export, near or
 // far apart, with or without element rows, and the file left as it was.

@@ -88,6 +88,11 @@ TEST_F(DatabaseFileFaultTest, MixedUpPathsAreRefusedAndLeftAsTheyWere) {
        "table); left unchanged"},
       {{"s", "rules.txt", "capture.db", "1"},
        "mining database 'capture.db' is a capture database"},
+      {{"m", "capture.db", "capture.db"},
+       "mining database 'capture.db' is a capture database (it holds a transactions "
+       "table); left unchanged"},
+      {{"m", "capture.db", ""}, "mining database path '' names no file"},
+      {{"m", "capture.db", ":memory:"}, "mining database ':memory:' " + memory_tail},
       {{"s", "rules.txt", "sub/fifo", "0"},
        "mining database 'sub/fifo' is not an SQLite 2 database; left unchanged"},
       {{"s", "rules.txt", "", "0"}, "mining database path '' names no file"},
@@ -118,6 +123,11 @@ TEST_F(DatabaseFileFaultTest, UnusableTemporaryDirectoryIsAnError) {
   ASSERT_EQ(mkdir(deep.c_str(), 0700), 0);
   deep += "/" + std::string(100, 'e');
   ASSERT_EQ(mkdir(deep.c_str(), 0700), 0);
+  // One byte over the longest path the engine takes, and the longest.
+  const std::string over = usable + "/" + std::string(177 - usable.size() - 1, 'o');
+  ASSERT_EQ(mkdir(over.c_str(), 0700), 0);
+  const std::string longest = over.substr(0, 176);
+  ASSERT_EQ(mkdir(longest.c_str(), 0700), 0);
   const std::string absent = dir_.File("absent");
   const std::string file = dir_.File("rules.txt");
   const struct {
@@ -133,6 +143,9 @@ TEST_F(DatabaseFileFaultTest, UnusableTemporaryDirectoryIsAnError) {
        "can't use temporary directory '" + file + "' named by TEMP (error 20: not a directory)"},
       {{{"TMPDIR", deep}},
        "can't use temporary directory '" + deep +
+           "': its path is longer than the 176 bytes the engine takes"},
+      {{{"TMPDIR", over}},
+       "can't use temporary directory '" + over +
            "': its path is longer than the 176 bytes the engine takes"},
   };
   const std::vector<std::vector<std::string>> commands = {
@@ -154,7 +167,8 @@ TEST_F(DatabaseFileFaultTest, UnusableTemporaryDirectoryIsAnError) {
   // TMPDIR comes first, then TMP: a usable one ahead of an unusable one.
   for (const auto& env : std::vector<std::map<std::string, std::string>>{
            {{"TMPDIR", usable}, {"TMP", file}},
-           {{"TMPDIR", ""}, {"TMP", usable}, {"TEMP", file}}}) {
+           {{"TMPDIR", ""}, {"TMP", usable}, {"TEMP", file}},
+           {{"TMPDIR", longest}}}) {
     const RunResult run = RunVexmor({"s", "rules.txt", "mining.db", "0"}, dir_.path(), env);
     EXPECT_EQ(run.status, 0) << run.err;
   }

@@ -176,6 +176,28 @@ TEST_F(StopFaultTest, ExportStoppedBySignalLeavesTheFileAsItWas) {
   }
 }
 
+// Started with SIGHUP ignored, as `nohup` starts a command: a hang-up
+// signal leaves it ignored, and the export goes on to its end.
+TEST_F(StopFaultTest, ExportStartedWithHangUpIgnoredIgnoresIt) {
+  WriteFile(dir_.File("tx.txt"), "earlier\n");
+  const std::string first_line =
+      "Exporting (appending to 'tx.txt', which already holds 8 bytes)...\n";
+  StalledPipe out(first_line.size() + 3);
+  struct sigaction ignore = {};
+  struct sigaction previous = {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGHUP, &ignore, &previous);
+  const int pid = Start({"e", Capture(), "tx.txt"}, out.WritePath());
+  sigaction(SIGHUP, &previous, nullptr);
+  out.CloseWrite();
+  EXPECT_TRUE(BlockedWritingStandardOutput(pid)) << Err();
+  kill(pid, SIGHUP);
+  const std::string status = ReadUpTo(out.read_fd());
+  EXPECT_EQ(WaitForExitWithin(pid, kDeadlineSeconds), 0) << Err();
+  EXPECT_NE(status.find("transactions: 60000\n"), std::string::npos) << status;
+  EXPECT_TRUE(ReadFile(dir_.File("tx.txt")) == "earlier\n" + *expected_);
+}
+
 // A result file that is a FIFO whose writer stalls: the read waits, and a
 // signal ends the wait; the import rolls back and removes its staging files.
 TEST_F(StopFaultTest, ImportFromAStalledFifoStopsOnASignal) {
@@ -326,6 +348,31 @@ TEST_F(StopFaultTest, FifoOutput) {
   EXPECT_TRUE(received == expected_->substr(0, received.size()));
   EXPECT_TRUE(HasErrorLine(Err(), "export interrupted; " + std::to_string(LineCount(received)) +
                                       " whole lines delivered to 'out.fifo'")) << Err();
+  EXPECT_TRUE(ListDir(tmp_).empty());
+}
+
+// Started without standard output and error (`>&-`): the files a command
+// opens must not take descriptors 1 and 2, or status and error lines land
+// inside them. The capture, the transaction file and the mining database
+// stay whole, and the commands do their work.
+TEST_F(StopFaultTest, ClosedStandardDescriptorsLeaveTheFilesWhole) {
+  const std::string capture = dir_.File("capture.db");
+  WriteFile(capture, ReadFile(Capture()));
+  int pid = StartVexmor({"e", "capture.db", "tx.txt"}, dir_.path(), {{"TMPDIR", tmp_}}, "", "");
+  EXPECT_EQ(WaitForExitWithin(pid, kDeadlineSeconds), 0);
+  EXPECT_TRUE(ReadFile(dir_.File("tx.txt")) == *expected_);
+  EXPECT_TRUE(ReadFile(capture) == ReadFile(Capture()));
+
+  WriteFile(dir_.File("rules.txt"),
+            "IP.proto:proto-value-7 <- TCP.dport:port-value-13  (0.1%, 100.0%)\n");
+  ASSERT_EQ(RunVexmor({"c", "capture.db", "mining.db"}, dir_.path()).status, 0);
+  ASSERT_EQ(RunVexmor({"s", "rules.txt", "mining.db", "0"}, dir_.path(), {{"TMPDIR", tmp_}})
+                .status, 0);
+  pid = StartVexmor({"m", "capture.db", "mining.db"}, dir_.path(), {{"TMPDIR", tmp_}}, "", "");
+  EXPECT_EQ(WaitForExitWithin(pid, kDeadlineSeconds), 0);
+  EXPECT_EQ(Rows(dir_.File("mining.db"), "PRAGMA integrity_check;"), Rowset{"ok"});
+  EXPECT_EQ(Rows(dir_.File("mining.db"), "SELECT Rule_Count FROM Rule_Measures;"), Rowset{"1"});
+  EXPECT_TRUE(ReadFile(capture) == ReadFile(Capture()));
   EXPECT_TRUE(ListDir(tmp_).empty());
 }
 
