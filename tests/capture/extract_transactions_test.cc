@@ -315,6 +315,18 @@ TEST_F(ExtractTransactionsTest, RowsOfNoTransactionAreSkippedAndCounted) {
 // budget), is found out when every line has been written (more than the
 // file's buffer holds, so most reached the file): the export takes them
 // back and writes them again, after the old content only.
+// The status line ends whatever the path's length (up to the system's limit).
+TEST_F(ExtractTransactionsTest, TheAppendNoticeEndsForTheLongestPath) {
+  std::string path;
+  for (int i = 0; i < 2040; ++i) path += "./";
+  path += "tx.txt";
+  WriteFile(dir_.File("tx.txt"), "old line\n");
+  const RunResult run = RunVexmor({"e", "capture.db", path}, dir_.path());
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(run.out == "Exporting (appending to '" + path +
+                             "', which already holds 9 bytes)...\ntransactions: 0\n");
+}
+
 TEST_F(ExtractTransactionsTest, ASecondExportAppendsAfterTheOldContentOnly) {
   Sql(capture_, InsertTransactions(2500));
   const std::vector<ElementRow> rows = ElementsOf(2500, Layout::kGrouped, 1000);
