@@ -277,10 +277,14 @@ TEST_F(ImportFaultTest, ResultFilesLoadWhatIsARecordAndSayWhatIsNot) {
       {"0", "TCP.port:1 <-  (1%, 2%)\nTCP.port:6 <- TCP.port:64  (50.0%, 9", 0,
        {"1|1|1|2|0"},
        {"Warning: 1 line of 'in.txt' skipped (line 2): figures cut short (a '(' without "
-        "its ')', or a ',' at the end)"}},
+        "its ')', a ',' at the end, or no ')' on a last line without its line end)"}},
+      {"0", "TCP.port:1 <-  (1%, 2%)\nTCP.port:6 <- TCP.port:64 50.0%, 9", 0,
+       {"1|1|1|2|0"},
+       {"Warning: 1 line of 'in.txt' skipped (line 2): figures cut short (a '(' without "
+        "its ')', a ',' at the end, or no ')' on a last line without its line end)"}},
       {"1", "TCP.port:1 (1%)\nTCP.port:2 (5", 0, {"1|1|1"},
        {"Warning: 1 line of 'in.txt' skipped (line 2): figures cut short (a '(' without "
-        "its ')', or a ',' at the end)"}},
+        "its ')', a ',' at the end, or no ')' on a last line without its line end)"}},
       {"0",
        "<- TCP.port:1 TCP.port:2 (1%, 2%)\nTCP.port:1 <- TCP.port:2 <- (3%, 4%)\n"
        "TCP.port:5 <-  (5%, 6%)\n",
