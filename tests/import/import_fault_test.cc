@@ -258,6 +258,8 @@ TEST_F(ImportFaultTest, ResultFilesLoadWhatIsARecordAndSayWhatIsNot) {
        {"Warning: 2 lines of 'in.txt' skipped (lines 2, 4): blank"}},
       {"1", "\n\n\n\n\n\nTCP.port:1 (1%)\n", 0, {"7|1|1"},
        {"Warning: 6 lines of 'in.txt' skipped (lines 1, 2, 3, 4, 5, ...): blank"}},
+      {"1", "\n\n\n\n\nTCP.port:1 (1%)\n", 0, {"6|1|1"},
+       {"Warning: 5 lines of 'in.txt' skipped (lines 1, 2, 3, 4, 5): blank"}},
       {"0", "TCP.port:1 TCP.port:2 TCP.port:3  (23.2, 1.7)\nTCP.port:4 (5.0)\n", 1, {},
        {"Error: 'in.txt' holds itemsets, not rules: use format 1"}},
       {"1", "TCP.port:1 <- TCP.port:2  (1.0%, 2.0%)\n", 1, {},
