@@ -67,11 +67,11 @@ void PrintStart(const OutputFile& output, const char* output_path) {
     PrintStatus("Exporting...\n");
     return;
   }
-  char line[4096];
-  std::snprintf(line, sizeof line,
-                "Exporting (appending to '%s', which already holds %" PRId64 " bytes)...\n",
-                output_path, output.old_length());
-  PrintStatus(line);
+  // Built whole, so that no path is too long for the line to end.
+  const std::string line = std::string("Exporting (appending to '") + output_path +
+                           "', which already holds " + std::to_string(output.old_length()) +
+                           " bytes)...\n";
+  PrintStatus(line.c_str());
 }
 
 }  // namespace

@@ -18,9 +18,9 @@ namespace {
 // Columns of the element statement.
 enum { kOwner = 0, kProtocol = 1, kField = 2, kValue = 3 };
 
-// The window holds at most this many bytes of items: a capture that needs
-// more (a transaction of very many element rows) takes the indexed way,
-// which streams each transaction.
+// The window holds at most this many bytes of items and their runs (see
+// item_bytes): a capture that needs more (a transaction of very many element
+// rows) takes the indexed way, which streams each transaction.
 constexpr size_t kItemBudget = 4 * 1024 * 1024;
 
 // Owners match transaction IDs as text, byte for byte: 7 and 07 differ.

@@ -40,8 +40,10 @@ class TransactionBlock {
 
   size_t size() const { return rows_; }
 
-  // Bytes of the element items placed with the block's rows.
-  size_t item_bytes() const { return items_.size(); }
+  // Bytes held for the element items placed with the block's rows: their
+  // text and the runs that chain it to the rows (short items mixed over
+  // several rows make one run each, larger than the item itself).
+  size_t item_bytes() const { return items_.size() + runs_.size() * sizeof(Run); }
 
   // Column `column` of row `row`, NUL-terminated, or null for SQL NULL.
   // Valid until the next Fill. REQUIRES: row < size(), column < kColumns.

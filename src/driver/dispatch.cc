@@ -31,13 +31,10 @@ CommandHandler HandlerFor(char letter) {
 
 int RunCommandLine(int argc, char** argv) {
   if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-    PrintUsage();
-    return kExitSuccess;
+    return PrintUsage() ? kExitSuccess : kExitFailure;
   }
-  if (argc >= 2 && std::strcmp(argv[1], "--version") == 0) {
-    PrintVersion();
-    return kExitSuccess;
-  }
+  if (argc >= 2 && std::strcmp(argv[1], "--version") == 0)
+    return PrintVersion() ? kExitSuccess : kExitFailure;
   if (argc < 4) {
     PrintUsage();
     return kExitUsage;

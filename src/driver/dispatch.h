@@ -9,7 +9,9 @@
 CommandHandler HandlerFor(char letter);
 
 // Prints the usage text for a first argument of "--help" or "-h" and the
-// version for "--version" (status kExitSuccess, whatever follows); else
+// version for "--version" (status kExitSuccess, whatever follows, or
+// kExitFailure when standard output does not take them: the answer is the
+// whole job); else
 // checks the argument count, prints the usage text or the "not supported"
 // message (status kExitUsage), or runs one handler and returns its status.
 int RunCommandLine(int argc, char** argv);

@@ -1,6 +1,9 @@
 #include "driver/usage.h"
 
+#include <cerrno>
 #include <cstdio>
+
+#include "base/log.h"
 
 const char kUsageText[] =
     "\n"
@@ -47,12 +50,17 @@ const char kUsageText[] =
     "                       rule and itemset (default 10, 0 for none)\n"
     "\n";
 
-void PrintUsage() {
-  std::fputs(kUsageText, stdout);
-  std::fflush(stdout);
+namespace {
+
+// Writes `text` to standard output; false, reported, when it cannot take it.
+bool PrintAnswer(const char* text) {
+  if (std::fputs(text, stdout) >= 0 && std::fflush(stdout) == 0) return true;
+  LogSystemError(errno, "can't write to file descriptor %d", fileno(stdout));
+  return false;
 }
 
-void PrintVersion() {
-  std::fputs("vexmor " VEXMOR_VERSION "\n", stdout);
-  std::fflush(stdout);
-}
+}  // namespace
+
+bool PrintUsage() { return PrintAnswer(kUsageText); }
+
+bool PrintVersion() { return PrintAnswer("vexmor " VEXMOR_VERSION "\n"); }

@@ -4,11 +4,13 @@
 // The usage text, beginning and ending with an empty line.
 extern const char kUsageText[];
 
-// Writes kUsageText to standard output.
-void PrintUsage();
+// Writes kUsageText to standard output; false, reported, when standard
+// output does not take it.
+bool PrintUsage();
 
 // Writes "vexmor <version>" and a line end to standard output, the version
-// being the project's, as the build gives it.
-void PrintVersion();
+// being the project's, as the build gives it; false, reported, when
+// standard output does not take it.
+bool PrintVersion();
 
 #endif  // VEXMOR_DRIVER_USAGE_H_

@@ -41,7 +41,7 @@ size_t FindLineEnd(const char* data, size_t from, size_t to) {
 
 LineReader::LineReader(size_t capacity)
     : fd_(-1), waits_(false), buffer_(capacity > 0 ? capacity : 1), begin_(0), end_(0),
-      at_eof_(false), skip_lf_(false), failed_(false) {}
+      at_eof_(false), skip_lf_(false), failed_(false), ended_(true) {}
 
 LineReader::~LineReader() {
   if (fd_ >= 0) close(fd_);
@@ -108,6 +108,7 @@ bool LineReader::ReadLine(std::string_view* line) {
       if (begin_ == end_ || failed_) return false;
       *line = std::string_view(buffer_.data() + begin_, end_ - begin_);
       begin_ = end_;
+      ended_ = false;
       return true;
     }
     scanned = begin_ + offset;
@@ -115,5 +116,6 @@ bool LineReader::ReadLine(std::string_view* line) {
   *line = std::string_view(buffer_.data() + begin_, scanned - begin_);
   skip_lf_ = buffer_[scanned] == '\r';
   begin_ = scanned + 1;
+  ended_ = true;
   return true;
 }

@@ -33,6 +33,10 @@ class LineReader {
 
   bool ok() const { return !failed_; }
 
+  // True when the line last read ended with a line end; false for a last
+  // line without one, which a file cut short can end with.
+  bool ended() const { return ended_; }
+
  private:
   bool Fill();
 
@@ -44,6 +48,7 @@ class LineReader {
   bool at_eof_;
   bool skip_lf_;  // the last line ended with CR: a following LF belongs to it
   bool failed_;
+  bool ended_;
 };
 
 #endif  // VEXMOR_FILE_LINE_READER_H_

@@ -155,7 +155,7 @@ class ResultImport {
     std::string_view line;
     int64_t counter = 1;
     while (!watch_.Interrupted() && reader_.ReadLine(&line)) {
-      TransformLine(line, counter, &tokens);
+      TransformLine(line, reader_.ended(), counter, &tokens);
       ++counter;
       // The count reported is the next record's number, as it always has
       // been: the first progress line follows the 49999th record.
@@ -178,8 +178,10 @@ class ResultImport {
   }
 
   // A line that is not a record still takes its number, so that record ids
-  // keep matching the line numbers of the result file.
-  void TransformLine(std::string_view line, int64_t counter, LineTokens* tokens) {
+  // keep matching the line numbers of the result file. apriori ends every
+  // line: a last line without its line end is a cut file, whose last number
+  // may be cut too unless a ')' closes the group.
+  void TransformLine(std::string_view line, bool ended, int64_t counter, LineTokens* tokens) {
     if (line.find('\0') != std::string_view::npos) {
       nul_.Add(counter);
       return;
@@ -188,7 +190,9 @@ class ResultImport {
     Figures figures;
     switch (ReadRecordLine(*tokens, format_.grammar, &figures)) {
       case LineReading::kRecord:
-        break;
+        if (ended || figures.closed) break;
+        cut_short_.Add(counter);
+        return;
       case LineReading::kBlank:
         blank_.Add(counter);
         return;
@@ -237,7 +241,8 @@ class ResultImport {
                           "'<-' out of place (a rule has it second, an itemset nowhere)");
     too_few_figures_.Warn(result_path_, "skipped", too_few);
     cut_short_.Warn(result_path_, "skipped",
-                    "figures cut short (a '(' without its ')', or a ',' at the end)");
+                    "figures cut short (a '(' without its ')', a ',' at the end, or no ')' "
+                    "on a last line without its line end)");
   }
 
   bool Load() {

@@ -101,6 +101,7 @@ FigureGroup FindFigures(const LineTokens& tokens, size_t first_allowed, size_t n
   }
   if (numbers > needed) figures->extra = true;
   // `figure` now holds the group's last token.
+  figures->closed = numbers > 0 && figure.close == ')';
   const bool unclosed = opening != tokens.size() && figure.close != ')';
   if (numbers > 0 && (unclosed || figure.close == ',')) return FigureGroup::kCutShort;
   return numbers >= needed && numbers > 0 ? FigureGroup::kFound : FigureGroup::kMissing;

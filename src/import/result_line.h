@@ -32,6 +32,7 @@ struct Figures {
   std::string_view figure[2];  // the first two numbers, without '%'; empty
                                // when the group holds fewer
   bool extra = false;          // numbers beyond those needed, or "/count"
+  bool closed = false;         // the group ends with ')'
 };
 
 enum class FigureGroup {

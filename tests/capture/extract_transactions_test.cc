@@ -315,6 +315,18 @@ TEST_F(ExtractTransactionsTest, RowsOfNoTransactionAreSkippedAndCounted) {
 // budget), is found out when every line has been written (more than the
 // file's buffer holds, so most reached the file): the export takes them
 // back and writes them again, after the old content only.
+// The status line ends whatever the path's length (up to the system's limit).
+TEST_F(ExtractTransactionsTest, TheAppendNoticeEndsForTheLongestPath) {
+  std::string path;
+  for (int i = 0; i < 2040; ++i) path += "./";
+  path += "tx.txt";
+  WriteFile(dir_.File("tx.txt"), "old line\n");
+  const RunResult run = RunVexmor({"e", "capture.db", path}, dir_.path());
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(run.out == "Exporting (appending to '" + path +
+                             "', which already holds 9 bytes)...\ntransactions: 0\n");
+}
+
 TEST_F(ExtractTransactionsTest, ASecondExportAppendsAfterTheOldContentOnly) {
   Sql(capture_, InsertTransactions(2500));
   const std::vector<ElementRow> rows = ElementsOf(2500, Layout::kGrouped, 1000);
@@ -429,6 +441,26 @@ TEST_F(ExtractTransactionsTest, AHugeTransactionStreamsThroughTheIndex) {
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.out.find("indexing"), std::string::npos) << run.out;
   EXPECT_TRUE(ReadFile(dir_.File("tx.txt")) == line);
+}
+
+// Short items of two transactions in strict turn make one run each, which
+// outweighs the item: the window counts the runs too, so such a capture
+// takes the indexed way long before its items alone fill the window.
+TEST_F(ExtractTransactionsTest, MixedShortItemsCountTheirRunsAgainstTheWindow) {
+  constexpr int kRows = 400000;
+  const std::string head = "Packet.det:0 Packet.byt:10 Packet.pkt:1 Packet.bpp:10 ";
+  std::string rows;
+  std::string items;
+  for (int row = 0; row < kRows; ++row) rows += row % 2 == 0 ? "1;1;\n" : "2;1;\n";
+  for (int row = 0; row < kRows / 2; ++row) items += "IP.proto: ";
+  WriteFile(dir_.File("elements.txt"), rows);
+  Sql(capture_, "INSERT INTO transactions VALUES(1, 0, 0, 0, 0, 10, 1);"
+                "INSERT INTO transactions VALUES(2, 0, 0, 0, 0, 10, 1);"
+                "COPY Elements FROM '" + dir_.File("elements.txt") + "' USING DELIMITERS ';';");
+  const RunResult run = Export();
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("indexing"), std::string::npos) << run.out;
+  EXPECT_TRUE(ReadFile(dir_.File("tx.txt")) == head + items + "\n" + head + items + "\n");
 }
 
 }  // namespace

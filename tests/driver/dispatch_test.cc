@@ -1,5 +1,7 @@
 #include "driver/dispatch.h"
 
+#include <cstdio>
+
 #include <gtest/gtest.h>
 
 #include "capture/create_skeleton.h"
@@ -54,6 +56,13 @@ TEST(DispatchTest, HelpAndVersion) {
     EXPECT_EQ(run.status, 0) << c.args[0];
     EXPECT_EQ(run.out, c.out) << c.args[0];
     EXPECT_EQ(run.err, "");
+  }
+  // The answer is the whole job: an output that does not take it fails.
+  for (const char* word : {"--help", "--version"}) {
+    const std::string err = dir.File("err.txt");
+    EXPECT_EQ(WaitForExit(StartVexmor({word}, dir.path(), {}, "/dev/full", err)), 1) << word;
+    EXPECT_TRUE(HasErrorLine(ReadFile(err), "can't write to file descriptor 1")) << word;
+    std::remove(err.c_str());
   }
   EXPECT_EQ(RunVexmor({"--help-me"}, dir.path()).status, 255);
   EXPECT_EQ(RunVexmor({"-v", "in.db", "out.db"}, dir.path()).status, 255);

@@ -258,6 +258,8 @@ TEST_F(ImportFaultTest, ResultFilesLoadWhatIsARecordAndSayWhatIsNot) {
        {"Warning: 2 lines of 'in.txt' skipped (lines 2, 4): blank"}},
       {"1", "\n\n\n\n\n\nTCP.port:1 (1%)\n", 0, {"7|1|1"},
        {"Warning: 6 lines of 'in.txt' skipped (lines 1, 2, 3, 4, 5, ...): blank"}},
+      {"1", "\n\n\n\n\nTCP.port:1 (1%)\n", 0, {"6|1|1"},
+       {"Warning: 5 lines of 'in.txt' skipped (lines 1, 2, 3, 4, 5): blank"}},
       {"0", "TCP.port:1 TCP.port:2 TCP.port:3  (23.2, 1.7)\nTCP.port:4 (5.0)\n", 1, {},
        {"Error: 'in.txt' holds itemsets, not rules: use format 1"}},
       {"1", "TCP.port:1 <- TCP.port:2  (1.0%, 2.0%)\n", 1, {},
@@ -277,10 +279,14 @@ TEST_F(ImportFaultTest, ResultFilesLoadWhatIsARecordAndSayWhatIsNot) {
       {"0", "TCP.port:1 <-  (1%, 2%)\nTCP.port:6 <- TCP.port:64  (50.0%, 9", 0,
        {"1|1|1|2|0"},
        {"Warning: 1 line of 'in.txt' skipped (line 2): figures cut short (a '(' without "
-        "its ')', or a ',' at the end)"}},
+        "its ')', a ',' at the end, or no ')' on a last line without its line end)"}},
+      {"0", "TCP.port:1 <-  (1%, 2%)\nTCP.port:6 <- TCP.port:64 50.0%, 9", 0,
+       {"1|1|1|2|0"},
+       {"Warning: 1 line of 'in.txt' skipped (line 2): figures cut short (a '(' without "
+        "its ')', a ',' at the end, or no ')' on a last line without its line end)"}},
       {"1", "TCP.port:1 (1%)\nTCP.port:2 (5", 0, {"1|1|1"},
        {"Warning: 1 line of 'in.txt' skipped (line 2): figures cut short (a '(' without "
-        "its ')', or a ',' at the end)"}},
+        "its ')', a ',' at the end, or no ')' on a last line without its line end)"}},
       {"0",
        "<- TCP.port:1 TCP.port:2 (1%, 2%)\nTCP.port:1 <- TCP.port:2 <- (3%, 4%)\n"
        "TCP.port:5 <-  (5%, 6%)\n",
