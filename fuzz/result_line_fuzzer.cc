@@ -13,6 +13,7 @@
 
 #include "base/item_text.h"
 #include "file/line_reader.h"
+#include "file/temp_file.h"
 #include "import/result_line.h"
 #include "import/staging_file.h"
 
@@ -93,8 +94,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view line;
   while (reader.ReadLine(&line)) CollectTexts(line, &tokens, &texts);
 
+  std::string directory;
   StagingFile staging;
-  if (!staging.Create("fuzz")) abort();
+  if (!FindTempDirectory(&directory) || !staging.Create(directory, "fuzz")) abort();
   for (size_t i = 0; i < texts.size(); ++i) {
     staging.Integer(static_cast<int64_t>(i));
     staging.Text(texts[i]);
