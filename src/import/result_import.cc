@@ -15,6 +15,7 @@
 #include "db/engine_message.h"
 #include "db/query.h"
 #include "db/result_table.h"
+#include "db/write_transaction.h"
 #include "file/line_reader.h"
 #include "file/temp_file.h"
 #include "import/field_key_table.h"
@@ -31,12 +32,8 @@ class ResultImport {
  public:
   ResultImport(const CommandArgs& args, const ImportFormat& format)
       : format_(format), result_path_(args.InFile()), mining_path_(args.OutFile()),
-        query_(&database_), rows_(&keys_, &elements_, &records_), in_transaction_(false),
+        query_(&database_), rows_(&keys_, &elements_, &records_),
         catalogue_missing_(false) {}
-
-  ~ResultImport() {
-    if (in_transaction_) query_.Execute("ROLLBACK;");
-  }
 
   int Run() {
     if (!reader_.Open(result_path_) || !OpenMining() || !ReadCatalogue()) return Stop();
@@ -103,14 +100,11 @@ class ResultImport {
   }
 
   bool Begin() {
-    in_transaction_ = Execute("starting a transaction", "BEGIN;");
-    return in_transaction_;
+    return transaction_.Begin() || Failed("starting a transaction", query_.LastError());
   }
 
   bool Commit() {
-    if (!Execute("committing the import", "COMMIT;")) return false;
-    in_transaction_ = false;
-    return true;
+    return transaction_.Commit() || Failed("committing the import", query_.LastError());
   }
 
   // The tables and indexes exist on every import but the first into a
@@ -281,6 +275,7 @@ class ResultImport {
   NewDatabaseFile new_mining_;  // before database_: removed after it closes
   Database database_{""};
   Query query_;
+  WriteTransaction transaction_{&query_};
   InterruptWatch watch_;  // from the start: an early signal stops the import too
   FieldKeyTable keys_;
   StagingFile elements_;
@@ -298,7 +293,6 @@ class ResultImport {
   int64_t records_stored_ = 0;
   int64_t lines_read_ = 0;
   int64_t record_offset_ = 0;
-  bool in_transaction_;
   bool catalogue_missing_;
 };
 

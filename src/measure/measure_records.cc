@@ -15,6 +15,7 @@
 #include "db/engine_message.h"
 #include "db/query.h"
 #include "db/result_table.h"
+#include "db/write_transaction.h"
 #include "import/field_key_table.h"
 #include "import/result_views.h"
 #include "file/temp_file.h"
@@ -75,10 +76,6 @@ class MeasureRun {
   explicit MeasureRun(const CommandArgs& args)
       : capture_path_(args.InFile()), mining_path_(args.OutFile()),
         examples_text_(args.Format()), query_(&mining_) {}
-
-  ~MeasureRun() {
-    if (in_transaction_) query_.Execute("ROLLBACK;");
-  }
 
   int Run() {
     if (!ReadExamples() || !OpenMining() || !ReadCatalogue() || !ReadRecords() ||
@@ -256,14 +253,11 @@ class MeasureRun {
   }
 
   bool Begin() {
-    in_transaction_ = Execute("starting a transaction", "BEGIN;");
-    return in_transaction_;
+    return transaction_.Begin() || Failed("starting a transaction", query_.LastError());
   }
 
   bool Commit() {
-    if (!Execute("committing the measures", "COMMIT;")) return false;
-    in_transaction_ = false;
-    return true;
+    return transaction_.Commit() || Failed("committing the measures", query_.LastError());
   }
 
   bool Drop(const char* table) {
@@ -312,6 +306,7 @@ class MeasureRun {
   InterruptWatch watch_;  // from the start: an early signal stops the run too
   Database mining_{""};
   Query query_;
+  WriteTransaction transaction_{&query_};
   FieldKeyTable keys_;
   StoredRecords records_;
   int64_t transactions_ = 0;
@@ -319,7 +314,6 @@ class MeasureRun {
   std::string staging_directory_;
   Rows rule_rows_;
   Rows itemset_rows_;
-  bool in_transaction_ = false;
 };
 
 }  // namespace
