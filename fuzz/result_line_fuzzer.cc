@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "base/item_text.h"
+#include "db/staging_file.h"
 #include "file/line_reader.h"
 #include "file/temp_file.h"
 #include "import/result_line.h"
-#include "import/staging_file.h"
 
 namespace {
 

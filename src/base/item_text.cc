@@ -42,3 +42,21 @@ void MakeFieldKey(const char* protocol, const char* field, std::string* key) {
   key->push_back('.');
   WriteItemText(field != nullptr ? field : "", ItemText::kName, &sink);
 }
+
+ItemToken SplitItemToken(std::string_view token) {
+  const size_t colon = token.find(':');
+  if (colon == std::string_view::npos) return {token, token};
+  return {token.substr(0, colon), token.substr(colon + 1)};
+}
+
+void TokenizeLine(std::string_view line, LineTokens* tokens) {
+  tokens->clear();
+  size_t pos = 0;
+  while (pos < line.size()) {
+    pos = line.find_first_not_of(' ', pos);
+    if (pos == std::string_view::npos) return;
+    const size_t end = std::min(line.find(' ', pos), line.size());
+    tokens->push_back(line.substr(pos, end - pos));
+    pos = end;
+  }
+}

@@ -20,6 +20,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 enum class ItemText { kName, kValue };
 
@@ -81,5 +82,21 @@ Decoded DecodeItemText(std::string_view text, std::string* out);
 // The field key of a catalogue row, "<protocol>.<field>", each name as the
 // transaction file writes it; a null name counts as empty.
 void MakeFieldKey(const char* protocol, const char* field, std::string* key);
+
+// An item token "<field key>:<value>" split at its first ':'. A token
+// without ':' is its own field key and its own value.
+struct ItemToken {
+  std::string_view key;
+  std::string_view value;
+};
+ItemToken SplitItemToken(std::string_view token);
+
+using LineTokens = std::vector<std::string_view>;
+
+// Splits `line` at spaces only (a tab belongs to its token); runs of spaces
+// and spaces at either end give no empty token. `tokens` is cleared first
+// and keeps its capacity, so a reader that reuses it allocates nothing per
+// line once it has seen its longest line.
+void TokenizeLine(std::string_view line, LineTokens* tokens);
 
 #endif  // VEXMOR_BASE_ITEM_TEXT_H_

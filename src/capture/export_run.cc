@@ -3,8 +3,8 @@
 #include <cinttypes>
 
 #include "base/log.h"
-#include "db/query.h"
 #include "capture/line_sink.h"
+#include "db/query.h"
 
 bool RunStatement(Query* query, const char* sql, const char* what, const char* capture) {
   if (query->Execute("%s", sql)) return true;

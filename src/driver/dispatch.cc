@@ -6,9 +6,9 @@
 #include "base/exit_status.h"
 #include "capture/create_skeleton.h"
 #include "capture/extract_transactions.h"
+#include "capture/measure_records.h"
 #include "driver/usage.h"
 #include "import/store_results.h"
-#include "measure/measure_records.h"
 
 CommandHandler HandlerFor(char letter) {
   switch (letter) {

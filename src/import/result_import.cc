@@ -13,15 +13,15 @@
 #include "db/database.h"
 #include "db/database_file.h"
 #include "db/engine_message.h"
+#include "db/field_key_table.h"
 #include "db/query.h"
 #include "db/result_table.h"
+#include "db/staging_file.h"
 #include "db/write_transaction.h"
 #include "file/line_reader.h"
 #include "file/temp_file.h"
-#include "import/field_key_table.h"
 #include "import/line_tally.h"
 #include "import/result_line.h"
-#include "import/staging_file.h"
 
 namespace {
 

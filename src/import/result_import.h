@@ -62,7 +62,7 @@ struct ImportFormat {
   const char* record_table;           // its ID column numbers the records
   const char* create_element_table;   // CREATE TABLE statements, run in order
   const char* create_record_table;
-  const char* create_view;            // the record's view (import/result_views.h)
+  const char* create_view;            // the record's view (db/result_views.h)
   const char* element_prefix;         // staging file name prefixes
   const char* record_prefix;
   char path_quote;                    // quotes the staging path in COPY

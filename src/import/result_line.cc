@@ -63,24 +63,6 @@ bool ParseFigureToken(std::string_view token, FigureToken* figure) {
 
 }  // namespace
 
-void TokenizeLine(std::string_view line, LineTokens* tokens) {
-  tokens->clear();
-  size_t pos = 0;
-  while (pos < line.size()) {
-    pos = line.find_first_not_of(' ', pos);
-    if (pos == std::string_view::npos) return;
-    const size_t end = std::min(line.find(' ', pos), line.size());
-    tokens->push_back(line.substr(pos, end - pos));
-    pos = end;
-  }
-}
-
-ItemToken SplitItemToken(std::string_view token) {
-  const size_t colon = token.find(':');
-  if (colon == std::string_view::npos) return {token, token};
-  return {token.substr(0, colon), token.substr(colon + 1)};
-}
-
 FigureGroup FindFigures(const LineTokens& tokens, size_t first_allowed, size_t needed,
                         Figures* figures) {
   size_t first = tokens.size();

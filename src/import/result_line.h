@@ -7,21 +7,7 @@
 #include <string_view>
 #include <vector>
 
-using LineTokens = std::vector<std::string_view>;
-
-// Splits `line` at spaces only (a tab belongs to its token); runs of spaces
-// and spaces at either end give no empty token. `tokens` is cleared first
-// and keeps its capacity, so a reader that reuses it allocates nothing per
-// line once it has seen its longest line.
-void TokenizeLine(std::string_view line, LineTokens* tokens);
-
-// An item token "<field key>:<value>" split at its first ':'. A token
-// without ':' is its own field key and its own value.
-struct ItemToken {
-  std::string_view key;
-  std::string_view value;
-};
-ItemToken SplitItemToken(std::string_view token);
+#include "base/item_text.h"
 
 // The figure group that ends a line, whatever shape the miner's release and
 // options give it: "(12.5%, 80.0%)", "(12.5, 80.0)", "12.5%, 80.0%",

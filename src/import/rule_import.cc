@@ -1,8 +1,8 @@
 #include "import/rule_import.h"
 
+#include "db/result_views.h"
+#include "db/staging_file.h"
 #include "import/result_import.h"
-#include "import/result_views.h"
-#include "import/staging_file.h"
 
 namespace {
 

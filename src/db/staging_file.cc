@@ -1,4 +1,4 @@
-#include "import/staging_file.h"
+#include "db/staging_file.h"
 
 #include <cstdio>
 

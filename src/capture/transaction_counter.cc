@@ -1,12 +1,11 @@
-#include "measure/transaction_counter.h"
+#include "capture/transaction_counter.h"
 
 #include <algorithm>
 
 #include "base/item_text.h"
-#include "import/field_key_table.h"
-#include "import/result_line.h"
-#include "measure/item_numbers.h"
-#include "measure/itemset_tree.h"
+#include "capture/item_numbers.h"
+#include "capture/itemset_tree.h"
+#include "db/field_key_table.h"
 
 TransactionCounter::TransactionCounter(FieldKeyTable* keys, ItemNumbers* numbers,
                                        ItemsetTree* tree)

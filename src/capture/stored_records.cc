@@ -1,4 +1,4 @@
-#include "measure/stored_records.h"
+#include "capture/stored_records.h"
 
 #include <algorithm>
 #include <unordered_map>

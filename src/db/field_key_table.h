@@ -2,8 +2,8 @@
 // as the transaction file writes it) to the id of its Field_Type row,
 // looked up once per item of the results. It holds the catalogue only, so
 // its size never depends on what the result file holds.
-#ifndef VEXMOR_IMPORT_FIELD_KEY_TABLE_H_
-#define VEXMOR_IMPORT_FIELD_KEY_TABLE_H_
+#ifndef VEXMOR_DB_FIELD_KEY_TABLE_H_
+#define VEXMOR_DB_FIELD_KEY_TABLE_H_
 
 #include <cstdint>
 #include <string>
@@ -50,4 +50,4 @@ class FieldKeyTable {
 // (MakeFieldKey). When two rows share a key, the later row's id wins.
 void BuildFieldKeyTable(const ResultTable& rows, FieldKeyTable* table);
 
-#endif  // VEXMOR_IMPORT_FIELD_KEY_TABLE_H_
+#endif  // VEXMOR_DB_FIELD_KEY_TABLE_H_

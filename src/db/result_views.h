@@ -5,8 +5,8 @@
 // The engine names a compound select's columns after its last select, so
 // each select names them, and it refuses a view over a missing table, so
 // the catalogue must exist first.
-#ifndef VEXMOR_IMPORT_RESULT_VIEWS_H_
-#define VEXMOR_IMPORT_RESULT_VIEWS_H_
+#ifndef VEXMOR_DB_RESULT_VIEWS_H_
+#define VEXMOR_DB_RESULT_VIEWS_H_
 
 constexpr char kCreateRuleItemsView[] =
     "CREATE VIEW Rule_Items AS "
@@ -24,4 +24,4 @@ constexpr char kCreateItemsetItemsView[] =
     "Field_Type.Field AS Field, Items.Value AS Value "
     "FROM Items LEFT JOIN Field_Type ON Field_Type.ID = Items.Field;";
 
-#endif  // VEXMOR_IMPORT_RESULT_VIEWS_H_
+#endif  // VEXMOR_DB_RESULT_VIEWS_H_

@@ -1,4 +1,4 @@
-#include "measure/item_numbers.h"
+#include "capture/item_numbers.h"
 
 #include <cstring>
 

@@ -2,8 +2,8 @@
 // against the capture it was mined from: exact counts in one pass over the
 // capture, the figures computed from them, and the first transactions that
 // hold each record.
-#ifndef VEXMOR_MEASURE_MEASURE_RECORDS_H_
-#define VEXMOR_MEASURE_MEASURE_RECORDS_H_
+#ifndef VEXMOR_CAPTURE_MEASURE_RECORDS_H_
+#define VEXMOR_CAPTURE_MEASURE_RECORDS_H_
 
 #include "base/command_args.h"
 
@@ -12,4 +12,4 @@
 // returns the exit status. The mining database changes whole or not at all.
 int MeasureRecords(const CommandArgs& args);
 
-#endif  // VEXMOR_MEASURE_MEASURE_RECORDS_H_
+#endif  // VEXMOR_CAPTURE_MEASURE_RECORDS_H_

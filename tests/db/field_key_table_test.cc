@@ -1,4 +1,4 @@
-#include "import/field_key_table.h"
+#include "db/field_key_table.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "measure/itemset_tree.h"
+#include "capture/itemset_tree.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // The figures of a record computed from its counts in the capture, and
 // whether the figures that s stored agree with them.
-#ifndef VEXMOR_MEASURE_RECORD_MEASURES_H_
-#define VEXMOR_MEASURE_RECORD_MEASURES_H_
+#ifndef VEXMOR_CAPTURE_RECORD_MEASURES_H_
+#define VEXMOR_CAPTURE_RECORD_MEASURES_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -51,4 +51,4 @@ bool RuleAgrees(std::string_view support, std::string_view confidence,
 constexpr size_t kMaxMeasureLength = 32;
 size_t FormatMeasure(double value, char* out);
 
-#endif  // VEXMOR_MEASURE_RECORD_MEASURES_H_
+#endif  // VEXMOR_CAPTURE_RECORD_MEASURES_H_

@@ -1,8 +1,8 @@
 // A ';'-delimited file of one table's rows in the temporary directory, read
 // by the engine's COPY. The file is removed when the object goes away, on
 // every path out of an import.
-#ifndef VEXMOR_IMPORT_STAGING_FILE_H_
-#define VEXMOR_IMPORT_STAGING_FILE_H_
+#ifndef VEXMOR_DB_STAGING_FILE_H_
+#define VEXMOR_DB_STAGING_FILE_H_
 
 #include <cstdint>
 #include <string>
@@ -79,4 +79,4 @@ class StagingFile {
 };
 
 
-#endif  // VEXMOR_IMPORT_STAGING_FILE_H_
+#endif  // VEXMOR_DB_STAGING_FILE_H_

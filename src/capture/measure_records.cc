@@ -1,4 +1,4 @@
-#include "measure/measure_records.h"
+#include "capture/measure_records.h"
 
 #include <cinttypes>
 #include <cstdio>
@@ -10,19 +10,19 @@
 #include "base/log.h"
 #include "base/status_line.h"
 #include "capture/capture_reader.h"
+#include "capture/record_measures.h"
+#include "capture/stored_records.h"
+#include "capture/transaction_counter.h"
 #include "db/database.h"
 #include "db/database_file.h"
 #include "db/engine_message.h"
+#include "db/field_key_table.h"
 #include "db/query.h"
 #include "db/result_table.h"
+#include "db/result_views.h"
+#include "db/staging_file.h"
 #include "db/write_transaction.h"
-#include "import/field_key_table.h"
-#include "import/result_views.h"
 #include "file/temp_file.h"
-#include "import/staging_file.h"
-#include "measure/record_measures.h"
-#include "measure/stored_records.h"
-#include "measure/transaction_counter.h"
 
 namespace {
 
