@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "capture/line_sink.h"
@@ -34,14 +35,25 @@ class TransactionCounter : public LineSink {
   int64_t lines() const { return lines_; }
 
  private:
+  // The number of the item of `token`, or -1 when no stored item matches.
+  int Number(std::string_view token);
+  int Find(std::string_view token);
+
   FieldKeyTable* keys_;
   ItemNumbers* numbers_;
   ItemsetTree* tree_;
-  std::string id_;  // the line's transaction ID; NULL reads as empty
+  std::string id_;  // the line's transaction ID
+  bool id_is_null_ = false;
   std::string line_;
   std::string decoded_;
   std::vector<std::string_view> tokens_;
   std::vector<int> items_;
+  // Token text to Find's answer, for the first kMaxKnownTokens tokens
+  // seen: the frequent ones come early, and the bound keeps the memory
+  // flat however many distinct values the capture holds.
+  static constexpr size_t kMaxKnownTokens = 1 << 16;
+  std::unordered_map<std::string, int> known_;
+  std::string probe_;
   int64_t lines_ = 0;
 };
 
