@@ -1,6 +1,7 @@
 #include "capture/transaction_counter.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "base/item_text.h"
 #include "capture/item_numbers.h"
@@ -9,7 +10,7 @@
 
 TransactionCounter::TransactionCounter(FieldKeyTable* keys, ItemNumbers* numbers,
                                        ItemsetTree* tree)
-    : keys_(keys), numbers_(numbers), tree_(tree) {}
+    : keys_(keys), numbers_(numbers), tree_(tree), known_(kKnownSlots) {}
 
 void TransactionCounter::BeginLine(const char* id) {
   id_is_null_ = id == nullptr;
@@ -32,13 +33,15 @@ void TransactionCounter::EndLine() {
   ++lines_;
 }
 
+// The slot starts empty, which no token is: TokenizeLine gives no empty
+// token.
 int TransactionCounter::Number(std::string_view token) {
-  probe_.assign(token.data(), token.size());
-  const auto known = known_.find(probe_);
-  if (known != known_.end()) return known->second;
-  const int number = Find(token);
-  if (known_.size() < kMaxKnownTokens) known_.emplace(probe_, number);
-  return number;
+  Known& known = known_[std::hash<std::string_view>()(token) & (kKnownSlots - 1)];
+  if (known.token != token) {
+    known.token.assign(token.data(), token.size());
+    known.number = Find(token);
+  }
+  return known.number;
 }
 
 // An item whose field key the catalogue lacks has field id 0, which no

@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "capture/line_sink.h"
@@ -48,12 +47,15 @@ class TransactionCounter : public LineSink {
   std::string decoded_;
   std::vector<std::string_view> tokens_;
   std::vector<int> items_;
-  // Token text to Find's answer, for the first kMaxKnownTokens tokens
-  // seen: the frequent ones come early, and the bound keeps the memory
-  // flat however many distinct values the capture holds.
-  static constexpr size_t kMaxKnownTokens = 1 << 16;
-  std::unordered_map<std::string, int> known_;
-  std::string probe_;
+  // Find's answers by token text, each in the slot of its text's hash,
+  // where a later token of the same slot replaces it: frequent tokens stay,
+  // and the memory is fixed however many distinct values the capture holds.
+  struct Known {
+    std::string token;
+    int number = -1;
+  };
+  static constexpr size_t kKnownSlots = 1 << 14;
+  std::vector<Known> known_;
   int64_t lines_ = 0;
 };
 
