@@ -277,7 +277,8 @@ class MeasureRun {
     if (!present) return true;
     return Execute(tables.create_measures, tables.create_measures) &&
            Execute(tables.create_transactions, tables.create_transactions) &&
-           Execute("loading the staging file", rows.measures.CopyStatement(tables.measures, '\'')) &&
+           Execute("loading the staging file",
+                   rows.measures.CopyStatement(tables.measures, '\'')) &&
            Execute("loading the staging file",
                    rows.transactions.CopyStatement(tables.transactions, '\'')) &&
            Execute(tables.create_indexes[0], tables.create_indexes[0]) &&
