@@ -81,14 +81,12 @@ bool ExampleRows::WriteRun(size_t begin, size_t end, StagingFile* files[2]) {
   if (std::fseek(spill_, 0, SEEK_SET) != 0) return Failed("reading");
   for (Header header; std::fread(&header, sizeof header, 1, spill_) == 1;) {
     const size_t length = header.length < 0 ? 0 : static_cast<size_t>(header.length);
-    if (header.record < begin || header.record >= end) {
-      if (std::fseek(spill_, static_cast<long>(length), SEEK_CUR) != 0) return Failed("reading");
-      continue;
-    }
-    if (lone) {
+    // Other records' examples are read past, not sought past: a seek
+    // would drop the stream's buffer.
+    if (header.record < begin || header.record >= end || lone) {
       transaction_.resize(length);
       if (std::fread(&transaction_[0], 1, length, spill_) != length) return Failed("reading");
-      WriteRow(header, transaction_.c_str(), files);
+      if (lone && header.record == begin) WriteRow(header, transaction_.c_str(), files);
       continue;
     }
     char* at = buffer_.data() + place[header.record - begin];

@@ -22,7 +22,7 @@ class ExampleRows : public ItemsetTree::ExampleSink {
   enum Kind { kRule, kItemset };
 
   // Write holds at most `buffer_bytes` of examples at once.
-  explicit ExampleRows(uint64_t buffer_bytes = 16 << 20) : buffer_bytes_(buffer_bytes) {}
+  explicit ExampleRows(uint64_t buffer_bytes = 4 << 20) : buffer_bytes_(buffer_bytes) {}
   ~ExampleRows() override;
   ExampleRows(const ExampleRows&) = delete;
   ExampleRows& operator=(const ExampleRows&) = delete;
