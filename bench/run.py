@@ -8,12 +8,16 @@ time and the peak resident set. Writes a table to the terminal, a CSV and a
 PNG plot (with gnuplot) of time per row and peak memory against size.
 
   bench/run.py --build build --work out/bench [--quick] [--runs N] [--transactions N]
+  bench/run.py --build build --work out/bench --measure [--transactions N] [--runs N]
   bench/run.py --build build --work out/bench --layouts [--transactions N] [--runs N]
 
 --layouts measures e alone on the layouts that defeat the merge's window,
 each against the grouped file export of the same values, and the grouped
 export to a pipe; each run gets another environment size, so that the
 stack lands elsewhere (timings move with it), and the table shows medians.
+
+--measure runs only e and m (the contenders that m is measured against),
+so that the largest capture can be measured without the loads of s.
 """
 import argparse
 import csv
@@ -66,11 +70,13 @@ def measure(argv, stdin_path=None, before=None, env=None):
     return wall, int(rss), float(user) + float(system)
 
 
-def prepare(build, work, transactions, lines):
+def prepare(build, work, transactions, lines, measure_only):
     data = os.path.join(build, "bench", "bench_data")
     capture = os.path.join(work, "capture-%d.db" % transactions)
     mixed = os.path.join(work, "capture-%d-mixed.db" % transactions)
     for path, layout in ((capture, []), (mixed, ["mixed"])):
+        if measure_only and path == mixed:
+            continue
         if not os.path.exists(path):
             print("generating %s" % path, flush=True)
             subprocess.run([data, "capture", str(transactions), path] + layout, check=True)
@@ -79,7 +85,7 @@ def prepare(build, work, transactions, lines):
         subprocess.run([os.path.join(build, "vexmor"), "c", capture, template],
                        check=True, stdout=subprocess.DEVNULL)
     results = {}
-    for kind in ("rules", "itemsets"):
+    for kind in () if measure_only else ("rules", "itemsets"):
         base = os.path.join(work, "%s-%d" % (kind, lines))
         files = (base + ".txt", base + ".elements", base + ".records")
         if not all(os.path.exists(f) for f in files):
@@ -105,11 +111,12 @@ def prepare(build, work, transactions, lines):
     return capture, mixed, template, results, measured
 
 
-def run_size(build, work, transactions, lines, runs):
+def run_size(build, work, transactions, lines, runs, measure_only=False):
     vexmor = os.path.join(build, "vexmor")
     shell = os.path.join(build, "sqlite2")
     floor = os.path.join(build, "bench", "export_floor")
-    capture, mixed, template, results, measured = prepare(build, work, transactions, lines)
+    capture, mixed, template, results, measured = prepare(build, work, transactions, lines,
+                                                          measure_only)
     export_out = os.path.join(work, "transactions.txt")
     mining = os.path.join(work, "mining-run.db")
     tmp = os.path.join(work, "tmp")
@@ -139,7 +146,11 @@ def run_size(build, work, transactions, lines, runs):
         ("e mixed", "vexmor", transactions,
          lambda: measure([vexmor, "e", mixed, export_out], before=fresh_export)),
     ]
+    if measure_only:
+        contenders = [c for c in contenders if (c[0], c[1]) == ("e", "vexmor")]
     for kind, fmt, tables in (("rules", "0", RULE_TABLES), ("itemsets", "1", ITEMSET_TABLES)):
+        if kind not in results:
+            continue
         text, elements, records = results[kind]
         script = os.path.join(work, "load-%s.sql" % kind)
         with open(script, "w") as f:
@@ -173,7 +184,7 @@ def run_size(build, work, transactions, lines, runs):
         # same values; everything else against its command's floor.
         # m is measured against e on the same capture.
         against_e = row["command"] == "e mixed" or row["command"].startswith("m ")
-        base_of = ("e", "vexmor") if against_e else (row["command"], "floor")
+        base_of = ("e", "vexmor") if against_e or measure_only else (row["command"], "floor")
         base = next(r for r in rows if (r["command"], r["contender"]) == base_of)
         row["ratio_to_floor"] = row["wall_s"] / base["wall_s"]
         row["cpu_ratio"] = row["cpu_s"] / base["cpu_s"]
@@ -342,6 +353,8 @@ def main():
     parser.add_argument("--transactions", type=int, default=0,
                         help="only the size with this many transactions (--layouts: "
                              "the capture size, 200000 when not given)")
+    parser.add_argument("--measure", action="store_true",
+                        help="only e and m, m against e (results in measure-<size>.csv)")
     args = parser.parse_args()
     build = os.path.abspath(args.build)
     work = os.path.abspath(args.work)
@@ -356,6 +369,15 @@ def main():
             writer = csv.DictWriter(f, fieldnames=list(rows[0].keys()))
             writer.writeheader()
             writer.writerows(rows)
+        print("\nwrote %s" % os.path.relpath(path))
+        return
+    if args.measure:
+        size = args.transactions or 200000
+        rows = run_size(build, work, size, 0, args.runs or 5, measure_only=True)
+        print()
+        print_table(rows)
+        path = os.path.join(work, "measure-%d.csv" % size)
+        write_csv(rows, path)
         print("\nwrote %s" % os.path.relpath(path))
         return
     rows = []

@@ -18,19 +18,20 @@ ItemsetTree::Node ItemsetTree::Add(const std::vector<int>& items) {
   return node;
 }
 
-void ItemsetTree::Seal(size_t examples) {
+void ItemsetTree::Seal(size_t examples, ExampleSink* sink) {
   examples_per_set_ = static_cast<int64_t>(examples);
+  sink_ = sink;
   const size_t size = building_.size();
   place_.assign(size, 0);
+  node_.resize(size);
   item_.resize(size);
   children_.resize(size);
   count_.assign(size, 0);
   keeps_examples_.resize(size);
-  first_example_.assign(size, -1);
-  last_example_.assign(size, -1);
   // Level by level: `order` lists the nodes by place.
   std::vector<Node> order(1, 0);
   for (uint32_t place = 0; place < order.size(); ++place) {
+    node_[place] = order[place];
     const Building& node = building_[order[place]];
     item_[place] = node.item;
     keeps_examples_[place] = node.keeps_examples;
@@ -50,31 +51,14 @@ void ItemsetTree::Seal(size_t examples) {
   building_.shrink_to_fit();
 }
 
-void ItemsetTree::Restart() {
-  std::fill(count_.begin(), count_.end(), 0);
-  std::fill(first_example_.begin(), first_example_.end(), -1);
-  std::fill(last_example_.begin(), last_example_.end(), -1);
-  examples_.clear();
-  example_ids_.clear();
-}
-
-void ItemsetTree::KeepExample(uint32_t place, std::string_view id) {
-  const int32_t added = static_cast<int32_t>(examples_.size());
-  examples_.push_back(Example{example_ids_.size(), id.size(), -1});
-  example_ids_.append(id);
-  if (last_example_[place] >= 0)
-    examples_[last_example_[place]].next = added;
-  else
-    first_example_[place] = added;
-  last_example_[place] = added;
-}
+void ItemsetTree::Restart() { std::fill(count_.begin(), count_.end(), 0); }
 
 // Both the children and the items are sorted: each item is searched among
 // the children after the last one found, and each child found has its
 // subtree searched among the items after it. The root's children are found
 // by item number directly; a long run of children is searched by halves,
 // a short one in order.
-void ItemsetTree::Count(std::string_view id, const int* items, const int* end) {
+void ItemsetTree::Count(const char* id, const int* items, const int* end) {
   Hit(0, id);
   for (; items != end; ++items) {
     const uint32_t child = root_child_[*items];
@@ -84,7 +68,7 @@ void ItemsetTree::Count(std::string_view id, const int* items, const int* end) {
   }
 }
 
-void ItemsetTree::CountBelow(uint32_t place, std::string_view id, const int* items,
+void ItemsetTree::CountBelow(uint32_t place, const char* id, const int* items,
                              const int* end) {
   constexpr uint32_t kShortRun = 16;
   const int* first = item_.data() + children_[place].first;

@@ -9,13 +9,20 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
-#include <string>
-#include <string_view>
 #include <vector>
 
 class ItemsetTree {
  public:
   using Node = uint32_t;
+
+  // Takes the transactions that hold a set kept with KeepExamples, the
+  // first `examples` of each set (see Seal), as the count finds them.
+  class ExampleSink {
+   public:
+    virtual ~ExampleSink() = default;
+    // Transaction `id` (null for SQL NULL) holds the set of `node`.
+    virtual void Take(Node node, const char* id) = 0;
+  };
 
   ItemsetTree();
 
@@ -24,29 +31,24 @@ class ItemsetTree {
   // REQUIRES: before Seal.
   Node Add(const std::vector<int>& items);
 
-  // Keeps the IDs of the first transactions that hold the set of `node`.
+  // Hands the first transactions that hold the set of `node` to the sink.
   // REQUIRES: before Seal.
   void KeepExamples(Node node) { building_[node].keeps_examples = true; }
 
-  // Ends the building; `examples` is the number of IDs kept per set.
-  void Seal(size_t examples);
+  // Ends the building; `examples` transactions of each set kept with
+  // KeepExamples go to `sink`, which must outlive the counting (null when
+  // `examples` is 0).
+  void Seal(size_t examples, ExampleSink* sink);
 
-  // Counts the transaction with ID `id` and the item numbers [items, end)
-  // (sorted ascending, without repeats) in every set it holds. Allocates
-  // only to keep an example.
-  void Count(std::string_view id, const int* items, const int* end);
+  // Counts the transaction with ID `id` (null for SQL NULL) and the item
+  // numbers [items, end) (sorted ascending, without repeats) in every set
+  // it holds. Allocates nothing.
+  void Count(const char* id, const int* items, const int* end);
 
-  // Forgets every count and example, as before the first transaction.
+  // Forgets every count, as before the first transaction.
   void Restart();
 
   int64_t count(Node node) const { return count_[place_[node]]; }
-
-  // Calls `take(id)` for each kept example of `node`, in counting order.
-  template <typename Take>
-  void ForEachExample(Node node, Take take) const {
-    for (int32_t e = first_example_[place_[node]]; e >= 0; e = examples_[e].next)
-      take(std::string_view(example_ids_).substr(examples_[e].offset, examples_[e].length));
-  }
 
  private:
   // A node while the tree is built, numbered in the order of Add.
@@ -62,31 +64,24 @@ class ItemsetTree {
     uint32_t first = 0;
     uint32_t count = 0;
   };
-  struct Example {
-    size_t offset;  // into example_ids_
-    size_t length;
-    int32_t next;
-  };
 
-  void Hit(uint32_t place, std::string_view id) {
+  void Hit(uint32_t place, const char* id) {
     ++count_[place];
-    if (keeps_examples_[place] && count_[place] <= examples_per_set_) KeepExample(place, id);
+    if (keeps_examples_[place] && count_[place] <= examples_per_set_)
+      sink_->Take(node_[place], id);
   }
-  void KeepExample(uint32_t place, std::string_view id);
-  void CountBelow(uint32_t place, std::string_view id, const int* items, const int* end);
+  void CountBelow(uint32_t place, const char* id, const int* items, const int* end);
 
   std::vector<Building> building_;  // until Seal
   std::vector<uint32_t> place_;     // a node's place in the sealed layout
+  std::vector<Node> node_;          // the node at a place
   std::vector<int> item_;
   std::vector<Children> children_;
   std::vector<uint32_t> root_child_;  // item number to its place below the root, or 0
   std::vector<int64_t> count_;
   std::vector<char> keeps_examples_;
-  std::vector<int32_t> first_example_;  // into examples_
-  std::vector<int32_t> last_example_;
   int64_t examples_per_set_ = 0;
-  std::vector<Example> examples_;
-  std::string example_ids_;
+  ExampleSink* sink_ = nullptr;
 };
 
 #endif  // VEXMOR_CAPTURE_ITEMSET_TREE_H_

@@ -10,6 +10,7 @@
 #include "base/log.h"
 #include "base/status_line.h"
 #include "capture/capture_reader.h"
+#include "capture/example_rows.h"
 #include "capture/record_measures.h"
 #include "capture/stored_records.h"
 #include "capture/transaction_counter.h"
@@ -79,11 +80,13 @@ class MeasureRun {
 
   int Run() {
     if (!ReadExamples() || !OpenMining() || !ReadCatalogue() || !ReadRecords() ||
-        !CountCapture() || !Stage())
+        !StartExamples() || !CountCapture() || !Stage())
       return Stop();
     mining_.StopOnInterrupt(true);
-    if (!Begin() || !Replace(!records_.rules.empty(), kRuleTables, &rule_rows_) ||
-        !Replace(!records_.itemsets.empty(), kItemsetTables, &itemset_rows_) || !Commit())
+    if (!Begin() ||
+        !Replace(!records_.rules.empty(), kRuleTables, rule_rows_) ||
+        !Replace(!records_.itemsets.empty(), kItemsetTables, itemset_rows_) ||
+        !Commit())
       return Stop();
     Report();
     return kExitSuccess;
@@ -145,8 +148,17 @@ class MeasureRun {
       LogError("'%s' holds neither rules nor itemsets (run command s first)", mining_path_);
       return false;
     }
-    records_.tree.Seal(static_cast<size_t>(examples_));
+    for (const StoredRule& rule : records_.rules)
+      example_rows_.Add(rule.whole, ExampleRows::kRule, &rule.id);
+    for (const StoredItemset& itemset : records_.itemsets)
+      example_rows_.Add(itemset.set, ExampleRows::kItemset, &itemset.id);
+    records_.tree.Seal(static_cast<size_t>(examples_), &example_rows_);
     return !watch_.Interrupted();
+  }
+
+  // The examples go to the temporary directory during the count.
+  bool StartExamples() {
+    return FindTempDirectory(&staging_directory_) && example_rows_.Start(staging_directory_);
   }
 
   bool CountCapture() {
@@ -154,9 +166,9 @@ class MeasureRun {
     if (!reader.Open(capture_path_)) return false;
     PrintStatus("Counting...\n");
     TransactionCounter counter(&keys_, &records_.numbers, &records_.tree);
-    const auto restart = [&counter] {
+    const auto restart = [this, &counter] {
       counter.Restart();
-      return true;
+      return StartExamples();
     };
     ExportRun run;
     if (reader.Read(&counter, restart, watch_, &run) != Outcome::kExported) return false;
@@ -166,15 +178,12 @@ class MeasureRun {
 
   bool Stage() {
     PrintStatus("Storing measures...\n");
-    if (!FindTempDirectory(&staging_directory_)) return false;
-    if (!records_.rules.empty() &&
-        (!Create(&rule_rows_, "rmea", "rtra") || !StageRules() || !Close(&rule_rows_)))
+    if (!Create(&rule_rows_, "rmea", "rtra") || !Create(&itemset_rows_, "imea", "itra"))
       return false;
-    if (!records_.itemsets.empty() &&
-        (!Create(&itemset_rows_, "imea", "itra") || !StageItemsets() ||
-         !Close(&itemset_rows_)))
-      return false;
-    return !watch_.Interrupted();
+    StageRules();
+    StageItemsets();
+    return example_rows_.Write(&rule_rows_.transactions, &itemset_rows_.transactions) &&
+           Close() && !watch_.Interrupted();
   }
 
   bool Create(Rows* rows, const char* measures_prefix, const char* transactions_prefix) {
@@ -186,18 +195,20 @@ class MeasureRun {
     return false;
   }
 
-  // Both are closed, so that each reports its own failure before the
+  // All are closed, so that each reports its own failure before the
   // summary.
-  bool Close(Rows* rows) {
-    const bool measures_written = rows->measures.Close();
-    const bool transactions_written = rows->transactions.Close();
-    if (measures_written && transactions_written) return true;
+  bool Close() {
+    bool written = true;
+    for (StagingFile* file : {&rule_rows_.measures, &rule_rows_.transactions,
+                              &itemset_rows_.measures, &itemset_rows_.transactions})
+      written = file->Close() && written;
+    if (written) return true;
     LogError("writing the staging files in '%s' failed; '%s' left as it was",
              staging_directory_.c_str(), mining_path_);
     return false;
   }
 
-  bool StageRules() {
+  void StageRules() {
     const ItemsetTree& tree = records_.tree;
     for (const StoredRule& rule : records_.rules) {
       const RuleCounts counts{transactions_, tree.count(rule.body), tree.count(rule.head),
@@ -217,12 +228,10 @@ class MeasureRun {
         WriteMeasure(measure, row);
       row->Integer(agrees ? 1 : 0);
       row->EndRow();
-      StageExamples(rule.id, rule.whole, &rule_rows_.transactions);
     }
-    return true;
   }
 
-  bool StageItemsets() {
+  void StageItemsets() {
     for (const StoredItemset& itemset : records_.itemsets) {
       const int64_t count = records_.tree.count(itemset.set);
       const Measure support = Percentage(count, transactions_);
@@ -235,17 +244,7 @@ class MeasureRun {
       WriteMeasure(support, row);
       row->Integer(agrees ? 1 : 0);
       row->EndRow();
-      StageExamples(itemset.id, itemset.set, &itemset_rows_.transactions);
     }
-    return true;
-  }
-
-  void StageExamples(const std::string& id, ItemsetTree::Node set, StagingFile* file) {
-    records_.tree.ForEachExample(set, [&id, file](std::string_view transaction) {
-      file->Text(id);
-      file->Text(transaction);
-      file->EndRow();
-    });
   }
 
   bool Execute(const char* step, const std::string& sql) {
@@ -273,14 +272,15 @@ class MeasureRun {
 
   // A kind without records keeps no measures: those of an earlier run
   // would describe records that are gone.
-  bool Replace(bool present, const MeasureTables& tables, Rows* rows) {
+  bool Replace(bool present, const MeasureTables& tables, const Rows& rows) {
     if (!Drop(tables.measures) || !Drop(tables.transactions)) return false;
     if (!present) return true;
     return Execute(tables.create_measures, tables.create_measures) &&
            Execute(tables.create_transactions, tables.create_transactions) &&
-           Execute("loading the staging file", rows->measures.CopyStatement(tables.measures, '\'')) &&
            Execute("loading the staging file",
-                   rows->transactions.CopyStatement(tables.transactions, '\'')) &&
+                   rows.measures.CopyStatement(tables.measures, '\'')) &&
+           Execute("loading the staging file",
+                   rows.transactions.CopyStatement(tables.transactions, '\'')) &&
            Execute(tables.create_indexes[0], tables.create_indexes[0]) &&
            Execute(tables.create_indexes[1], tables.create_indexes[1]) &&
            CreateUnlessExists(tables.create_view);
@@ -312,6 +312,7 @@ class MeasureRun {
   int64_t transactions_ = 0;
   int64_t disagreeing_ = 0;
   std::string staging_directory_;
+  ExampleRows example_rows_;
   Rows rule_rows_;
   Rows itemset_rows_;
 };

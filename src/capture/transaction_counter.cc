@@ -1,6 +1,7 @@
 #include "capture/transaction_counter.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "base/item_text.h"
 #include "capture/item_numbers.h"
@@ -9,32 +10,49 @@
 
 TransactionCounter::TransactionCounter(FieldKeyTable* keys, ItemNumbers* numbers,
                                        ItemsetTree* tree)
-    : keys_(keys), numbers_(numbers), tree_(tree) {}
+    : keys_(keys), numbers_(numbers), tree_(tree), known_(kKnownSlots) {}
 
 void TransactionCounter::BeginLine(const char* id) {
-  id_.assign(id == nullptr ? "" : id);
+  id_is_null_ = id == nullptr;
+  id_.assign(id_is_null_ ? "" : id);
   line_.clear();
 }
 
-// An item whose field key the catalogue lacks has field id 0, which no
-// stored item matches: items stored with field id 0 never count as present.
 void TransactionCounter::EndLine() {
   TokenizeLine(line_, &tokens_);
   items_.clear();
   for (std::string_view token : tokens_) {
-    const ItemToken item = SplitItemToken(token);
-    const int64_t field_id = keys_->Lookup(item.key).id;
-    if (field_id == 0) continue;
-    const std::string_view value =
-        DecodeItemText(item.value, &decoded_) == Decoded::kDecoded ? decoded_ : item.value;
-    const int number = numbers_->Find(field_id, value);
+    const int number = Number(token);
     if (number >= 0) items_.push_back(number);
   }
   // apriori counts an item once per transaction.
   std::sort(items_.begin(), items_.end());
   items_.erase(std::unique(items_.begin(), items_.end()), items_.end());
-  tree_->Count(id_, items_.data(), items_.data() + items_.size());
+  tree_->Count(id_is_null_ ? nullptr : id_.c_str(), items_.data(),
+               items_.data() + items_.size());
   ++lines_;
+}
+
+// The slot starts empty, which no token is: TokenizeLine gives no empty
+// token.
+int TransactionCounter::Number(std::string_view token) {
+  Known& known = known_[std::hash<std::string_view>()(token) & (kKnownSlots - 1)];
+  if (known.token != token) {
+    known.token.assign(token.data(), token.size());
+    known.number = Find(token);
+  }
+  return known.number;
+}
+
+// An item whose field key the catalogue lacks has field id 0, which no
+// stored item matches: items stored with field id 0 never count as present.
+int TransactionCounter::Find(std::string_view token) {
+  const ItemToken item = SplitItemToken(token);
+  const int64_t field_id = keys_->Lookup(item.key).id;
+  if (field_id == 0) return -1;
+  const std::string_view value =
+      DecodeItemText(item.value, &decoded_) == Decoded::kDecoded ? decoded_ : item.value;
+  return numbers_->Find(field_id, value);
 }
 
 void TransactionCounter::Restart() {

@@ -34,14 +34,28 @@ class TransactionCounter : public LineSink {
   int64_t lines() const { return lines_; }
 
  private:
+  // The number of the item of `token`, or -1 when no stored item matches.
+  int Number(std::string_view token);
+  int Find(std::string_view token);
+
   FieldKeyTable* keys_;
   ItemNumbers* numbers_;
   ItemsetTree* tree_;
-  std::string id_;  // the line's transaction ID; NULL reads as empty
+  std::string id_;  // the line's transaction ID
+  bool id_is_null_ = false;
   std::string line_;
   std::string decoded_;
   std::vector<std::string_view> tokens_;
   std::vector<int> items_;
+  // Find's answers by token text, each in the slot of its text's hash,
+  // where a later token of the same slot replaces it: frequent tokens stay,
+  // and the memory is fixed however many distinct values the capture holds.
+  struct Known {
+    std::string token;
+    int number = -1;
+  };
+  static constexpr size_t kKnownSlots = 1 << 14;
+  std::vector<Known> known_;
   int64_t lines_ = 0;
 };
 

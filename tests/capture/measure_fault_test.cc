@@ -64,6 +64,23 @@ TEST_F(MeasureFaultTest, RefusalsLeaveTheMiningDatabaseAsItWas) {
   }
 }
 
+// The examples found go to a spill file as the count finds them; a spill
+// file that cannot grow fails the run cleanly.
+TEST_F(MeasureFaultTest, FullSpillFileFailsTheRun) {
+  std::string sql = "BEGIN;";
+  for (int id = 2; id <= 3000; ++id)
+    sql += "INSERT INTO transactions VALUES(" + std::to_string(id) + ", 0, 0, 0, 0, 10, 1);"
+           "INSERT INTO Elements VALUES(" + std::to_string(id) + ", 1, '6');";
+  Sql(capture_, sql + "COMMIT;");
+  const std::string before = ReadFile(mining_);
+  const RunResult run = RunVexmor({"m", "capture.db", "mining.db", "1000000"}, dir_.path(),
+                                  {{"TMPDIR", dir_.path()}}, 20000);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(HasErrorLine(run.err, "writing the examples' spill file in '" + dir_.path() +
+                                        "' failed")) << run.err;
+  EXPECT_EQ(ReadFile(mining_), before);
+}
+
 TEST_F(MeasureFaultTest, InterruptedRunLeavesTheMiningDatabaseAsItWas) {
   std::string rows;
   std::string elements;

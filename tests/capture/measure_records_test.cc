@@ -137,6 +137,29 @@ TEST_F(MeasureRecordsTest, HandCountedCapture) {
   EXPECT_EQ(Table("SELECT count(*) FROM Rule_Measures"), Rowset{"6"});
 }
 
+// Examples name their transactions as the capture stores the IDs: NULL as
+// NULL, the text \N and a ';' as text. An examples argument beyond the
+// capture keeps every transaction that holds the set, in stored order.
+TEST_F(MeasureRecordsTest, ExamplesKeepTransactionIdsAsStored) {
+  Prepare(
+      "CREATE TABLE Field_Type(ID INTEGER PRIMARY KEY, Protocol, Field);"
+      "CREATE TABLE transactions(ID, First_Seen_s, First_Seen_us, Last_Seen_S, "
+      "Last_Seen_uS, Bytes_Count, Packets_Count);"
+      "CREATE TABLE Elements(Trans_ID, Type_ID, Value);"
+      "INSERT INTO transactions VALUES(7, 0, 0, 0, 0, 100, 1);"
+      "INSERT INTO transactions VALUES(NULL, 0, 0, 0, 0, 100, 1);"
+      "INSERT INTO transactions VALUES('\\N', 0, 0, 0, 0, 100, 2);"
+      "INSERT INTO transactions VALUES('a;b', 0, 0, 0, 0, 200, 1);",
+      "Packet.byt:100 <-  (75.0%, 75.0%)\n", "Packet.pkt:1  (75.0%)\n");
+  const RunResult run = Measure({"1000000"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(Table("SELECT * FROM Rule_Transactions ORDER BY Rule_ID, rowid"),
+            (Rowset{"1|7", "1|<null>", "1|\\N"}));
+  EXPECT_EQ(Table("SELECT * FROM Itemset_Transactions ORDER BY Itemset_ID, rowid"),
+            (Rowset{"1|7", "1|<null>", "1|a;b"}));
+}
+
 // The items of a transaction line, as apriori reads this file.
 std::set<std::string> LineItems(const std::string& line) {
   std::set<std::string> items;
