@@ -2,7 +2,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sqlite.h>
+#include <sys/inotify.h>
 #include <sys/socket.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -10,24 +12,80 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
-#include <thread>
-#include <utility>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <system_error>
+#include <thread>
+#include <utility>
 
 #include <gtest/gtest.h>
 
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kWaitMilliseconds = 60 * 1000;
+
+// Gives the owner every right on the directories under `path`, which a
+// test may have taken away, so that their entries can be removed.
+void MakeRemovable(const fs::path& path, std::error_code* error) {
+  if (!fs::is_directory(fs::symlink_status(path))) return;
+  fs::permissions(path, fs::perms::owner_all, fs::perm_options::add, *error);
+  if (*error) return;
+  for (fs::directory_iterator it(path, *error), end; !*error && it != end; it.increment(*error))
+    MakeRemovable(it->path(), error);
+}
+
+}  // namespace
+
 TempDir::TempDir() {
   char pattern[] = "/tmp/vexmor-test-XXXXXX";
-  path_ = mkdtemp(pattern);
+  if (mkdtemp(pattern) == nullptr) {
+    std::fprintf(stderr, "can't make a temporary directory from '%s': %s\n", pattern,
+                 std::strerror(errno));
+    std::abort();
+  }
+  path_ = pattern;
 }
 
 TempDir::~TempDir() {
-  std::string command = "chmod -R u+rwx '" + path_ + "' && rm -rf '" + path_ + "'";
-  if (std::system(command.c_str()) != 0) ADD_FAILURE() << "could not remove " << path_;
+  std::error_code error;
+  MakeRemovable(path_, &error);
+  if (!error) fs::remove_all(path_, error);
+  if (error) ADD_FAILURE() << "can't remove " << path_ << ": " << error.message();
+}
+
+Pipe::Pipe() : read_(-1), write_(-1) {
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) {
+    ADD_FAILURE() << "pipe2: " << std::strerror(errno);
+    return;
+  }
+  read_ = fds[0];
+  write_ = fds[1];
+}
+
+Pipe::~Pipe() {
+  CloseRead();
+  CloseWrite();
+}
+
+void Pipe::CloseRead() {
+  if (read_ >= 0) close(read_);
+  read_ = -1;
+}
+
+void Pipe::CloseWrite() {
+  if (write_ >= 0) close(write_);
+  write_ = -1;
 }
 
 int StartVexmor(const std::vector<std::string>& args, const std::string& cwd,
@@ -78,16 +136,53 @@ int WaitForExitWithin(int pid, int seconds) {
   return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
 }
 
-bool WaitForText(const std::string& path, const std::string& text, int pid) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (ReadFile(path).find(text) == std::string::npos) {
-    siginfo_t info = {};
-    const bool ended = waitid(P_PID, pid, &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
-                       info.si_pid != 0;
-    if (ended || std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+std::string ReadUpTo(int fd, size_t limit) {
+  std::string bytes;
+  char buffer[65536];
+  while (bytes.size() < limit) {
+    pollfd ready = {fd, POLLIN, 0};
+    if (poll(&ready, 1, kWaitMilliseconds) <= 0) break;
+    const ssize_t n = read(fd, buffer, std::min(sizeof buffer, limit - bytes.size()));
+    if (n <= 0) break;
+    bytes.append(buffer, static_cast<size_t>(n));
   }
-  return true;
+  return bytes;
+}
+
+bool WaitForText(int fd, const std::string& text, std::string* seen) {
+  std::string bytes;
+  while (bytes.find(text) == std::string::npos) {
+    const std::string more = ReadUpTo(fd, 1);
+    if (more.empty()) break;
+    bytes += more;
+  }
+  const bool found = bytes.find(text) != std::string::npos;
+  if (seen != nullptr) *seen = bytes;
+  return found;
+}
+
+bool WaitForFile(const std::string& path) {
+  const int watch = inotify_init1(IN_CLOEXEC);
+  if (watch < 0) {
+    ADD_FAILURE() << "inotify_init1: " << std::strerror(errno);
+    return false;
+  }
+  const std::string dir = fs::path(path).parent_path();
+  const std::string name = fs::path(path).filename();
+  bool found = inotify_add_watch(watch, dir.c_str(), IN_CREATE | IN_MOVED_TO) >= 0 &&
+               FileExists(path);
+  alignas(inotify_event) char events[4096];
+  for (pollfd ready = {watch, POLLIN, 0}; !found && poll(&ready, 1, kWaitMilliseconds) > 0;) {
+    const ssize_t size = read(watch, events, sizeof events);
+    for (ssize_t at = 0; at < size;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+      if (event->len > 0 && name == event->name) found = true;
+      at += sizeof(inotify_event) + event->len;
+    }
+    if (size <= 0) break;
+  }
+  close(watch);
+  return found;
 }
 
 RunResult RunVexmor(const std::vector<std::string>& args, const std::string& cwd,
@@ -124,8 +219,8 @@ void Sql(const std::string& path, const std::string& sql) {
   sqlite_close(db);
 }
 
-std::vector<std::string> Rows(const std::string& path, const std::string& sql) {
-  std::vector<std::string> rows;
+Rowset Rows(const std::string& path, const std::string& sql) {
+  Rowset rows;
   char* error = nullptr;
   sqlite* db = sqlite_open(path.c_str(), 0, &error);
   if (db == nullptr) {
@@ -198,6 +293,32 @@ void MakeCapture(const std::string& path) {
       "CREATE TABLE transactions(ID INTEGER PRIMARY KEY, First_Seen_s, "
       "First_Seen_us, Last_Seen_S, Last_Seen_uS, Bytes_Count, Packets_Count);"
       "CREATE TABLE Elements(Trans_ID, Type_ID, Value);");
+}
+
+void MakeMining(const std::string& path) {
+  Sql(path,
+      "CREATE TABLE Field_Type(id INTEGER PRIMARY KEY, Protocol, Field);"
+      "INSERT INTO Field_Type VALUES(1, 'TCP', 'port');");
+}
+
+StderrCapture::StderrCapture() : saved_(-1) {
+  std::fflush(stderr);
+  const int file = open(dir_.File("stderr").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  saved_ = fcntl(2, F_DUPFD_CLOEXEC, 3);
+  if (file < 0 || saved_ < 0 || dup2(file, 2) < 0)
+    ADD_FAILURE() << "can't take standard error: " << std::strerror(errno);
+  if (file >= 0) close(file);
+}
+
+StderrCapture::~StderrCapture() { Finish(); }
+
+std::string StderrCapture::Finish() {
+  if (saved_ < 0) return "";
+  std::fflush(stderr);
+  dup2(saved_, 2);
+  close(saved_);
+  saved_ = -1;
+  return ReadFile(dir_.File("stderr"));
 }
 
 namespace {

@@ -6,11 +6,18 @@
 #include <string>
 #include <vector>
 
-// A fresh directory, removed with everything in it at the end of the test.
+// The rows of a query, as Rows gives them.
+using Rowset = std::vector<std::string>;
+
+// A fresh directory, removed with everything in it (whatever the test left
+// unreadable) at the end of the test. A directory that cannot be made
+// aborts the test program with the reason: no test can run without one.
 class TempDir {
  public:
   TempDir();
   ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
   const std::string& path() const { return path_; }
   std::string File(const std::string& name) const { return path_ + "/" + name; }
 
@@ -52,15 +59,45 @@ int WaitForExit(int pid);
 // killed, and the answer is -1.
 int WaitForExitWithin(int pid, int seconds);
 
-// Waits until the file at `path` holds `text`; false when the process
-// `pid` has ended without it, or after a minute.
-bool WaitForText(const std::string& path, const std::string& text, int pid);
+// A pipe for a started vexmor's standard output. Both ends close on exec,
+// so vexmor holds only the end it is given (as "/dev/fd/N"), never the
+// reader's.
+class Pipe {
+ public:
+  Pipe();
+  ~Pipe();
+  Pipe(const Pipe&) = delete;
+  Pipe& operator=(const Pipe&) = delete;
+  std::string WritePath() const { return "/dev/fd/" + std::to_string(write_); }
+  int read_fd() const { return read_; }
+  int write_fd() const { return write_; }
+  void CloseRead();
+  void CloseWrite();
+
+ private:
+  int read_;
+  int write_;
+};
+
+// Reads `fd` until its end, or until `limit` bytes, or until nothing came
+// for a minute. A FIFO opened without waiting polls as not ready until a
+// writer comes, so this also waits for the writer.
+std::string ReadUpTo(int fd, size_t limit = std::string::npos);
+
+// Reads `fd` until what it has read holds `text`, the readiness line of a
+// started process; false when the pipe ends first or nothing comes for a
+// minute. What was read goes to *seen when given.
+bool WaitForText(int fd, const std::string& text, std::string* seen = nullptr);
+
+// Waits until a file appears at `path` (watching its directory, so a file
+// that comes and goes at once still counts); false after a minute without.
+bool WaitForFile(const std::string& path);
 
 // Runs `sql` on the SQLite 2 database `path`; fails the test on an error.
 void Sql(const std::string& path, const std::string& sql);
 
 // The rows of `sql`, each as its cells joined by '|', NULL shown as "<null>".
-std::vector<std::string> Rows(const std::string& path, const std::string& sql);
+Rowset Rows(const std::string& path, const std::string& sql);
 
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);
@@ -73,6 +110,26 @@ std::string RandomBytes(size_t size, unsigned seed);
 // A capture database with the catalogue (1, IP, proto), (2, TCP, dport),
 // (3, UDP, len) and empty transactions and Elements tables.
 void MakeCapture(const std::string& path);
+
+// A mining database whose catalogue holds the one row (1, TCP, port).
+void MakeMining(const std::string& path);
+
+// Takes what this process writes to its standard error (file descriptor 2,
+// through stdio or not) from its construction to Finish.
+class StderrCapture {
+ public:
+  StderrCapture();
+  ~StderrCapture();
+  StderrCapture(const StderrCapture&) = delete;
+  StderrCapture& operator=(const StderrCapture&) = delete;
+
+  // Gives standard error back and returns what was written to it.
+  std::string Finish();
+
+ private:
+  TempDir dir_;
+  int saved_;
+};
 
 // `line` without its leading "HH:MM:SS: " clock, or all of it when it has
 // none.

@@ -16,10 +16,10 @@ TEST(LogTest, SystemErrorTextStartsLowerCaseAndNamesUnknownNumbersInHex) {
 }
 
 TEST(LogTest, LinesCarryTheTimeAndKind) {
-  testing::internal::CaptureStderr();
+  StderrCapture capture;
   LogSystemError(EACCES, "can't open file '%s'", "x y.txt");
   LogWarning("%d items", 3);
-  const std::string err = testing::internal::GetCapturedStderr();
+  const std::string err = capture.Finish();
   const size_t end = err.find('\n');
   ASSERT_NE(end, std::string::npos) << err;
   EXPECT_EQ(WithoutClock(err.substr(0, end)),

@@ -8,9 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <sstream>
-#include <thread>
 
 #include "test_util.h"
 
@@ -250,10 +248,13 @@ TEST_F(CaptureFaultTest, InterruptedExportLeavesTheFileAsItWas) {
                     "' USING DELIMITERS ';'; COPY Elements FROM '" +
                     dir_.File("elements.txt") + "' USING DELIMITERS ';';");
   WriteFile(dir_.File("tx.txt"), "earlier\n");
-  const int pid = StartVexmor({"e", "capture.db", "tx.txt"}, dir_.path(), {});
-  // Signal once the export has started writing.
-  for (int i = 0; i < 2000 && ReadFile(dir_.File("tx.txt")).size() < 100000; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  Pipe out;
+  const int pid = StartVexmor({"e", "capture.db", "tx.txt"}, dir_.path(), {}, out.WritePath());
+  out.CloseWrite();
+  // Signal once the export has written lines beyond what its buffer holds.
+  std::string seen;
+  EXPECT_TRUE(WaitForText(out.read_fd(), "50000...\n", &seen)) << seen;
+  EXPECT_GT(ReadFile(dir_.File("tx.txt")).size(), 100000u);
   kill(pid, SIGINT);
   EXPECT_EQ(WaitForExit(pid), 130);
   EXPECT_EQ(ReadFile(dir_.File("tx.txt")), "earlier\n");
@@ -279,8 +280,7 @@ TEST_F(CaptureFaultTest, InterruptedMergeLeavesTheMiningDatabaseAsItWas) {
     const int pid =
         StartVexmor({"c", "capture.db", mining}, dir_.path(), {}, "/dev/null", err);
     // Signal once the merge writes the mining database.
-    for (int i = 0; i < 30000 && !FileExists(journal); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(WaitForFile(journal)) << mining;
     kill(pid, signal);
     EXPECT_EQ(WaitForExit(pid), 130) << mining << " " << signal;
     EXPECT_TRUE(HasErrorLine(ReadFile(err), "merging the catalogue of 'capture.db' into '" +
@@ -352,14 +352,13 @@ TEST_F(CaptureFaultTest, InterruptedSecondMergeLeavesTheFileAsItWas) {
                     "' USING DELIMITERS ';'; COPY Elements FROM '" +
                     dir_.File("elements.txt") + "' USING DELIMITERS ';';");
   WriteFile(dir_.File("tx.txt"), "earlier\n");
-  const int pid =
-      StartVexmor({"e", "capture.db", "tx.txt"}, dir_.path(), {}, dir_.File("out.txt"));
-  for (int i = 0; i < 5000 && ReadFile(dir_.File("out.txt")).find("placing") ==
-                                  std::string::npos; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  Pipe out;
+  const int pid = StartVexmor({"e", "capture.db", "tx.txt"}, dir_.path(), {}, out.WritePath());
+  out.CloseWrite();
+  std::string seen;
+  EXPECT_TRUE(WaitForText(out.read_fd(), "placing them...\n", &seen)) << seen;
   kill(pid, SIGINT);
   EXPECT_EQ(WaitForExit(pid), 130);
-  EXPECT_NE(ReadFile(dir_.File("out.txt")).find("placing"), std::string::npos);
   EXPECT_EQ(ReadFile(dir_.File("tx.txt")), "earlier\n");
 }
 

@@ -4,8 +4,6 @@
 
 namespace {
 
-using Rowset = std::vector<std::string>;
-
 const char kMergeOutput[] =
     "Merging Field-Type tables...\n"
     "Tables Field_Type merged in destination database\n";

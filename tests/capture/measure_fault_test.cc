@@ -4,9 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
 #include "test_util.h"
 
 namespace {
@@ -94,13 +91,14 @@ TEST_F(MeasureFaultTest, InterruptedRunLeavesTheMiningDatabaseAsItWas) {
                     "' USING DELIMITERS ';'; COPY Elements FROM '" +
                     dir_.File("elements.txt") + "' USING DELIMITERS ';';");
   const std::string before = ReadFile(mining_);
-  const std::string out = dir_.File("out.txt");
-  const int pid = StartVexmor({"m", "capture.db", "mining.db"}, dir_.path(), {}, out);
+  Pipe out;
+  const int pid = StartVexmor({"m", "capture.db", "mining.db"}, dir_.path(), {}, out.WritePath());
+  out.CloseWrite();
   // Signal once the count is under way.
-  for (int i = 0; i < 20000 && ReadFile(out).find("50000...") == std::string::npos; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  std::string seen;
+  EXPECT_TRUE(WaitForText(out.read_fd(), "50000...\n", &seen)) << seen;
   kill(pid, SIGINT);
-  EXPECT_EQ(WaitForExit(pid), 130) << ReadFile(out);
+  EXPECT_EQ(WaitForExit(pid), 130) << seen + ReadUpTo(out.read_fd());
   EXPECT_EQ(ReadFile(mining_), before);
 }
 

@@ -11,8 +11,6 @@
 
 namespace {
 
-using Rowset = std::vector<std::string>;
-
 // Four transactions whose counts can be worked out by hand. IDs are not in
 // stored order; the 10's dport 80 is stored twice; the agent holds a space.
 //   30: byt 100, pkt 1; IP.proto 6, TCP.dport 80, HTTP.agent "a b"

@@ -9,8 +9,6 @@
 
 namespace {
 
-using Rowset = std::vector<std::string>;
-
 // The items of a transaction line as apriori reads them: separated by
 // blanks and commas, a line ending at CR or LF.
 std::vector<std::string> AprioriItems(const std::string& line) {

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -21,57 +20,8 @@
 
 namespace {
 
-using Rowset = std::vector<std::string>;
-
 constexpr int kDeadlineSeconds = 60;
 constexpr int kTransactions = 60000;
-
-// A pipe for vexmor's standard output. Both ends close on exec, so vexmor
-// holds only the end it is given (as "/dev/fd/N"), never the reader's.
-class Pipe {
- public:
-  Pipe() {
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) ADD_FAILURE() << "pipe2";
-    read_ = fds[0];
-    write_ = fds[1];
-  }
-  ~Pipe() {
-    CloseRead();
-    CloseWrite();
-  }
-  std::string WritePath() const { return "/dev/fd/" + std::to_string(write_); }
-  int read_fd() const { return read_; }
-  int write_fd() const { return write_; }
-  void CloseRead() {
-    if (read_ >= 0) close(read_);
-    read_ = -1;
-  }
-  void CloseWrite() {
-    if (write_ >= 0) close(write_);
-    write_ = -1;
-  }
-
- private:
-  int read_;
-  int write_;
-};
-
-// Reads `fd` until its end, or until `limit` bytes, or until nothing came
-// for a minute. A FIFO opened without waiting polls as not ready until a
-// writer comes, so this also waits for the writer.
-std::string ReadUpTo(int fd, size_t limit = std::string::npos) {
-  std::string bytes;
-  char buffer[65536];
-  while (bytes.size() < limit) {
-    pollfd ready = {fd, POLLIN, 0};
-    if (poll(&ready, 1, kDeadlineSeconds * 1000) <= 0) break;
-    const ssize_t n = read(fd, buffer, std::min(sizeof buffer, limit - bytes.size()));
-    if (n <= 0) break;
-    bytes.append(buffer, static_cast<size_t>(n));
-  }
-  return bytes;
-}
 
 int OpenFifoForReading(const std::string& path) {
   return open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -202,19 +152,20 @@ TEST_F(StopFaultTest, ExportStartedWithHangUpIgnoredIgnoresIt) {
 // signal ends the wait; the import rolls back and removes its staging files.
 TEST_F(StopFaultTest, ImportFromAStalledFifoStopsOnASignal) {
   const std::string mining = dir_.File("mining.db");
-  Sql(mining, "CREATE TABLE Field_Type(id INTEGER PRIMARY KEY, Protocol, Field);"
-              "INSERT INTO Field_Type VALUES(1, 'TCP', 'port');");
+  MakeMining(mining);
   const Rowset before = Rows(mining, "SELECT name FROM sqlite_master ORDER BY name");
   ASSERT_EQ(mkfifo(dir_.File("rules.fifo").c_str(), 0600), 0);
   for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
-    std::remove(out_.c_str());
-    const int pid = Start({"s", "rules.fifo", "mining.db", "0"}, out_);
+    Pipe out;
+    const int pid = Start({"s", "rules.fifo", "mining.db", "0"}, out.WritePath());
+    out.CloseWrite();
     // Read and write: the test is the FIFO's writer without waiting for
     // the reader, and never reads.
     const int writer = open(dir_.File("rules.fifo").c_str(), O_RDWR | O_CLOEXEC);
     const std::string lines = "TCP.port:80 <- TCP.port:1 (1%, 2%)\n";
     EXPECT_EQ(write(writer, lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
-    EXPECT_TRUE(WaitForText(out_, "Transforming...\n", pid)) << ReadFile(out_);
+    std::string seen;
+    EXPECT_TRUE(WaitForText(out.read_fd(), "Transforming...\n", &seen)) << seen;
     kill(pid, signal);
     EXPECT_EQ(WaitForExitWithin(pid, kDeadlineSeconds), 130) << signal;
     close(writer);
@@ -230,8 +181,7 @@ TEST_F(StopFaultTest, ImportFromAStalledFifoStopsOnASignal) {
 // and leaves no staging file, journal or half-written file.
 TEST_F(StopFaultTest, StatusReaderThatGoesAwayDoesNotStopTheWork) {
   WriteFile(dir_.File("tx.txt"), "OLD\n");
-  Sql(dir_.File("mining.db"), "CREATE TABLE Field_Type(id INTEGER PRIMARY KEY, Protocol, Field);"
-                              "INSERT INTO Field_Type VALUES(1, 'TCP', 'port');");
+  MakeMining(dir_.File("mining.db"));
   std::string rules;
   for (int i = 0; i < 120000; ++i)
     rules += "TCP.port:" + std::to_string(i) + " <- TCP.port:1 (1%, 2%)\n";
@@ -322,8 +272,10 @@ TEST_F(StopFaultTest, FifoOutput) {
   const std::string fifo = dir_.File("out.fifo");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
 
-  int pid = Start({"e", Capture(), "out.fifo"}, out_);
-  EXPECT_TRUE(WaitForText(out_, "Waiting for a reader of 'out.fifo'...\n", pid)) << Err();
+  Pipe status;
+  int pid = Start({"e", Capture(), "out.fifo"}, status.WritePath());
+  status.CloseWrite();
+  EXPECT_TRUE(WaitForText(status.read_fd(), "Waiting for a reader of 'out.fifo'...\n")) << Err();
   kill(pid, SIGINT);
   EXPECT_EQ(WaitForExitWithin(pid, kDeadlineSeconds), 130);
   EXPECT_TRUE(HasErrorLine(Err(), "export interrupted; 0 whole lines delivered to 'out.fifo'"))

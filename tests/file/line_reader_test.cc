@@ -98,10 +98,10 @@ TEST(LineReaderTest, LinesLongerThanTheBufferAndCrLfAcrossReads) {
 
 TEST(LineReaderTest, MissingFileIsReported) {
   TempDir dir;
-  testing::internal::CaptureStderr();
+  StderrCapture capture;
   LineReader reader;
   EXPECT_FALSE(reader.Open(dir.File("none.txt")));
-  const std::string err = testing::internal::GetCapturedStderr();
+  const std::string err = capture.Finish();
   EXPECT_TRUE(HasErrorLine(err, "can't open file '" + dir.File("none.txt") +
                                     "' (error 2: no such file or directory)"))
       << err;

@@ -39,13 +39,13 @@ TEST(OutputFileTest, CreatesWithModeFromTheUmask) {
 
 TEST(OutputFileTest, WriteFailureIsReportedOnceAndLaterWritesDropped) {
   OutputFile file;
-  testing::internal::CaptureStderr();
+  StderrCapture capture;
   ASSERT_TRUE(file.OpenForAppend("/dev/full"));
   file.Write(std::string(3 * 1024 * 1024, 'x'));  // more than the buffer holds
   EXPECT_FALSE(file.ok());
   file.Write("y");
   EXPECT_FALSE(file.Close());
-  const std::string err = testing::internal::GetCapturedStderr();
+  const std::string err = capture.Finish();
   EXPECT_TRUE(HasErrorLine(err, "(error 28: no space left on device)")) << err;
   EXPECT_EQ(err.find("can't write"), err.rfind("can't write")) << err;
 }

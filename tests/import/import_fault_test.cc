@@ -7,16 +7,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <functional>
 #include <sstream>
-#include <thread>
 
 #include "test_util.h"
 
 namespace {
-
-using Rowset = std::vector<std::string>;
 
 // The lines of standard error without their clock.
 std::vector<std::string> ErrorLines(const std::string& err) {
@@ -30,9 +25,8 @@ class ImportFaultTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(mkdir(tmp_.c_str(), 0700), 0);
+    MakeMining(mining_);
     Sql(mining_,
-        "CREATE TABLE Field_Type(id INTEGER PRIMARY KEY, Protocol, Field);"
-        "INSERT INTO Field_Type VALUES(1, 'TCP', 'port');"
         "CREATE TABLE Rules (ID, Head, Value, Support, Confidence, Elements);"
         "INSERT INTO Rules VALUES(1, 1, '80', '1', '2', 0);");
     WriteFile(dir_.File("rules.txt"), "TCP.port:80 <- TCP.port:1 (1%, 2%)\n");
@@ -146,19 +140,17 @@ TEST_F(ImportFaultTest, InterruptedImportLeavesNothingBehind) {
     lines += "TCP.port:" + std::to_string(i) + " <- TCP.port:1 TCP.port:2 (1%, 2%)\n";
   WriteFile(dir_.File("big.txt"), lines);
   const Rowset before = Content();
-  const std::string out = dir_.File("out.txt");
-  const std::function<bool()> under_way[] = {
-      [&] { return ListDir(tmp_).size() == 2; },  // staging files made
-      [&] { return ReadFile(out).find("Copying elements...") != std::string::npos; },
-  };
-  for (const auto& ready : under_way) {
-    std::remove(out.c_str());
+  // The line loop begins once the staging files are made.
+  for (const char* under_way : {"Transforming...\n", "Copying elements...\n"}) {
+    Pipe out;
     const int pid = StartVexmor({"s", "big.txt", "mining.db", "0"}, dir_.path(),
-                                {{"TMPDIR", tmp_}}, out);
-    for (int i = 0; i < 20000 && !ready(); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                                {{"TMPDIR", tmp_}}, out.WritePath());
+    out.CloseWrite();
+    std::string seen;
+    EXPECT_TRUE(WaitForText(out.read_fd(), under_way, &seen)) << seen;
+    EXPECT_EQ(ListDir(tmp_).size(), 2u);
     kill(pid, SIGINT);
-    EXPECT_EQ(WaitForExit(pid), 130) << ReadFile(out);
+    EXPECT_EQ(WaitForExit(pid), 130) << seen + ReadUpTo(out.read_fd());
     EXPECT_TRUE(ListDir(tmp_).empty());
     EXPECT_EQ(Content(), before);
   }
@@ -297,9 +289,7 @@ TEST_F(ImportFaultTest, ResultFilesLoadWhatIsARecordAndSayWhatIsNot) {
   };
   for (const auto& c : cases) {
     std::remove(mining_.c_str());
-    Sql(mining_,
-        "CREATE TABLE Field_Type(id INTEGER PRIMARY KEY, Protocol, Field);"
-        "INSERT INTO Field_Type VALUES(1, 'TCP', 'port');");
+    MakeMining(mining_);
     const std::string before = ReadFile(mining_);
     WriteFile(dir_.File("in.txt"), c.text);
     const RunResult run = Store("in.txt", "mining.db", {}, c.format);

@@ -8,8 +8,6 @@
 
 namespace {
 
-using Rowset = std::vector<std::string>;
-
 class StoreResultsTest : public ::testing::Test {
  protected:
   void SetUp() override {
