@@ -157,9 +157,12 @@ TEST(ItemTextTest, DecodingAnswersPlainDecodedOrMalformed) {
   for (const auto& c : cases) {
     std::string decoded = "untouched";
     EXPECT_EQ(DecodeItemText(c.text, &decoded), c.answer) << "'" << c.text << "'";
-    if (c.answer == Decoded::kDecoded)
+    if (c.answer == Decoded::kDecoded) {
       EXPECT_EQ(decoded, c.decoded) << "'" << c.text << "'";
-    if (c.answer == Decoded::kPlain) EXPECT_EQ(decoded, "untouched") << "'" << c.text << "'";
+    }
+    if (c.answer == Decoded::kPlain) {
+      EXPECT_EQ(decoded, "untouched") << "'" << c.text << "'";
+    }
   }
 }
 
