@@ -26,7 +26,7 @@ void TransactionCounter::EndLine() {
     const int64_t field_id = keys_->Lookup(item.key).id;
     if (field_id == 0) continue;
     const std::string_view value =
-        DecodeItemText(item.value, &decoded_) == Decoded::kDecoded ? decoded_ : item.value;
+        DecodeItemText(item.value, &decoded_) == ItemTextDecoding::kDecoded ? decoded_ : item.value;
     const int number = numbers_->Find(field_id, value);
     if (number >= 0) items_.push_back(number);
   }
