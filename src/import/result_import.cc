@@ -124,8 +124,8 @@ class ResultImport {
     while (!watch_.Interrupted() && reader_.ReadLine(&line)) {
       TransformLine(line, reader_.ended(), counter, &tokens);
       ++counter;
-      // The count reported is the next record's number, as it always has
-      // been: the first progress line follows the 49999th record.
+      // The count reported is the next record's number: the first progress
+      // line follows the 49999th record.
       ReportProgress(counter);
     }
     lines_read_ = counter - 1;
