@@ -1,14 +1,12 @@
-// One run of an export way over the capture (the merge, the indexed join):
-// how it ends, what it counts for the end-of-run report, and the reports of
-// its statements' failures, which name the capture database.
+// What one run of an export way over the capture (the merge, the indexed
+// join) returns: how it ended, and what it counted for the end-of-run
+// report.
 #ifndef VEXMOR_CAPTURE_EXPORT_RUN_H_
 #define VEXMOR_CAPTURE_EXPORT_RUN_H_
 
 #include <cstdint>
 
 #include "capture/transaction_line.h"
-
-class Query;
 
 enum class ExportOutcome {
   kExported,    // every line written
@@ -23,13 +21,5 @@ struct ExportCounts {
   int64_t orphans = 0;  // element rows that name no transaction
   ItemCounts items;
 };
-
-// Runs one of the export's statements on `query`; reports a failure,
-// naming the capture database, and returns false.
-bool RunStatement(Query* query, const char* sql, const char* what, const char* capture);
-
-// True, after reporting it with the lines written so far, when a step of
-// `query` failed part-way.
-bool ReportReadFailure(const Query& query, const char* capture, int64_t lines);
 
 #endif  // VEXMOR_CAPTURE_EXPORT_RUN_H_

@@ -1,4 +1,4 @@
-#include "capture/export_run.h"
+#include "capture/export_statements.h"
 
 #include <cinttypes>
 
