@@ -69,6 +69,7 @@ size_t WriteItemText(const char* text, ItemText kind, Sink* sink) {
   return written;
 }
 
+// What DecodeItemText found in a text.
 enum class ItemTextDecoding {
   kPlain,      // not marked: the text stands for itself
   kDecoded,    // marked: *out holds the original bytes
