@@ -153,12 +153,18 @@ TEST_F(ImportFaultTest, InterruptedImportLeavesNothingBehind) {
   };
   for (const auto& ready : under_way) {
     std::remove(out.c_str());
+    const std::string err = dir_.File("err.txt");
     const int pid = StartVexmor({"s", "big.txt", "mining.db", "0"}, dir_.path(),
-                                {{"TMPDIR", tmp_}}, out);
+                                {{"TMPDIR", tmp_}}, out, err);
     for (int i = 0; i < 20000 && !ready(); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     kill(pid, SIGINT);
     EXPECT_EQ(WaitForExit(pid), 130) << ReadFile(out);
+    // One line says that the import stopped; the statement the signal cut
+    // short is not a failure of its own.
+    EXPECT_TRUE(HasErrorLine(ReadFile(err), "import of 'big.txt' interrupted; 'mining.db' "
+                                            "left as it was")) << ReadFile(err);
+    EXPECT_EQ(ReadFile(err).find("failed"), std::string::npos) << ReadFile(err);
     EXPECT_TRUE(ListDir(tmp_).empty());
     EXPECT_EQ(Content(), before);
   }
