@@ -39,11 +39,11 @@ void CollectTexts(std::string_view line, std::vector<std::string_view>* tokens,
     const ItemToken item = SplitItemToken(token);
     texts->emplace_back(item.key);
     texts->emplace_back(item.value);
-    if (DecodeItemText(item.value, &decoded) == Decoded::kDecoded &&
+    if (DecodeItemText(item.value, &decoded) == ItemTextDecoding::kDecoded &&
         decoded.find('\0') == std::string::npos)
       texts->push_back(decoded);
   }
-  Figures figures;
+  LineFigures figures;
   for (size_t needed : {1, 2}) {
     if (FindFigures(*tokens, 0, needed, &figures) != FigureGroup::kFound) continue;
     texts->emplace_back(figures.figure[0]);

@@ -6,6 +6,9 @@
 #include <csignal>
 #include <ctime>
 
+#include "base/exit_status.h"
+#include "base/log.h"
+
 namespace {
 
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
@@ -43,6 +46,12 @@ InterruptWatch::~InterruptWatch() {
 }
 
 bool InterruptWatch::Interrupted() const { return InterruptRequested(); }
+
+int StoppedStatus(const InterruptWatch& watch, const std::string& what, const char* file) {
+  if (!watch.Interrupted()) return kExitFailure;
+  LogError("%s interrupted; '%s' left as it was", what.c_str(), file);
+  return kExitInterrupted;
+}
 
 bool InterruptRequested() { return interrupted != 0; }
 

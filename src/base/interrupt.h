@@ -3,6 +3,8 @@
 #ifndef VEXMOR_BASE_INTERRUPT_H_
 #define VEXMOR_BASE_INTERRUPT_H_
 
+#include <string>
+
 // While an InterruptWatch lives, SIGINT, SIGTERM and SIGHUP do not end the
 // process at once: the signal handler only raises a flag, which the command
 // checks between records (and the engine between instructions, for a
@@ -25,6 +27,12 @@ class InterruptWatch {
 // The flag itself: true once a signal arrived under the current watch.
 // Safe to poll from anywhere, the engine's progress callback included.
 bool InterruptRequested();
+
+// The exit status of a command that stopped before its end, with nothing
+// changed. When `watch` saw a signal, reports "<what> interrupted; '<file>'
+// left as it was" and returns kExitInterrupted; otherwise the failure was
+// reported where it happened, and it returns kExitFailure.
+int StoppedStatus(const InterruptWatch& watch, const std::string& what, const char* file);
 
 // Waits until descriptor `fd` is ready for `events` (poll's POLLIN or
 // POLLOUT; an error or hang-up counts as ready, for the next call to

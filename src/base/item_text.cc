@@ -18,8 +18,8 @@ struct StringSink {
 
 }  // namespace
 
-Decoded DecodeItemText(std::string_view text, std::string* out) {
-  if (text.size() < 2 || text[0] != '%' || text[1] != '%') return Decoded::kPlain;
+ItemTextDecoding DecodeItemText(std::string_view text, std::string* out) {
+  if (text.size() < 2 || text[0] != '%' || text[1] != '%') return ItemTextDecoding::kPlain;
   out->clear();
   for (size_t i = 2; i < text.size(); ++i) {
     if (text[i] != '%') {
@@ -28,11 +28,11 @@ Decoded DecodeItemText(std::string_view text, std::string* out) {
     }
     const int high = i + 2 < text.size() ? HexDigit(text[i + 1]) : -1;
     const int low = high >= 0 ? HexDigit(text[i + 2]) : -1;
-    if (low < 0 || (high == 0 && low == 0)) return Decoded::kMalformed;
+    if (low < 0 || (high == 0 && low == 0)) return ItemTextDecoding::kMalformed;
     out->push_back(static_cast<char>(high * 16 + low));
     i += 2;
   }
-  return Decoded::kDecoded;
+  return ItemTextDecoding::kDecoded;
 }
 
 void MakeFieldKey(const char* protocol, const char* field, std::string* key) {

@@ -69,7 +69,8 @@ size_t WriteItemText(const char* text, ItemText kind, Sink* sink) {
   return written;
 }
 
-enum class Decoded {
+// What DecodeItemText found in a text.
+enum class ItemTextDecoding {
   kPlain,      // not marked: the text stands for itself
   kDecoded,    // marked: *out holds the original bytes
   kMalformed,  // marked, but an escape is not '%' and two hex digits (or
@@ -77,7 +78,7 @@ enum class Decoded {
 };
 
 // Reads a text of apriori's output. *out is overwritten only for kDecoded.
-Decoded DecodeItemText(std::string_view text, std::string* out);
+ItemTextDecoding DecodeItemText(std::string_view text, std::string* out);
 
 // The field key of a catalogue row, "<protocol>.<field>", each name as the
 // transaction file writes it; a null name counts as empty.

@@ -20,7 +20,7 @@ bool CaptureReader::RunStatements() {
          RunStatement(&elements_, kElementSql, "elements", path_);
 }
 
-bool CaptureReader::ReadFailed(const ExportRun& run) {
+bool CaptureReader::ReadFailed(const ExportCounts& run) {
   if (!ReportReadFailure(transactions_, path_, run.lines) &&
       !ReportReadFailure(elements_, path_, run.lines))
     return false;
@@ -29,25 +29,25 @@ bool CaptureReader::ReadFailed(const ExportRun& run) {
   return true;
 }
 
-Outcome CaptureReader::Read(LineSink* sink, const std::function<bool()>& take_back,
-                            const InterruptWatch& watch, ExportRun* run) {
+ExportOutcome CaptureReader::Read(LineSink* sink, const std::function<bool()>& take_back,
+                            const InterruptWatch& watch, ExportCounts* run) {
   LateRows late;
-  Outcome outcome = ExportMerged(&database_, &transactions_, &elements_, sink, watch, path_,
+  ExportOutcome outcome = ExportMerged(&database_, &transactions_, &elements_, sink, watch, path_,
                                  &late, run);
-  if (ReadFailed(*run)) return Outcome::kStopped;
-  if (outcome == Outcome::kLate) {
-    if (!take_back() || !RunStatements()) return Outcome::kStopped;
+  if (ReadFailed(*run)) return ExportOutcome::kStopped;
+  if (outcome == ExportOutcome::kLate) {
+    if (!take_back() || !RunStatements()) return ExportOutcome::kStopped;
     PrintStatus("Element rows stored after their transaction's place; placing them...\n");
-    *run = ExportRun();
+    *run = ExportCounts();
     outcome = ExportMerged(&database_, &transactions_, &elements_, sink, watch, path_, &late,
                            run);
-    if (ReadFailed(*run)) return Outcome::kStopped;
+    if (ReadFailed(*run)) return ExportOutcome::kStopped;
   }
   transactions_.Finalize();
   elements_.Finalize();
-  if (outcome != Outcome::kNotGrouped) return outcome;
-  if (!take_back()) return Outcome::kStopped;
+  if (outcome != ExportOutcome::kNotGrouped) return outcome;
+  if (!take_back()) return ExportOutcome::kStopped;
   PrintStatus("Element rows not stored by transaction; indexing them...\n");
-  *run = ExportRun();
+  *run = ExportCounts();
   return ExportIndexed(&database_, sink, watch, path_, run);
 }

@@ -30,14 +30,14 @@ class CaptureReader {
   // lines are delivered again: by a second merge that places the late rows,
   // or by the indexed join. kStopped after reporting a failure, or when
   // interrupted. REQUIRES: Open succeeded; called once.
-  Outcome Read(LineSink* sink, const std::function<bool()>& take_back,
-               const InterruptWatch& watch, ExportRun* run);
+  ExportOutcome Read(LineSink* sink, const std::function<bool()>& take_back,
+               const InterruptWatch& watch, ExportCounts* run);
 
  private:
   bool RunStatements();
   // True, after reporting it, when a statement failed part-way; the
   // statements are finalized then.
-  bool ReadFailed(const ExportRun& run);
+  bool ReadFailed(const ExportCounts& run);
 
   const char* path_;
   Database database_;

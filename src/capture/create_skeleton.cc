@@ -6,9 +6,10 @@
 #include "base/exit_status.h"
 #include "base/interrupt.h"
 #include "base/log.h"
+#include "capture/transaction_line.h"
 #include "db/database.h"
 #include "db/database_file.h"
-#include "db/engine_message.h"
+#include "db/field_key_table.h"
 #include "db/result_table.h"
 
 namespace {
@@ -26,17 +27,17 @@ namespace {
 struct MergeStep {
   const char* sql;
   bool may_already_exist;
+  // Run once for each Packet pseudo-field, its "%s" taken by the protocol
+  // and then the field's name.
+  bool per_packet_field = false;
 };
 
 constexpr MergeStep kMergeSteps[] = {
     {"CREATE TEMP TABLE tmpField_Type AS SELECT * FROM db2.Field_Type;", false},
     {"DETACH db2;", false},
     {"BEGIN;", false},
-    {"INSERT INTO tmpField_Type VALUES(NULL,\"Packet\",\"det\");", false},
-    {"INSERT INTO tmpField_Type VALUES(NULL,\"Packet\",\"byt\");", false},
-    {"INSERT INTO tmpField_Type VALUES(NULL,\"Packet\",\"pkt\");", false},
-    {"INSERT INTO tmpField_Type VALUES(NULL,\"Packet\",\"bpp\");", false},
-    {"CREATE TABLE Field_Type(id INTEGER PRIMARY KEY,Protocol, Field);", true},
+    {"INSERT INTO tmpField_Type VALUES(NULL,\"%s\",\"%s\");", false, true},
+    {kCreateFieldTypeSql, true},
     {"INSERT INTO Field_Type SELECT NULL AS Id, Protocol, Field FROM (SELECT "
      "Protocol, Field FROM tmpField_Type EXCEPT SELECT Protocol, Field FROM "
      "Field_Type);",
@@ -46,21 +47,31 @@ constexpr MergeStep kMergeSteps[] = {
     {"COMMIT;", false},
 };
 
+// The engine fails a statement it stops on a signal; a signal that arrives
+// between two steps stops the merge before the next one. The caller reports
+// an interrupted merge.
+bool RunStep(ResultTable* table, const char* sql, bool may_already_exist,
+             const char* capture, const char* mining) {
+  const bool done = table->Execute("%s", sql);
+  if (InterruptRequested()) return false;
+  if (done) return true;
+  if (may_already_exist && SaysAlreadyExists(table->LastError())) return true;
+  LogError("merging the catalogue of '%s' into '%s' failed at \"%s\": %s; '%s' left "
+           "as it was", capture, mining, sql, table->LastError().c_str(), mining);
+  return false;
+}
+
 bool Merge(ResultTable* table, const char* capture, const char* mining) {
   for (const MergeStep& step : kMergeSteps) {
-    const bool done = table->Execute("%s", step.sql);
-    // A statement the engine stopped on a signal reads as done, cut short:
-    // the flag, checked after every step, tells.
-    if (InterruptRequested()) {
-      LogError("merging the catalogue of '%s' into '%s' interrupted; '%s' left as it was",
-               capture, mining, mining);
-      return false;
+    if (!step.per_packet_field) {
+      if (!RunStep(table, step.sql, step.may_already_exist, capture, mining)) return false;
+      continue;
     }
-    if (done) continue;
-    if (step.may_already_exist && SaysAlreadyExists(table->LastError())) continue;
-    LogError("merging the catalogue of '%s' into '%s' failed at \"%s\": %s; '%s' left "
-             "as it was", capture, mining, step.sql, table->LastError().c_str(), mining);
-    return false;
+    for (const PacketField& field : kPacketFields) {
+      char sql[128];
+      std::snprintf(sql, sizeof sql, step.sql, kPacketProtocol, field.name);
+      if (!RunStep(table, sql, step.may_already_exist, capture, mining)) return false;
+    }
   }
   return true;
 }
@@ -93,7 +104,9 @@ int CreateSkeleton(const CommandArgs& args) {
     return kExitFailure;
   }
   if (!Merge(&table, capture, mining))
-    return watch.Interrupted() ? kExitInterrupted : kExitFailure;
+    return StoppedStatus(watch, std::string("merging the catalogue of '") + capture +
+                                    "' into '" + mining + "'",
+                         mining);
   created.Keep();
 
   std::printf("Tables Field_Type merged in destination database\n");

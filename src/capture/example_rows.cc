@@ -111,7 +111,7 @@ void ExampleRows::WriteRow(const Header& header, const char* transaction,
   StagingFile* file = files[record.kind];
   file->Text(*record.id);
   if (header.length < 0)
-    file->Decimal("\\N");
+    file->Verbatim("\\N");
   else
     file->Text(std::string_view(transaction, static_cast<size_t>(header.length)));
   file->EndRow();

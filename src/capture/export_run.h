@@ -1,5 +1,6 @@
-// What the two ways of command e share: how an export ends, what it leaves
-// for the end-of-run report, and the pieces both write lines with.
+// What one run of an export way over the capture (the merge, the indexed
+// join) returns: how it ended, and what it counted for the end-of-run
+// report.
 #ifndef VEXMOR_CAPTURE_EXPORT_RUN_H_
 #define VEXMOR_CAPTURE_EXPORT_RUN_H_
 
@@ -7,10 +8,7 @@
 
 #include "capture/transaction_line.h"
 
-class LineSink;
-class Query;
-
-enum class Outcome {
+enum class ExportOutcome {
   kExported,    // every line written
   kNotGrouped,  // the layout defeats the merge: the indexed way exports it
   kLate,        // element rows lie after their transaction's place: a second merge
@@ -18,22 +16,10 @@ enum class Outcome {
 };
 
 // What one export leaves for the end-of-run report.
-struct ExportRun {
+struct ExportCounts {
   int64_t lines = 0;
   int64_t orphans = 0;  // element rows that name no transaction
   ItemCounts items;
 };
-
-// Runs one of the export's statements on `query`; reports a failure,
-// naming the capture database, and returns false.
-bool RunStatement(Query* query, const char* sql, const char* what, const char* capture);
-
-// True, after reporting it with the lines written so far, when a step of
-// `query` failed part-way.
-bool ReportReadFailure(const Query& query, const char* capture, int64_t lines);
-
-// Begins the line of transaction `id` on `sink` with its four Packet items.
-void BeginLine(const char* id, const char* duration, const char* bytes_count,
-               const char* packets_count, LineSink* sink);
 
 #endif  // VEXMOR_CAPTURE_EXPORT_RUN_H_

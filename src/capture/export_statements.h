@@ -1,7 +1,12 @@
 // The statements of command e, in one place: the export runs them and the
-// benchmark's engine floor steps the very same texts.
+// benchmark's engine floor steps the very same texts. Their failures are
+// reported here, naming the capture database.
 #ifndef VEXMOR_CAPTURE_EXPORT_STATEMENTS_H_
 #define VEXMOR_CAPTURE_EXPORT_STATEMENTS_H_
+
+#include <cstdint>
+
+class Query;
 
 // The transaction columns: 0 ID, 1 det (whole seconds, as the engine
 // computes and formats it), 2 Bytes_Count, 3 Packets_Count.
@@ -49,5 +54,13 @@ constexpr char kIndexedExportSql[] =
 
 // How many element rows the temporary table holds.
 constexpr char kCountElementsSql[] = "SELECT count(*) FROM export_elements;";
+
+// Runs one of the statements above on `query`; reports a failure, naming
+// the capture database and `what` it reads, and returns false.
+bool RunStatement(Query* query, const char* sql, const char* what, const char* capture);
+
+// True, after reporting it with the lines written so far, when a step of
+// `query` failed part-way.
+bool ReportReadFailure(const Query& query, const char* capture, int64_t lines);
 
 #endif  // VEXMOR_CAPTURE_EXPORT_STATEMENTS_H_

@@ -25,7 +25,7 @@ bool CheckOutputPath(const char* path, const char* capture) {
          CheckNotADatabase(path, "transaction file");
 }
 
-void WarnAboutSkippedData(const ExportRun& run, const char* capture) {
+void WarnAboutSkippedData(const ExportCounts& run, const char* capture) {
   if (run.orphans > 0)
     LogWarning("%" PRId64 " element rows of '%s' name no transaction of it; skipped",
                run.orphans, capture);
@@ -109,8 +109,8 @@ int ExtractTransactions(const CommandArgs& args) {
   PrintStart(output, output_path);
 
   FileLineSink sink(lines_file);
-  ExportRun run;
-  const Outcome outcome =
+  ExportCounts run;
+  const ExportOutcome outcome =
       reader.Read(&sink, [lines_file] { return lines_file->Rewind(); }, watch, &run);
   // The spool has no name left to report; its directory stands for it.
   int64_t delivered = 0;
@@ -119,7 +119,7 @@ int ExtractTransactions(const CommandArgs& args) {
       LogError("can't use the spool file in '%s'", spool_directory.c_str());
     return Abandon(&output, can_cut_back, watch, output_path, delivered);
   };
-  if (outcome != Outcome::kExported) return stop();
+  if (outcome != ExportOutcome::kExported) return stop();
   if (lines_file == &spool && !spool.CopyTo(&output, &delivered)) return stop();
   if (!output.Close()) return stop();
 

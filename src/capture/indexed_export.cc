@@ -9,6 +9,7 @@
 #include "capture/export_statements.h"
 #include "capture/line_sink.h"
 #include "capture/transaction_ids.h"
+#include "capture/transaction_line.h"
 #include "db/database.h"
 #include "db/query.h"
 #include "db/result_table.h"
@@ -58,21 +59,22 @@ bool SameGroup(const Query& rows, const std::string& id, int64_t last) {
 
 }  // namespace
 
-Outcome ExportIndexed(Database* database, LineSink* sink, const InterruptWatch& watch,
-                      const char* capture, ExportRun* run) {
+ExportOutcome ExportIndexed(Database* database, LineSink* sink, const InterruptWatch& watch,
+                      const char* capture, ExportCounts* run) {
   Query rows(database);
   int64_t element_rows = 0;
   if (!IndexElements(database, &rows, watch, capture, &element_rows) ||
       !RunStatement(&rows, kIndexedExportSql, "transactions", capture))
-    return Outcome::kStopped;
+    return ExportOutcome::kStopped;
   TransactionIds ids(database, capture);
   int64_t placed = 0;
   std::string id;  // the ID of the line being written
   while (!rows.Eof()) {
     if (!sink->ok() || watch.Interrupted() || !ids.Add(rows.Value(kId)))
-      return Outcome::kStopped;
-    BeginLine(rows.Value(kId), rows.Value(kJoinedDuration), rows.Value(kJoinedBytes),
-              rows.Value(kJoinedPackets), sink);
+      return ExportOutcome::kStopped;
+    sink->BeginLine(rows.Value(kId));
+    WriteLineHead(rows.Value(kJoinedDuration), rows.Value(kJoinedBytes),
+                  rows.Value(kJoinedPackets), sink);
     if (rows.Value(kJoinedOwner) == nullptr) {
       rows.Next();
     } else {
@@ -90,8 +92,8 @@ Outcome ExportIndexed(Database* database, LineSink* sink, const InterruptWatch& 
     ReportProgress(++run->lines);
   }
   if (ReportReadFailure(rows, capture, run->lines) || !ids.CheckUnique())
-    return Outcome::kStopped;
+    return ExportOutcome::kStopped;
   // No ID is held twice, so each element row was placed at most once.
   run->orphans = element_rows - placed;
-  return Outcome::kExported;
+  return ExportOutcome::kExported;
 }

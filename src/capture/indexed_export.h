@@ -15,7 +15,7 @@ class LineSink;
 // Delivers every transaction's line to `sink`. The engine's temporary files
 // go to the project's temporary directory and are gone when it closes them.
 // REQUIRES: no statement of `database` is active.
-Outcome ExportIndexed(Database* database, LineSink* sink, const InterruptWatch& watch,
-                      const char* capture, ExportRun* run);
+ExportOutcome ExportIndexed(Database* database, LineSink* sink, const InterruptWatch& watch,
+                      const char* capture, ExportCounts* run);
 
 #endif  // VEXMOR_CAPTURE_INDEXED_EXPORT_H_

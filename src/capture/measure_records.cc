@@ -16,9 +16,7 @@
 #include "capture/transaction_counter.h"
 #include "db/database.h"
 #include "db/database_file.h"
-#include "db/engine_message.h"
 #include "db/field_key_table.h"
-#include "db/query.h"
 #include "db/result_table.h"
 #include "db/result_views.h"
 #include "db/staging_file.h"
@@ -62,11 +60,11 @@ const MeasureTables kItemsetTables = {
 
 void WriteMeasure(const Measure& value, StagingFile* file) {
   if (!value) {
-    file->Decimal("\\N");
+    file->Verbatim("\\N");
     return;
   }
   char text[kMaxMeasureLength];
-  file->Decimal(std::string_view(text, FormatMeasure(*value, text)));
+  file->Verbatim(std::string_view(text, FormatMeasure(*value, text)));
 }
 
 // One run of the command. Every step reports its own failure; the
@@ -76,17 +74,17 @@ class MeasureRun {
  public:
   explicit MeasureRun(const CommandArgs& args)
       : capture_path_(args.InFile()), mining_path_(args.OutFile()),
-        examples_text_(args.Format()), query_(&mining_) {}
+        examples_text_(args.Format()) {}
 
   int Run() {
     if (!ReadExamples() || !OpenMining() || !ReadCatalogue() || !ReadRecords() ||
         !StartExamples() || !CountCapture() || !Stage())
       return Stop();
     mining_.StopOnInterrupt(true);
-    if (!Begin() ||
-        !Replace(!records_.rules.empty(), kRuleTables, rule_rows_) ||
-        !Replace(!records_.itemsets.empty(), kItemsetTables, itemset_rows_) ||
-        !Commit())
+    if (!transaction_.Begin() ||
+        !Replace(!records_.rules.empty(), kRuleTables, &rule_rows_) ||
+        !Replace(!records_.itemsets.empty(), kItemsetTables, &itemset_rows_) ||
+        !transaction_.Commit("committing the measures"))
       return Stop();
     Report();
     return kExitSuccess;
@@ -99,17 +97,7 @@ class MeasureRun {
     StagingFile transactions;
   };
 
-  int Stop() {
-    if (!watch_.Interrupted()) return kExitFailure;
-    LogError("measuring interrupted; '%s' left as it was", mining_path_);
-    return kExitInterrupted;
-  }
-
-  bool Failed(const char* step, const std::string& message) {
-    if (!watch_.Interrupted())
-      LogError("%s in '%s' failed: %s", step, mining_path_, message.c_str());
-    return false;
-  }
+  int Stop() { return StoppedStatus(watch_, "measuring", mining_path_); }
 
   bool ReadExamples() {
     if (examples_text_ == nullptr) return true;
@@ -130,11 +118,11 @@ class MeasureRun {
 
   bool ReadCatalogue() {
     ResultTable catalogue(&mining_);
-    if (!catalogue.Execute("SELECT * FROM Field_Type;")) {
+    if (!catalogue.Execute("%s", kReadFieldTypeSql)) {
       if (SaysNoSuchTable(catalogue.LastError()))
         LogError("'%s' has no Field_Type table (run command c first)", mining_path_);
       else
-        Failed("reading Field_Type", catalogue.LastError());
+        transaction_.Failed("reading Field_Type", catalogue.LastError());
       return false;
     }
     BuildFieldKeyTable(catalogue, &keys_);
@@ -170,8 +158,8 @@ class MeasureRun {
       counter.Restart();
       return StartExamples();
     };
-    ExportRun run;
-    if (reader.Read(&counter, restart, watch_, &run) != Outcome::kExported) return false;
+    ExportCounts run;
+    if (reader.Read(&counter, restart, watch_, &run) != ExportOutcome::kExported) return false;
     transactions_ = counter.lines();
     return true;
   }
@@ -247,43 +235,23 @@ class MeasureRun {
     }
   }
 
-  bool Execute(const char* step, const std::string& sql) {
-    return query_.Execute("%s", sql.c_str()) || Failed(step, query_.LastError());
-  }
-
-  bool Begin() {
-    return transaction_.Begin() || Failed("starting a transaction", query_.LastError());
-  }
-
-  bool Commit() {
-    return transaction_.Commit() || Failed("committing the measures", query_.LastError());
-  }
-
-  bool Drop(const char* table) {
-    if (query_.Execute("DROP TABLE %s;", table) || SaysNoSuchTable(query_.LastError()))
-      return true;
-    return Failed("dropping the earlier measures", query_.LastError());
-  }
-
-  bool CreateUnlessExists(const char* sql) {
-    if (query_.Execute("%s", sql) || SaysAlreadyExists(query_.LastError())) return true;
-    return Failed(sql, query_.LastError());
-  }
-
   // A kind without records keeps no measures: those of an earlier run
   // would describe records that are gone.
-  bool Replace(bool present, const MeasureTables& tables, const Rows& rows) {
-    if (!Drop(tables.measures) || !Drop(tables.transactions)) return false;
+  bool Replace(bool present, const MeasureTables& tables, Rows* rows) {
+    constexpr char kDropStep[] = "dropping the earlier measures";
+    if (!transaction_.DropUnlessMissing(tables.measures, kDropStep) ||
+        !transaction_.DropUnlessMissing(tables.transactions, kDropStep))
+      return false;
     if (!present) return true;
-    return Execute(tables.create_measures, tables.create_measures) &&
-           Execute(tables.create_transactions, tables.create_transactions) &&
-           Execute("loading the staging file",
-                   rows.measures.CopyStatement(tables.measures, '\'')) &&
-           Execute("loading the staging file",
-                   rows.transactions.CopyStatement(tables.transactions, '\'')) &&
-           Execute(tables.create_indexes[0], tables.create_indexes[0]) &&
-           Execute(tables.create_indexes[1], tables.create_indexes[1]) &&
-           CreateUnlessExists(tables.create_view);
+    return transaction_.Run(tables.create_measures, tables.create_measures) &&
+           transaction_.Run(tables.create_transactions, tables.create_transactions) &&
+           transaction_.Run("loading the staging file",
+                            rows->measures.CopyStatement(tables.measures, '\'')) &&
+           transaction_.Run("loading the staging file",
+                            rows->transactions.CopyStatement(tables.transactions, '\'')) &&
+           transaction_.Run(tables.create_indexes[0], tables.create_indexes[0]) &&
+           transaction_.Run(tables.create_indexes[1], tables.create_indexes[1]) &&
+           transaction_.CreateUnlessExists(tables.create_view);
   }
 
   void Report() {
@@ -305,8 +273,7 @@ class MeasureRun {
   long examples_ = kDefaultExamples;
   InterruptWatch watch_;  // from the start: an early signal stops the run too
   Database mining_{""};
-  Query query_;
-  WriteTransaction transaction_{&query_};
+  WriteTransaction transaction_{&mining_, mining_path_, &watch_};
   FieldKeyTable keys_;
   StoredRecords records_;
   int64_t transactions_ = 0;

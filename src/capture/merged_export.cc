@@ -11,6 +11,7 @@
 #include "capture/line_sink.h"
 #include "capture/transaction_block.h"
 #include "capture/transaction_ids.h"
+#include "capture/transaction_line.h"
 #include "db/query.h"
 
 namespace {
@@ -33,11 +34,11 @@ bool SameId(const char* owner, const char* id) {
 // lines only, so that the sink never ends inside a line; false when
 // interrupted or the sink takes no more.
 bool WriteBlock(const TransactionBlock& block, LineSink* sink, const InterruptWatch& watch,
-                LateRows* late, ExportRun* run) {
+                LateRows* late, ExportCounts* run) {
   for (size_t row = 0; row < block.size(); ++row) {
     if (!sink->ok() || watch.Interrupted()) return false;
-    BeginLine(block.Cell(row, 0), block.Cell(row, 1), block.Cell(row, 2), block.Cell(row, 3),
-              sink);
+    sink->BeginLine(block.Cell(row, 0));
+    WriteLineHead(block.Cell(row, 1), block.Cell(row, 2), block.Cell(row, 3), sink);
     block.ForEachItemRun(row, [sink](std::string_view items) { sink->Write(items); });
     if (late->closed()) late->WriteFor(block.Cell(row, 0), sink, &run->items);
     sink->EndLine();
@@ -57,14 +58,14 @@ bool Refill(TransactionBlock* block, Query* transactions, TransactionIds* ids) {
 
 // Holds the current element row and every later one as late rows; the
 // first `rows_before` element rows came before them.
-Outcome CollectLate(Query* elements, int64_t rows_before, LateRows* late) {
+ExportOutcome CollectLate(Query* elements, int64_t rows_before, LateRows* late) {
   for (; !elements->Eof(); elements->Next()) {
     if (!late->Add(elements->Value(kOwner), elements->Value(kProtocol),
                    elements->Value(kField), elements->Value(kValue)))
-      return Outcome::kNotGrouped;
+      return ExportOutcome::kNotGrouped;
   }
   late->Close(rows_before);
-  return Outcome::kLate;
+  return ExportOutcome::kLate;
 }
 
 }  // namespace
@@ -81,14 +82,14 @@ Outcome CollectLate(Query* elements, int64_t rows_before, LateRows* late) {
 // the ends of their lines. It reports kNotGrouped when the window's items
 // or the late rows outgrow their budgets; the lines written by then are
 // incomplete.
-Outcome ExportMerged(Database* database, Query* transactions, Query* elements,
+ExportOutcome ExportMerged(Database* database, Query* transactions, Query* elements,
                      LineSink* sink, const InterruptWatch& watch, const char* capture,
-                     LateRows* late, ExportRun* run) {
+                     LateRows* late, ExportCounts* run) {
   TransactionIds ids(database, capture);
   TransactionBlock older;
   TransactionBlock newer;
   if (!Refill(&older, transactions, &ids) || !Refill(&newer, transactions, &ids))
-    return Outcome::kStopped;
+    return ExportOutcome::kStopped;
   TransactionBlock* block = nullptr;  // where the last element row went
   int row = -1;
   const int64_t rows_before = late->closed() ? late->rows_before() : INT64_MAX;
@@ -105,11 +106,11 @@ Outcome ExportMerged(Database* database, Query* transactions, Query* elements,
         // between. An owner that no later block holds is found out at the
         // end of the transactions.
         do {
-          if (!WriteBlock(older, sink, watch, late, run)) return Outcome::kStopped;
+          if (!WriteBlock(older, sink, watch, late, run)) return ExportOutcome::kStopped;
           std::swap(older, newer);
-          if (!Refill(&newer, transactions, &ids)) return Outcome::kStopped;
+          if (!Refill(&newer, transactions, &ids)) return ExportOutcome::kStopped;
           if (newer.size() == 0)
-            return late->closed() ? Outcome::kNotGrouped : CollectLate(elements, rows, late);
+            return late->closed() ? ExportOutcome::kNotGrouped : CollectLate(elements, rows, late);
         } while ((row = newer.Find(owner)) < 0);
         block = &newer;
       }
@@ -118,13 +119,13 @@ Outcome ExportMerged(Database* database, Query* transactions, Query* elements,
       WriteItem(elements->Value(kProtocol), elements->Value(kField),
                 elements->Value(kValue), items, &run->items);
     });
-    if (older.item_bytes() + newer.item_bytes() > kItemBudget) return Outcome::kNotGrouped;
+    if (older.item_bytes() + newer.item_bytes() > kItemBudget) return ExportOutcome::kNotGrouped;
   }
-  if (!WriteBlock(older, sink, watch, late, run)) return Outcome::kStopped;
+  if (!WriteBlock(older, sink, watch, late, run)) return ExportOutcome::kStopped;
   do {
     if (!WriteBlock(newer, sink, watch, late, run) || !Refill(&newer, transactions, &ids))
-      return Outcome::kStopped;
+      return ExportOutcome::kStopped;
   } while (newer.size() > 0);
   if (late->closed()) run->orphans = late->unplaced();
-  return ids.CheckUnique() ? Outcome::kExported : Outcome::kStopped;
+  return ids.CheckUnique() ? ExportOutcome::kExported : ExportOutcome::kStopped;
 }

@@ -21,8 +21,8 @@ class Query;
 // again with the same `late` (both statements executed afresh), which
 // places them. kStopped, reported, when a transaction ID is held by more
 // than one transaction row (`capture` names the database in messages).
-Outcome ExportMerged(Database* database, Query* transactions, Query* elements,
+ExportOutcome ExportMerged(Database* database, Query* transactions, Query* elements,
                      LineSink* sink, const InterruptWatch& watch, const char* capture,
-                     LateRows* late, ExportRun* run);
+                     LateRows* late, ExportCounts* run);
 
 #endif  // VEXMOR_CAPTURE_MERGED_EXPORT_H_

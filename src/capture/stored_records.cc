@@ -5,7 +5,7 @@
 
 #include "base/log.h"
 #include "base/number_text.h"
-#include "db/engine_message.h"
+#include "db/database.h"
 #include "db/query.h"
 
 namespace {

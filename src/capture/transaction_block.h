@@ -3,8 +3,8 @@
 //
 // The export steps the transaction cursor for a whole block before it reads
 // the element rows of that block: stepping two engine cursors in strict
-// turn costs about a third more time than stepping each in runs, because
-// each step evicts the other cursor's pages and code from the caches. And
+// turn costs more than stepping each in runs, because each step evicts the
+// other cursor's pages and code from the caches (bench/README.md). And
 // holding the rows of a block lets element rows of concurrent transactions
 // arrive mixed together, as a live capture stores them.
 #ifndef VEXMOR_CAPTURE_TRANSACTION_BLOCK_H_
@@ -24,7 +24,7 @@ class TransactionBlock {
   // Transactions per block: enough to amortise the switch between the
   // cursors and to hold the transactions that a capture's element rows mix
   // (two blocks are held), few enough that two blocks' texts and items stay
-  // in the cache: at 1,024 the export took a third more CPU time than at 256.
+  // in the cache (bench/README.md has the figures).
   static constexpr size_t kCapacity = 256;
   // Columns of a transaction row: 0 ID, 1 det, 2 Bytes_Count, 3 Packets_Count.
   static constexpr int kColumns = 4;

@@ -51,7 +51,7 @@ int TransactionCounter::Find(std::string_view token) {
   const int64_t field_id = keys_->Lookup(item.key).id;
   if (field_id == 0) return -1;
   const std::string_view value =
-      DecodeItemText(item.value, &decoded_) == Decoded::kDecoded ? decoded_ : item.value;
+      DecodeItemText(item.value, &decoded_) == ItemTextDecoding::kDecoded ? decoded_ : item.value;
   return numbers_->Find(field_id, value);
 }
 

@@ -5,7 +5,6 @@
 
 #include "base/interrupt.h"
 #include "base/log.h"
-#include "capture/export_run.h"
 #include "capture/export_statements.h"
 #include "db/query.h"
 

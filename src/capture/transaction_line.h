@@ -15,6 +15,41 @@
 #include "base/item_text.h"
 #include "base/number_text.h"
 
+// The Packet pseudo-fields, in the order of a line's head: the catalogue
+// rows that command c adds under the protocol "Packet", and the prefix
+// "Packet.<name>:" of each head item. Renaming one here renames both, so the
+// import always finds the head items' field ids.
+struct PacketField {
+  const char* name;
+  std::string_view item_prefix;
+};
+constexpr char kPacketProtocol[] = "Packet";
+constexpr PacketField kPacketFields[] = {
+    {"det", "Packet.det:"},  // the duration, as the capture holds it
+    {"byt", "Packet.byt:"},  // the byte count
+    {"pkt", "Packet.pkt:"},  // the packet count, as the capture holds it
+    {"bpp", "Packet.bpp:"},  // bytes per packet
+};
+
+namespace transaction_line_internal {
+
+constexpr bool IsItemPrefix(const PacketField& field) {
+  const std::string_view protocol = kPacketProtocol;
+  const std::string_view name = field.name;
+  const std::string_view prefix = field.item_prefix;
+  return prefix.size() == protocol.size() + name.size() + 2 &&
+         prefix.substr(0, protocol.size()) == protocol && prefix[protocol.size()] == '.' &&
+         prefix.substr(protocol.size() + 1, name.size()) == name && prefix.back() == ':';
+}
+
+}  // namespace transaction_line_internal
+
+static_assert(transaction_line_internal::IsItemPrefix(kPacketFields[0]) &&
+                  transaction_line_internal::IsItemPrefix(kPacketFields[1]) &&
+                  transaction_line_internal::IsItemPrefix(kPacketFields[2]) &&
+                  transaction_line_internal::IsItemPrefix(kPacketFields[3]),
+              "a head item's prefix is \"Packet.<name>:\"");
+
 // The computed Packet values of one transaction. A value that cannot be
 // computed (a NULL count, a zero packet count) is absent and written empty.
 struct PacketFigures {
@@ -56,19 +91,23 @@ void WriteDecimal(int64_t value, Sink* sink) {
 
 }  // namespace transaction_line_internal
 
-// The start of a line: the four Packet items, each followed by one space.
-// `duration` and `packets_count` are the engine's texts.
+// The head of a transaction's line: the four Packet items, each followed
+// by one space, from the engine's texts of the transaction's row.
 template <typename Sink>
-void WriteLineHead(const char* duration, const PacketFigures& figures,
+void WriteLineHead(const char* duration, const char* bytes_count,
                    const char* packets_count, Sink* sink) {
   using namespace transaction_line_internal;
-  sink->Write("Packet.det:");
+  const PacketFigures figures = ComputePacketFigures(bytes_count, packets_count);
+  sink->Write(kPacketFields[0].item_prefix);
   WriteText(duration, ItemText::kValue, sink);
-  sink->Write(" Packet.byt:");
+  sink->Put(' ');
+  sink->Write(kPacketFields[1].item_prefix);
   if (figures.has_bytes) WriteDecimal(figures.bytes, sink);
-  sink->Write(" Packet.pkt:");
+  sink->Put(' ');
+  sink->Write(kPacketFields[2].item_prefix);
   WriteText(packets_count, ItemText::kValue, sink);
-  sink->Write(" Packet.bpp:");
+  sink->Put(' ');
+  sink->Write(kPacketFields[3].item_prefix);
   if (figures.has_per_packet) WriteDecimal(figures.per_packet, sink);
   sink->Put(' ');
 }

@@ -74,5 +74,13 @@ bool UseTempDirectoryForEngine() {
   return true;
 }
 
+bool SaysAlreadyExists(const std::string& message) {
+  return message.find("already exists") != std::string::npos;
+}
+
+bool SaysNoSuchTable(const std::string& message) {
+  return message.find("no such table") != std::string::npos;
+}
+
 DatabaseLock::DatabaseLock(Database* database)
     : database_(database), held_(database->lock_) {}

@@ -66,4 +66,12 @@ bool UseTempDirectoryForEngine();
 // The message of a statement run on a Database that is not open.
 extern const char kNotOpenMessage[];
 
+// What an engine message says, for the failures that the commands expect
+// and treat as harmless. A CREATE TABLE or CREATE INDEX failed because the
+// table or index is already there: the case of every merge or import after
+// the first.
+bool SaysAlreadyExists(const std::string& message);
+// A statement named a table that the database does not have.
+bool SaysNoSuchTable(const std::string& message);
+
 #endif  // VEXMOR_DB_DATABASE_H_

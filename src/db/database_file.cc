@@ -38,7 +38,8 @@ bool CheckDatabasePath(const char* path, const DatabaseRole& role, DatabaseFile*
              "use a file of that name, give it as './%s'", role.name, path, path);
     return false;
   }
-  *kind = InspectDatabaseFile(path);
+  int error = 0;
+  *kind = InspectDatabaseFile(path, &error);
   switch (*kind) {
     case DatabaseFile::kSqlite2:
       return true;
@@ -58,7 +59,7 @@ bool CheckDatabasePath(const char* path, const DatabaseRole& role, DatabaseFile*
       LogError("%s '%s' is not an SQLite 2 database; left unchanged", role.name, path);
       return false;
     case DatabaseFile::kUnreadable:
-      LogSystemError(errno, "can't open %s '%s'", role.name, path);
+      LogSystemError(error, "can't open %s '%s'", role.name, path);
       return false;
   }
   return false;
@@ -81,25 +82,30 @@ bool CheckHoldsNoCapture(const char* path, const DatabaseRole& role, Database* d
 
 }  // namespace
 
-DatabaseFile InspectDatabaseFile(const char* path) {
+DatabaseFile InspectDatabaseFile(const char* path, int* error) {
+  int ignored;
+  if (error == nullptr) error = &ignored;
   struct stat info;
-  if (stat(path, &info) != 0) return errno == ENOENT ? DatabaseFile::kMissing
-                                                     : DatabaseFile::kUnreadable;
+  if (stat(path, &info) != 0) {
+    if (errno == ENOENT) return DatabaseFile::kMissing;
+    *error = errno;
+    return DatabaseFile::kUnreadable;
+  }
   // Reading a FIFO or a terminal would wait for input or take it away.
   if (!S_ISREG(info.st_mode)) return DatabaseFile::kOther;
   const int fd = open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return DatabaseFile::kUnreadable;
+  if (fd < 0) {
+    *error = errno;
+    return DatabaseFile::kUnreadable;
+  }
   char bytes[64];
   ssize_t length;
   do {
     length = read(fd, bytes, sizeof bytes);
   } while (length < 0 && errno == EINTR);
-  const int read_error = errno;
+  *error = errno;
   close(fd);
-  if (length < 0) {
-    errno = read_error;
-    return DatabaseFile::kUnreadable;
-  }
+  if (length < 0) return DatabaseFile::kUnreadable;
   if (length == 0) return DatabaseFile::kEmpty;
   const size_t size = static_cast<size_t>(length);
   if (StartsWith(bytes, size, kSqlite2Header)) return DatabaseFile::kSqlite2;

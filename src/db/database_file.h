@@ -15,12 +15,13 @@ enum class DatabaseFile {
   kSqlite2,     // begins with the SQLite 2 file header
   kSqlite3,     // an SQLite 3 database, which this engine cannot read
   kOther,       // anything else: a directory, a device, a FIFO, text
-  kUnreadable,  // exists, but cannot be read (errno tells why)
+  kUnreadable,  // exists, but cannot be read
 };
 
 // Looks at the first bytes of the file at `path`; reads nothing but
-// regular files.
-DatabaseFile InspectDatabaseFile(const char* path);
+// regular files. For kUnreadable, *error (when given) holds the system's
+// error number of the failed call.
+DatabaseFile InspectDatabaseFile(const char* path, int* error = nullptr);
 
 // What a command expects of a database it opens.
 struct DatabaseRole {

@@ -21,10 +21,10 @@ FieldKeyTable::FieldId FieldKeyTable::Lookup(std::string_view key) {
 }
 
 void BuildFieldKeyTable(const ResultTable& rows, FieldKeyTable* table) {
-  if (rows.ColumnCount() < 3) return;
+  if (rows.ColumnCount() < kFieldTypeColumns) return;
   std::string key;
   for (int row = 0; row < rows.RowCount(); ++row) {
-    MakeFieldKey(rows.Cell(row, 1), rows.Cell(row, 2), &key);
-    table->Store(key, LeadingInteger(rows.Cell(row, 0)));
+    MakeFieldKey(rows.Cell(row, kFieldTypeProtocol), rows.Cell(row, kFieldTypeField), &key);
+    table->Store(key, LeadingInteger(rows.Cell(row, kFieldTypeId)));
   }
 }

@@ -12,6 +12,18 @@
 
 class ResultTable;
 
+// The catalogue table as command c creates it, and the statement that
+// reads it whole; its columns come back in the order created.
+constexpr char kCreateFieldTypeSql[] =
+    "CREATE TABLE Field_Type(id INTEGER PRIMARY KEY,Protocol, Field);";
+constexpr char kReadFieldTypeSql[] = "SELECT * FROM Field_Type;";
+enum FieldTypeColumn {
+  kFieldTypeId = 0,
+  kFieldTypeProtocol = 1,
+  kFieldTypeField = 2,
+  kFieldTypeColumns = 3,
+};
+
 class FieldKeyTable {
  public:
   FieldKeyTable();
@@ -44,10 +56,10 @@ class FieldKeyTable {
   int64_t unknown_lookups_;
 };
 
-// Fills `table` from the rows of "SELECT * FROM Field_Type", by cell
-// position: cell 0 the id, cell 1 the protocol, cell 2 the field (NULL parts
-// read as empty text), the key made as the transaction file writes it
-// (MakeFieldKey). When two rows share a key, the later row's id wins.
+// Fills `table` from the rows of kReadFieldTypeSql, by the column positions
+// above (NULL names read as empty text), the key made as the transaction
+// file writes it (MakeFieldKey). When two rows share a key, the later row's
+// id wins; a table of fewer columns yields nothing.
 void BuildFieldKeyTable(const ResultTable& rows, FieldKeyTable* table);
 
 #endif  // VEXMOR_DB_FIELD_KEY_TABLE_H_

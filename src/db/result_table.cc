@@ -36,8 +36,13 @@ bool ResultTable::Execute(const char* format, ...) {
                                   &column_count_, &message, args);
     va_end(args);
   }
+  // A statement the progress callback stopped (Database::StopOnInterrupt)
+  // comes back as SQLITE_OK with no result at all, and a message about a
+  // callback; every finished statement has at least its header row.
+  const bool stopped = rc == SQLITE_OK && cells_ == nullptr;
+  if (stopped) rc = SQLITE_INTERRUPT;
   if (rc != SQLITE_OK) {
-    last_error_ = message != nullptr ? message : sqlite_error_string(rc);
+    last_error_ = message != nullptr && !stopped ? message : sqlite_error_string(rc);
     if (message != nullptr) {
       DatabaseLock held(database_);
       sqlite_freemem(message);

@@ -15,8 +15,9 @@ class ResultTable : public ResultBase {
   ResultTable& operator=(const ResultTable&) = delete;
 
   // Releases the previous result, then formats `format` with the engine's
-  // SQL formatter and runs it. On failure no result is held and LastError()
-  // holds the engine's message.
+  // SQL formatter and runs it. On failure (a statement the engine stopped
+  // on an interrupt included) no result is held and LastError() holds the
+  // engine's message.
   bool Execute(const char* format, ...);
 
   int RowCount() const { return row_count_; }

@@ -45,10 +45,11 @@ class StagingFile {
     Separate();
     out_.WriteDecimal(value);
   }
-  // An integer already written in decimal; copied as it is.
-  void Decimal(std::string_view digits) {
+  // A field that needs no escaping (an integer or a measure already in
+  // decimal, or \N for NULL), copied as it stands.
+  void Verbatim(std::string_view field) {
     Separate();
-    out_.Write(digits);
+    out_.Write(field);
   }
   void Text(std::string_view value) {
     Separate();

@@ -1,35 +1,47 @@
-// A write transaction on a database, run through one of its queries: rolled
-// back when the object goes away without a successful Commit, so that a
-// command that fails or is interrupted leaves the database as it was.
+// The statements of a command that writes a database, run in one write
+// transaction: rolled back when the object goes away without a successful
+// Commit, so that a command that fails or is interrupted leaves the
+// database as it was. Every failed statement is reported here, naming the
+// file: "<step> in '<path>' failed: <engine message>"; while the command is
+// being interrupted nothing is reported, since the command's own line says
+// that it stopped.
 #ifndef VEXMOR_DB_WRITE_TRANSACTION_H_
 #define VEXMOR_DB_WRITE_TRANSACTION_H_
 
+#include <string>
+
 #include "db/query.h"
+
+class InterruptWatch;
 
 class WriteTransaction {
  public:
-  // REQUIRES: `query` outlives this object (declare this after it).
-  explicit WriteTransaction(Query* query) : query_(query) {}
-  ~WriteTransaction() {
-    if (open_) query_->Execute("ROLLBACK;");
-  }
+  // REQUIRES: `database`, `path` and `watch` outlive this object.
+  WriteTransaction(Database* database, const char* path, const InterruptWatch* watch);
+  ~WriteTransaction();
   WriteTransaction(const WriteTransaction&) = delete;
   WriteTransaction& operator=(const WriteTransaction&) = delete;
 
-  // False, with the engine's message in the query's LastError, when the
-  // statement fails.
-  bool Begin() {
-    open_ = query_->Execute("BEGIN;");
-    return open_;
-  }
-  bool Commit() {
-    if (!query_->Execute("COMMIT;")) return false;
-    open_ = false;
-    return true;
-  }
+  bool Begin();
+  // `step` names what is committed: "committing the import".
+  bool Commit(const char* step);
+
+  // Runs `sql`; `step` names it in the report of a failure.
+  bool Run(const char* step, const std::string& sql);
+  // Runs a CREATE statement; a table or index that is already there counts
+  // as created.
+  bool CreateUnlessExists(const char* sql);
+  // Drops `table`; a table that is not there counts as dropped.
+  bool DropUnlessMissing(const char* table, const char* step);
+
+  // Reports the failure of `step` with the engine's `message` and returns
+  // false; for the statements a command runs outside this object.
+  bool Failed(const char* step, const std::string& message) const;
 
  private:
-  Query* query_;
+  Query query_;
+  const char* path_;
+  const InterruptWatch* watch_;
   bool open_ = false;
 };
 

@@ -31,13 +31,13 @@ class OutputFile {
   // Opens the file at `path` for appending after its last byte, or, when no
   // file of that name exists, creates it exclusively with mode 0666 less the
   // umask. Existing bytes are never overwritten. A regular file is opened
-  // with read and write access, as the transaction file always has been
-  // opened; a file that is read-only to the user is refused, not appended
-  // to. Anything else (a pipe, a FIFO, a device) is opened write-only, so
-  // that a pipe whose reader is gone fails the write with EPIPE. A FIFO
-  // that nobody reads yet is waited for, as any writer waits, after the
-  // status line "Waiting for a reader of '<path>'..."; an interrupt ends
-  // the wait (false, not reported: the command says it stopped).
+  // with read and write access: a file that is read-only to the user is
+  // refused, not appended to. Anything else (a pipe, a FIFO, a device) is
+  // opened write-only, so that a pipe whose reader is gone fails the write
+  // with EPIPE. A FIFO that nobody reads yet is waited for, as any writer
+  // waits, after the status line "Waiting for a reader of '<path>'..."; an
+  // interrupt ends the wait (false, not reported: the command says it
+  // stopped).
   bool OpenForAppend(const std::string& path);
 
   // The file's length when OpenForAppend opened it, which is where the new

@@ -12,9 +12,7 @@
 #include "base/status_line.h"
 #include "db/database.h"
 #include "db/database_file.h"
-#include "db/engine_message.h"
 #include "db/field_key_table.h"
-#include "db/query.h"
 #include "db/result_table.h"
 #include "db/staging_file.h"
 #include "db/write_transaction.h"
@@ -32,16 +30,18 @@ class ResultImport {
  public:
   ResultImport(const CommandArgs& args, const ImportFormat& format)
       : format_(format), result_path_(args.InFile()), mining_path_(args.OutFile()),
-        query_(&database_), rows_(&keys_, &elements_, &records_),
+        rows_(&keys_, &elements_, &records_),
         catalogue_missing_(false) {}
 
   int Run() {
     if (!reader_.Open(result_path_) || !OpenMining() || !ReadCatalogue()) return Stop();
-    if (!Begin() || !CreateUnlessExists(format_.create_element_table) ||
-        !CreateUnlessExists(format_.create_record_table) || !CreateView() ||
+    if (!transaction_.Begin() ||
+        !transaction_.CreateUnlessExists(format_.create_element_table) ||
+        !transaction_.CreateUnlessExists(format_.create_record_table) || !CreateView() ||
         !ReadRecordOffset() || !CreateStagingFiles())
       return Stop();
-    if (!Transform() || !FoundRecords() || !Load() || !CreateIndexes() || !Commit())
+    if (!Transform() || !FoundRecords() || !Load() || !CreateIndexes() ||
+        !transaction_.Commit("committing the import"))
       return Stop();
     new_mining_.Keep();
     Warn();
@@ -50,18 +50,8 @@ class ResultImport {
 
  private:
   int Stop() {
-    if (watch_.Interrupted()) {
-      LogError("import of '%s' interrupted; '%s' left as it was", result_path_,
-               mining_path_);
-      return kExitInterrupted;
-    }
-    return kExitFailure;
-  }
-
-  bool Failed(const char* step, const std::string& message) {
-    if (!watch_.Interrupted())
-      LogError("%s in '%s' failed: %s", step, mining_path_, message.c_str());
-    return false;
+    return StoppedStatus(watch_, std::string("import of '") + result_path_ + "'",
+                         mining_path_);
   }
 
   bool OpenMining() {
@@ -84,46 +74,29 @@ class ResultImport {
   // A mining database without a catalogue still loads, with field id 0.
   bool ReadCatalogue() {
     ResultTable catalogue(&database_);
-    const bool read = catalogue.Execute("SELECT * FROM Field_Type;");
-    PrintStatus(format_.hash_message);
+    const bool read = catalogue.Execute("%s", kReadFieldTypeSql);
+    PrintStatus(format_.key_table_message);
     if (!read) {
       if (!SaysNoSuchTable(catalogue.LastError()))
-        return Failed("reading Field_Type", catalogue.LastError());
+        return transaction_.Failed("reading Field_Type", catalogue.LastError());
       catalogue_missing_ = true;
     }
     BuildFieldKeyTable(catalogue, &keys_);
     return true;
   }
 
-  bool Execute(const char* step, const std::string& sql) {
-    return query_.Execute("%s", sql.c_str()) || Failed(step, query_.LastError());
-  }
-
-  bool Begin() {
-    return transaction_.Begin() || Failed("starting a transaction", query_.LastError());
-  }
-
-  bool Commit() {
-    return transaction_.Commit() || Failed("committing the import", query_.LastError());
+  // The view names the catalogue's columns: without a catalogue there is
+  // nothing to show, and command m creates it once there is.
+  bool CreateView() {
+    return catalogue_missing_ || transaction_.CreateUnlessExists(format_.create_view);
   }
 
   // The tables and indexes exist on every import but the first into a
   // database; the new rows join the existing ones.
-  bool CreateUnlessExists(const char* sql) {
-    if (query_.Execute("%s", sql) || SaysAlreadyExists(query_.LastError())) return true;
-    return Failed(sql, query_.LastError());
-  }
-
-  // The view names the catalogue's columns: without a catalogue there is
-  // nothing to show, and command m creates it once there is.
-  bool CreateView() {
-    return catalogue_missing_ || CreateUnlessExists(format_.create_view);
-  }
-
   bool CreateIndexes() {
     PrintStatus("Creating indexes...\n");
     for (const char* sql : format_.create_indexes) {
-      if (!CreateUnlessExists(sql)) return false;
+      if (!transaction_.CreateUnlessExists(sql)) return false;
     }
     return true;
   }
@@ -134,10 +107,10 @@ class ResultImport {
   bool ReadRecordOffset() {
     ResultTable highest(&database_);
     if (!highest.Execute("SELECT ID FROM %s LIMIT 1;", format_.record_table))
-      return Failed("reading the record ids", highest.LastError());
+      return transaction_.Failed("reading the record ids", highest.LastError());
     if (highest.RowCount() == 0) return true;
     if (!highest.Execute("SELECT max(ID) FROM %s;", format_.record_table))
-      return Failed("reading the highest record id", highest.LastError());
+      return transaction_.Failed("reading the highest record id", highest.LastError());
     record_offset_ = LeadingInteger(highest.Cell(0, 0));
     return true;
   }
@@ -151,8 +124,8 @@ class ResultImport {
     while (!watch_.Interrupted() && reader_.ReadLine(&line)) {
       TransformLine(line, reader_.ended(), counter, &tokens);
       ++counter;
-      // The count reported is the next record's number, as it always has
-      // been: the first progress line follows the 49999th record.
+      // The count reported is the next record's number: the first progress
+      // line follows the 49999th record.
       ReportProgress(counter);
     }
     lines_read_ = counter - 1;
@@ -181,7 +154,7 @@ class ResultImport {
       return;
     }
     TokenizeLine(line, tokens);
-    Figures figures;
+    LineFigures figures;
     switch (ReadRecordLine(*tokens, format_.grammar, &figures)) {
       case LineReading::kRecord:
         if (ended || figures.closed) break;
@@ -241,12 +214,12 @@ class ResultImport {
 
   bool Load() {
     PrintStatus(format_.copy_elements_message);
-    if (!Execute("loading the staging file",
-                 elements_.CopyStatement(format_.element_table, format_.path_quote)))
+    if (!transaction_.Run("loading the staging file",
+                          elements_.CopyStatement(format_.element_table, format_.path_quote)))
       return false;
     PrintStatus(format_.copy_records_message);
-    return Execute("loading the staging file",
-                   records_.CopyStatement(format_.record_table, format_.path_quote));
+    return transaction_.Run("loading the staging file",
+                            records_.CopyStatement(format_.record_table, format_.path_quote));
   }
 
   void Warn() {
@@ -274,8 +247,7 @@ class ResultImport {
   LineReader reader_;
   NewDatabaseFile new_mining_;  // before database_: removed after it closes
   Database database_{""};
-  Query query_;
-  WriteTransaction transaction_{&query_};
+  WriteTransaction transaction_{&database_, mining_path_, &watch_};
   InterruptWatch watch_;  // from the start: an early signal stops the import too
   FieldKeyTable keys_;
   StagingFile elements_;
@@ -309,12 +281,12 @@ RecordRows::Item RecordRows::Translate(std::string_view token) {
   const ItemToken item = SplitItemToken(token);
   Item translated{keys_->Lookup(item.key).text, item.value};
   switch (DecodeItemText(item.value, &decoded_)) {
-    case Decoded::kPlain:
+    case ItemTextDecoding::kPlain:
       break;
-    case Decoded::kDecoded:
+    case ItemTextDecoding::kDecoded:
       translated.value = decoded_;
       break;
-    case Decoded::kMalformed:
+    case ItemTextDecoding::kMalformed:
       ++malformed_;
       break;
   }
@@ -323,8 +295,8 @@ RecordRows::Item RecordRows::Translate(std::string_view token) {
 
 void RecordRows::WriteElement(std::string_view token) {
   const Item item = Translate(token);
-  elements_->Decimal(id_);
-  elements_->Decimal(item.field_id);
+  elements_->Verbatim(id_);
+  elements_->Verbatim(item.field_id);
   elements_->Text(item.value);
   elements_->EndRow();
 }

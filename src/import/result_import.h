@@ -51,29 +51,33 @@ class RecordRows {
   int64_t malformed_ = 0;
 };
 
-// What one import format brings to the shared sequence.
+// What one import format brings to the shared sequence; each format sets
+// every field by name (import/store_results.cc).
 struct ImportFormat {
-  RecordGrammar grammar;              // what a line of this format holds
-  const char* record_name;            // "a rule", "an itemset": for messages
-  const char* records;                // "rules", "itemsets"
-  const char* other_records;          // what the other format loads
-  const char* other_format;           // the format argument that loads those
-  const char* element_table;          // loaded from the element staging file
-  const char* record_table;           // its ID column numbers the records
-  const char* create_element_table;   // CREATE TABLE statements, run in order
-  const char* create_record_table;
-  const char* create_view;            // the record's view (db/result_views.h)
-  const char* element_prefix;         // staging file name prefixes
-  const char* record_prefix;
-  char path_quote;                    // quotes the staging path in COPY
-  const char* hash_message;           // status lines; null prints nothing
-  const char* transform_message;
-  const char* copy_elements_message;
-  const char* copy_records_message;
-  const char* create_indexes[2];      // run in order
+  RecordGrammar grammar{};                    // what a line of this format holds
+  const char* record_name = nullptr;          // "a rule", "an itemset": for messages
+  const char* records = nullptr;              // "rules", "itemsets"
+  const char* other_records = nullptr;        // what the other format loads
+  const char* other_format = nullptr;         // the format argument that loads those
+  const char* element_table = nullptr;        // loaded from the element staging file
+  const char* record_table = nullptr;         // its ID column numbers the records
+  const char* create_element_table = nullptr; // CREATE TABLE statements, run in order
+  const char* create_record_table = nullptr;
+  const char* create_view = nullptr;          // the record's view (db/result_views.h)
+  const char* element_prefix = nullptr;       // staging file name prefixes
+  const char* record_prefix = nullptr;
+  char path_quote = '\'';                     // quotes the staging path in COPY
+  // Status lines; null prints nothing. The first follows the reading of
+  // the catalogue into the field key table.
+  const char* key_table_message = nullptr;
+  const char* transform_message = nullptr;
+  const char* copy_elements_message = nullptr;
+  const char* copy_records_message = nullptr;
+  const char* create_indexes[2] = {nullptr, nullptr};  // run in order
   // Writes the rows of one record: its items are the tokens before
   // figures.first_token.
-  void (*write_record)(const LineTokens& tokens, const Figures& figures, RecordRows* rows);
+  void (*write_record)(const LineTokens& tokens, const LineFigures& figures,
+                       RecordRows* rows) = nullptr;
 };
 
 // Runs the whole import of args.InFile() into args.OutFile() and returns the

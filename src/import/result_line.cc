@@ -64,7 +64,7 @@ bool ParseFigureToken(std::string_view token, FigureToken* figure) {
 }  // namespace
 
 FigureGroup FindFigures(const LineTokens& tokens, size_t first_allowed, size_t needed,
-                        Figures* figures) {
+                        LineFigures* figures) {
   size_t first = tokens.size();
   size_t opening = tokens.size();  // the last token of the run that opens
   FigureToken figure;
@@ -73,7 +73,7 @@ FigureGroup FindFigures(const LineTokens& tokens, size_t first_allowed, size_t n
     if (figure.opens && opening == tokens.size()) opening = first;
   }
   if (opening != tokens.size()) first = opening;
-  *figures = Figures();
+  *figures = LineFigures();
   figures->first_token = first;
   const size_t numbers = tokens.size() - first;
   for (size_t i = 0; i < numbers; ++i) {
@@ -90,7 +90,7 @@ FigureGroup FindFigures(const LineTokens& tokens, size_t first_allowed, size_t n
 }
 
 LineReading ReadRecordLine(const LineTokens& tokens, const RecordGrammar& grammar,
-                           Figures* figures) {
+                           LineFigures* figures) {
   if (tokens.empty()) return LineReading::kBlank;
   for (size_t i = 0; i < tokens.size(); ++i) {
     if (tokens[i] == "<-" && i != 1) return LineReading::kMisplacedArrow;

@@ -13,7 +13,7 @@
 // options give it: "(12.5%, 80.0%)", "(12.5, 80.0)", "12.5%, 80.0%",
 // "(21.8%/109, 93.6%)" (with an absolute count), "(21.8%, 93.6%, 102.4%)"
 // (with an evaluation measure), "(20.6)", "7%" ...
-struct Figures {
+struct LineFigures {
   size_t first_token = 0;  // the tokens before it are the line's items
   std::string_view figure[2];  // the first two numbers, without '%'; empty
                                // when the group holds fewer
@@ -33,7 +33,7 @@ enum class FigureGroup {
 // token of the run opens with '(', the group starts at the last such token.
 // A group that opens with '(' must close with ')', and none ends with ','.
 FigureGroup FindFigures(const LineTokens& tokens, size_t first_allowed, size_t needed,
-                        Figures* figures);
+                        LineFigures* figures);
 
 // The two kinds of line apriori writes, told apart by "<-": a rule line is
 // the head item, "<-", the body items and the figures (support, then
@@ -60,6 +60,6 @@ enum class LineReading {
 // for kRecord. A line of the other grammar is kOtherKind only when it is a
 // whole record of that grammar; else it reads as what it lacks.
 LineReading ReadRecordLine(const LineTokens& tokens, const RecordGrammar& grammar,
-                           Figures* figures);
+                           LineFigures* figures);
 
 #endif  // VEXMOR_IMPORT_RESULT_LINE_H_

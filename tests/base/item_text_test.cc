@@ -41,14 +41,14 @@ void ExpectRoundTrip(const std::string& text, ItemText kind) {
     EXPECT_FALSE(BreaksItem(static_cast<unsigned char>(c), kind)) << "'" << encoded << "'";
   std::string decoded = "untouched";
   switch (DecodeItemText(encoded, &decoded)) {
-    case Decoded::kPlain:
+    case ItemTextDecoding::kPlain:
       EXPECT_EQ(encoded, text);
       EXPECT_EQ(decoded, "untouched");
       break;
-    case Decoded::kDecoded:
+    case ItemTextDecoding::kDecoded:
       EXPECT_EQ(decoded, text) << "'" << encoded << "'";
       break;
-    case Decoded::kMalformed:
+    case ItemTextDecoding::kMalformed:
       ADD_FAILURE() << "'" << text << "' encoded as malformed '" << encoded << "'";
       break;
   }
@@ -128,39 +128,39 @@ TEST(ItemTextTest, RandomTextsComeBack) {
 TEST(ItemTextTest, DecodingAnswersPlainDecodedOrMalformed) {
   const struct {
     std::string text;
-    Decoded answer;
+    ItemTextDecoding answer;
     std::string decoded;  // for kDecoded
   } cases[] = {
-      {"", Decoded::kPlain, ""},
-      {"%", Decoded::kPlain, ""},
-      {"%2", Decoded::kPlain, ""},
-      {"%20", Decoded::kPlain, ""},
-      {"a%%b", Decoded::kPlain, ""},
-      {"%%", Decoded::kDecoded, ""},
-      {"%%a%20b", Decoded::kDecoded, "a b"},
-      {"%%%2c%2C", Decoded::kDecoded, ",,"},  // either case of hex digit
-      {"%%%41", Decoded::kDecoded, "A"},      // a byte that needs no escape
-      {"%%a b,c", Decoded::kDecoded, "a b,c"},  // unescaped bytes stand as they are
-      {"%%%25%25", Decoded::kDecoded, "%%"},
-      {"%%%FF%80%01", Decoded::kDecoded, "\xff\x80\x01"},
-      {"%%%", Decoded::kMalformed, ""},
-      {"%%a%", Decoded::kMalformed, ""},
-      {"%%%2", Decoded::kMalformed, ""},
-      {"%%a%2", Decoded::kMalformed, ""},
-      {"%%%G0", Decoded::kMalformed, ""},
-      {"%%%0G", Decoded::kMalformed, ""},
-      {"%%%-1", Decoded::kMalformed, ""},
-      {"%% %x1", Decoded::kMalformed, ""},
-      {"%%%00", Decoded::kMalformed, ""},
-      {"%%a%00b", Decoded::kMalformed, ""},
+      {"", ItemTextDecoding::kPlain, ""},
+      {"%", ItemTextDecoding::kPlain, ""},
+      {"%2", ItemTextDecoding::kPlain, ""},
+      {"%20", ItemTextDecoding::kPlain, ""},
+      {"a%%b", ItemTextDecoding::kPlain, ""},
+      {"%%", ItemTextDecoding::kDecoded, ""},
+      {"%%a%20b", ItemTextDecoding::kDecoded, "a b"},
+      {"%%%2c%2C", ItemTextDecoding::kDecoded, ",,"},  // either case of hex digit
+      {"%%%41", ItemTextDecoding::kDecoded, "A"},      // a byte that needs no escape
+      {"%%a b,c", ItemTextDecoding::kDecoded, "a b,c"},  // unescaped bytes stand as they are
+      {"%%%25%25", ItemTextDecoding::kDecoded, "%%"},
+      {"%%%FF%80%01", ItemTextDecoding::kDecoded, "\xff\x80\x01"},
+      {"%%%", ItemTextDecoding::kMalformed, ""},
+      {"%%a%", ItemTextDecoding::kMalformed, ""},
+      {"%%%2", ItemTextDecoding::kMalformed, ""},
+      {"%%a%2", ItemTextDecoding::kMalformed, ""},
+      {"%%%G0", ItemTextDecoding::kMalformed, ""},
+      {"%%%0G", ItemTextDecoding::kMalformed, ""},
+      {"%%%-1", ItemTextDecoding::kMalformed, ""},
+      {"%% %x1", ItemTextDecoding::kMalformed, ""},
+      {"%%%00", ItemTextDecoding::kMalformed, ""},
+      {"%%a%00b", ItemTextDecoding::kMalformed, ""},
   };
   for (const auto& c : cases) {
     std::string decoded = "untouched";
     EXPECT_EQ(DecodeItemText(c.text, &decoded), c.answer) << "'" << c.text << "'";
-    if (c.answer == Decoded::kDecoded) {
+    if (c.answer == ItemTextDecoding::kDecoded) {
       EXPECT_EQ(decoded, c.decoded) << "'" << c.text << "'";
     }
-    if (c.answer == Decoded::kPlain) {
+    if (c.answer == ItemTextDecoding::kPlain) {
       EXPECT_EQ(decoded, "untouched") << "'" << c.text << "'";
     }
   }

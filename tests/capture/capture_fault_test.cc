@@ -286,6 +286,8 @@ TEST_F(CaptureFaultTest, InterruptedMergeLeavesTheMiningDatabaseAsItWas) {
     EXPECT_TRUE(HasErrorLine(ReadFile(err), "merging the catalogue of 'capture.db' into '" +
                                                 mining + "' interrupted; '" + mining +
                                                 "' left as it was")) << ReadFile(err);
+    // The statement the signal cut short is not a failure of its own.
+    EXPECT_EQ(ReadFile(err).find("failed"), std::string::npos) << ReadFile(err);
     if (mining == "merged.db")
       EXPECT_TRUE(ReadFile(dir_.File(mining)) == before);
     else

@@ -102,6 +102,8 @@ TEST_F(DatabaseFileFaultTest, MixedUpPathsAreRefusedAndLeftAsTheyWere) {
       {{"s", "rules.txt", ":memory:", "0"}, "mining database ':memory:' " + memory_tail},
       {{"c", "capture.db", ":memory:"}, "mining database ':memory:' " + memory_tail},
       {{"e", ":memory:", "tx.txt"}, "capture database ':memory:' " + memory_tail},
+      {{"c", "capture.db", "tx.txt/mining.db"},
+       "can't open mining database 'tx.txt/mining.db' (error 20: not a directory)"},
   };
   const Snapshot before = Files();
   for (const auto& c : cases) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
+#include "base/interrupt.h"
 #include "db/database.h"
 #include "test_util.h"
 
@@ -56,6 +59,21 @@ TEST_F(ResultTableTest, FailureDropsTheEarlierResultAndChangesNothing) {
   EXPECT_EQ(table.ColumnIndex("Protocol"), -1);
   EXPECT_EQ(Rows(path_, "SELECT * FROM Field_Type"),
             (std::vector<std::string>{"7|TCP|port", "8|<null>|x"}));
+}
+
+// The engine's table call reads a statement its progress callback stopped
+// as a success without rows; the interrupt must show as a failure instead.
+TEST_F(ResultTableTest, StatementStoppedOnInterruptFails) {
+  ResultTable table(&database_);
+  database_.StopOnInterrupt(true);
+  const InterruptWatch watch;
+  std::raise(SIGINT);
+  ASSERT_TRUE(watch.Interrupted());
+  EXPECT_FALSE(table.Execute("SELECT count(*) FROM Field_Type a, Field_Type b, Field_Type c, "
+                             "Field_Type d, Field_Type e, Field_Type f, Field_Type g, "
+                             "Field_Type h, Field_Type i, Field_Type j;"));
+  EXPECT_EQ(table.LastError(), "interrupted");
+  EXPECT_EQ(table.RowCount(), 0);
 }
 
 }  // namespace

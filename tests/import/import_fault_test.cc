@@ -143,14 +143,21 @@ TEST_F(ImportFaultTest, InterruptedImportLeavesNothingBehind) {
   // The line loop begins once the staging files are made.
   for (const char* under_way : {"Transforming...\n", "Copying elements...\n"}) {
     Pipe out;
+    const std::string err_path = dir_.File("err.txt");
     const int pid = StartVexmor({"s", "big.txt", "mining.db", "0"}, dir_.path(),
-                                {{"TMPDIR", tmp_}}, out.WritePath());
+                                {{"TMPDIR", tmp_}}, out.WritePath(), err_path);
     out.CloseWrite();
     std::string seen;
     EXPECT_TRUE(WaitForText(out.read_fd(), under_way, &seen)) << seen;
     EXPECT_EQ(ListDir(tmp_).size(), 2u);
     kill(pid, SIGINT);
     EXPECT_EQ(WaitForExit(pid), 130) << seen + ReadUpTo(out.read_fd());
+    // One line says that the import stopped; the statement the signal cut
+    // short is not a failure of its own.
+    const std::string err = ReadFile(err_path);
+    EXPECT_TRUE(HasErrorLine(err, "import of 'big.txt' interrupted; 'mining.db' "
+                                  "left as it was")) << err;
+    EXPECT_EQ(err.find("failed"), std::string::npos) << err;
     EXPECT_TRUE(ListDir(tmp_).empty());
     EXPECT_EQ(Content(), before);
   }

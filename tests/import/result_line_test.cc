@@ -37,7 +37,7 @@ TEST(ResultLineTest, FigureGroupsAreFoundByContent) {
   LineTokens tokens;
   for (const auto& c : cases) {
     TokenizeLine(c.line, &tokens);
-    Figures figures;
+    LineFigures figures;
     ASSERT_EQ(FindFigures(tokens, 0, c.needed, &figures), c.group) << c.line;
     if (c.group != kFound) continue;
     EXPECT_EQ(figures.first_token, c.first_token) << c.line;

@@ -1,9 +1,8 @@
-#include "capture/export_run.h"
+#include "capture/export_statements.h"
 
 #include <cinttypes>
 
 #include "base/log.h"
-#include "capture/line_sink.h"
 #include "db/query.h"
 
 bool RunStatement(Query* query, const char* sql, const char* what, const char* capture) {
@@ -17,11 +16,4 @@ bool ReportReadFailure(const Query& query, const char* capture, int64_t lines) {
   LogError("reading '%s' failed after %" PRId64 " transactions: %s", capture, lines,
            query.LastError().c_str());
   return true;
-}
-
-void BeginLine(const char* id, const char* duration, const char* bytes_count,
-               const char* packets_count, LineSink* sink) {
-  sink->BeginLine(id);
-  WriteLineHead(duration, ComputePacketFigures(bytes_count, packets_count), packets_count,
-                sink);
 }

@@ -1,0 +1,45 @@
+#include "db/write_transaction.h"
+
+#include "base/interrupt.h"
+#include "base/log.h"
+#include "db/database.h"
+
+WriteTransaction::WriteTransaction(Database* database, const char* path,
+                                   const InterruptWatch* watch)
+    : query_(database), path_(path), watch_(watch) {}
+
+WriteTransaction::~WriteTransaction() {
+  if (open_) query_.Execute("ROLLBACK;");
+}
+
+bool WriteTransaction::Begin() {
+  open_ = query_.Execute("BEGIN;");
+  return open_ || Failed("starting a transaction", query_.LastError());
+}
+
+bool WriteTransaction::Commit(const char* step) {
+  if (!query_.Execute("COMMIT;")) return Failed(step, query_.LastError());
+  open_ = false;
+  return true;
+}
+
+bool WriteTransaction::Run(const char* step, const std::string& sql) {
+  return query_.Execute("%s", sql.c_str()) || Failed(step, query_.LastError());
+}
+
+bool WriteTransaction::CreateUnlessExists(const char* sql) {
+  if (query_.Execute("%s", sql) || SaysAlreadyExists(query_.LastError())) return true;
+  return Failed(sql, query_.LastError());
+}
+
+bool WriteTransaction::DropUnlessMissing(const char* table, const char* step) {
+  if (query_.Execute("DROP TABLE %s;", table) || SaysNoSuchTable(query_.LastError()))
+    return true;
+  return Failed(step, query_.LastError());
+}
+
+bool WriteTransaction::Failed(const char* step, const std::string& message) const {
+  if (!watch_->Interrupted())
+    LogError("%s in '%s' failed: %s", step, path_, message.c_str());
+  return false;
+}
