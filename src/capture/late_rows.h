@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "capture/transaction_line.h"
@@ -34,8 +35,11 @@ class LateRows {
   bool closed() const { return closed_; }
   int64_t rows_before() const { return rows_before_; }
 
-  // Writes the items of the late rows owned by `id` (in their stored
-  // order) to `sink` and counts them in `counts`.
+  // The items of the late rows owned by `id` (null for SQL NULL), in their
+  // stored order, counted in `counts`; empty when it owns none.
+  std::string_view ItemsFor(const char* id, ItemCounts* counts);
+
+  // Writes ItemsFor(id, counts) to `sink`.
   void WriteFor(const char* id, LineSink* sink, ItemCounts* counts);
 
   // Late rows that no WriteFor placed: they name no transaction.

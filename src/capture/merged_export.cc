@@ -108,8 +108,16 @@ Outcome ExportMerged(Database* database, Query* transactions, Query* elements,
           if (!WriteBlock(older, sink, watch, late, run)) return Outcome::kStopped;
           std::swap(older, newer);
           if (!Refill(&newer, transactions, &ids)) return Outcome::kStopped;
-          if (newer.size() == 0)
-            return late->closed() ? Outcome::kNotGrouped : CollectLate(elements, rows, late);
+          if (newer.size() == 0) {
+            if (late->closed()) return Outcome::kNotGrouped;
+            // With every line out, the late rows may be inserted into the
+            // lines without a second merge, which then is not there to
+            // find an ID held twice.
+            if (!WriteBlock(older, sink, watch, late, run)) return Outcome::kStopped;
+            const Outcome outcome = CollectLate(elements, rows, late);
+            return outcome == Outcome::kLate && !ids.CheckUnique() ? Outcome::kStopped
+                                                                   : outcome;
+          }
         } while ((row = newer.Find(owner)) < 0);
         block = &newer;
       }
