@@ -1,9 +1,10 @@
 // Element rows that the merge meets after it has written every line: rows
 // stored after their transaction's place (a live capture's late
 // observations of a long flow), and rows that name no transaction. They are
-// held in memory, within a budget, so that a second merge can place each at
-// the end of its transaction's line (they come after the line's other rows
-// in stored order) instead of the indexed way copying every element row.
+// held in memory, within a budget, so that each goes to the end of its
+// transaction's line (they come after the line's other rows in stored
+// order), inserted into the written line or placed by a second merge,
+// instead of the indexed way copying every element row.
 #ifndef VEXMOR_CAPTURE_LATE_ROWS_H_
 #define VEXMOR_CAPTURE_LATE_ROWS_H_
 

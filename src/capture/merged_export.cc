@@ -77,8 +77,8 @@ Outcome CollectLate(Query* elements, int64_t rows_before, LateRows* late) {
 // element row of a later block arrives. An element row that names no
 // transaction of the held blocks nor of any later one belongs to a
 // transaction written out already, or to none: it and every row after it
-// are late rows, and the second merge stops before them and adds them at
-// the ends of their lines. It reports kNotGrouped when the window's items
+// are late rows, which go to the ends of their lines: inserted by the
+// caller, or added by a second merge that stops before them. It reports kNotGrouped when the window's items
 // or the late rows outgrow their budgets; the lines written by then are
 // incomplete.
 Outcome ExportMerged(Database* database, Query* transactions, Query* elements,
