@@ -1,9 +1,11 @@
 #include "capture/capture_reader.h"
 
+#include "base/interrupt.h"
 #include "base/status_line.h"
 #include "capture/export_statements.h"
 #include "capture/indexed_export.h"
 #include "capture/late_rows.h"
+#include "capture/line_sink.h"
 #include "capture/merged_export.h"
 #include "db/database_file.h"
 
@@ -29,12 +31,34 @@ bool CaptureReader::ReadFailed(const ExportCounts& run) {
   return true;
 }
 
+bool CaptureReader::InsertLateRows(LineSink* sink, const InterruptWatch& watch,
+                                   LateRows* late, ExportCounts* run) {
+  Query ids(&database_);
+  if (!RunStatement(&ids, kTransactionIdSql, "transactions", path_)) return false;
+  std::vector<OutputFile::LineInsertion> insertions;
+  for (int64_t line = 0; !ids.Eof(); ids.Next(), ++line) {
+    if (watch.Interrupted()) return false;
+    const std::string_view items = late->ItemsFor(ids.Value(0), &run->items);
+    if (!items.empty()) insertions.push_back({line, items});
+  }
+  if (ReportReadFailure(ids, path_, run->lines)) return false;
+  run->orphans = late->unplaced();
+  return sink->InsertAtLineEnds(insertions);
+}
+
 ExportOutcome CaptureReader::Read(LineSink* sink, const std::function<bool()>& take_back,
                             const InterruptWatch& watch, ExportCounts* run) {
   LateRows late;
   ExportOutcome outcome = ExportMerged(&database_, &transactions_, &elements_, sink, watch, path_,
                                  &late, run);
   if (ReadFailed(*run)) return ExportOutcome::kStopped;
+  if (outcome == ExportOutcome::kLate && sink->can_insert()) {
+    transactions_.Finalize();
+    elements_.Finalize();
+    PrintStatus("Element rows stored after their transaction's place; adding them to their "
+                "lines...\n");
+    return InsertLateRows(sink, watch, &late, run) ? ExportOutcome::kExported : ExportOutcome::kStopped;
+  }
   if (outcome == ExportOutcome::kLate) {
     if (!take_back() || !RunStatements()) return ExportOutcome::kStopped;
     PrintStatus("Element rows stored after their transaction's place; placing them...\n");

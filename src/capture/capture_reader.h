@@ -12,6 +12,7 @@
 #include "db/query.h"
 
 class InterruptWatch;
+class LateRows;
 class LineSink;
 
 class CaptureReader {
@@ -23,18 +24,23 @@ class CaptureReader {
   // file, and returns false. `path` must outlive the reader.
   bool Open(const char* path);
 
-  // Delivers every transaction's line to `sink`. When the lines delivered
-  // so far turn out incomplete (element rows stored after their
-  // transaction's place, or a layout the merge cannot follow), `take_back`
-  // undoes them (false when it cannot, which stops the reading) and the
-  // lines are delivered again: by a second merge that places the late rows,
-  // or by the indexed join. kStopped after reporting a failure, or when
+  // Delivers every transaction's line to `sink`. Element rows stored after
+  // their transaction's place are inserted at the ends of their lines when
+  // the sink can take that. Otherwise, when the lines delivered so far turn
+  // out incomplete (such rows, or a layout the merge cannot follow),
+  // `take_back` undoes them (false when it cannot, which stops the reading)
+  // and the lines are delivered again: by a second merge that places the
+  // late rows, or by the indexed join. kStopped after reporting a failure, or when
   // interrupted. REQUIRES: Open succeeded; called once.
   ExportOutcome Read(LineSink* sink, const std::function<bool()>& take_back,
                const InterruptWatch& watch, ExportCounts* run);
 
  private:
   bool RunStatements();
+  // Inserts the late rows into the lines of `sink` by a scan of the
+  // transaction IDs, which says which line each ID has.
+  bool InsertLateRows(LineSink* sink, const InterruptWatch& watch, LateRows* late,
+                      ExportCounts* run);
   // True, after reporting it, when a statement failed part-way; the
   // statements are finalized then.
   bool ReadFailed(const ExportCounts& run);

@@ -11,7 +11,7 @@
 enum class ExportOutcome {
   kExported,    // every line written
   kNotGrouped,  // the layout defeats the merge: the indexed way exports it
-  kLate,        // element rows lie after their transaction's place: a second merge
+  kLate,        // element rows lie after their transaction's place: inserted later
   kStopped,     // interrupted, a statement failed, or the file cannot be written
 };
 

@@ -41,16 +41,21 @@ bool LateRows::Add(const char* owner, const char* protocol, const char* field,
   return bytes_ <= kBudget;
 }
 
-void LateRows::WriteFor(const char* id, LineSink* sink, ItemCounts* counts) {
-  if (id == nullptr || owners_.empty()) return;
+std::string_view LateRows::ItemsFor(const char* id, ItemCounts* counts) {
+  if (id == nullptr || owners_.empty()) return {};
   key_.assign(id);
   const auto found = owners_.find(key_);
-  if (found == owners_.end()) return;
+  if (found == owners_.end()) return {};
   Owned& owned = found->second;
-  sink->Write(owned.items);
   counts->untyped += owned.counts.untyped;
   counts->too_long += owned.counts.too_long;
   owned.placed = true;
+  return owned.items;
+}
+
+void LateRows::WriteFor(const char* id, LineSink* sink, ItemCounts* counts) {
+  const std::string_view items = ItemsFor(id, counts);
+  if (!items.empty()) sink->Write(items);
 }
 
 int64_t LateRows::unplaced() const {

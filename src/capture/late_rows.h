@@ -1,15 +1,17 @@
 // Element rows that the merge meets after it has written every line: rows
 // stored after their transaction's place (a live capture's late
 // observations of a long flow), and rows that name no transaction. They are
-// held in memory, within a budget, so that a second merge can place each at
-// the end of its transaction's line (they come after the line's other rows
-// in stored order) instead of the indexed way copying every element row.
+// held in memory, within a budget, so that each goes to the end of its
+// transaction's line (they come after the line's other rows in stored
+// order), inserted into the written line or placed by a second merge,
+// instead of the indexed way copying every element row.
 #ifndef VEXMOR_CAPTURE_LATE_ROWS_H_
 #define VEXMOR_CAPTURE_LATE_ROWS_H_
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "capture/transaction_line.h"
@@ -34,8 +36,11 @@ class LateRows {
   bool closed() const { return closed_; }
   int64_t rows_before() const { return rows_before_; }
 
-  // Writes the items of the late rows owned by `id` (in their stored
-  // order) to `sink` and counts them in `counts`.
+  // The items of the late rows owned by `id` (null for SQL NULL), in their
+  // stored order, counted in `counts`; empty when it owns none.
+  std::string_view ItemsFor(const char* id, ItemCounts* counts);
+
+  // Writes ItemsFor(id, counts) to `sink`.
   void WriteFor(const char* id, LineSink* sink, ItemCounts* counts);
 
   // Late rows that no WriteFor placed: they name no transaction.

@@ -6,6 +6,7 @@
 #define VEXMOR_CAPTURE_LINE_SINK_H_
 
 #include <string_view>
+#include <vector>
 
 #include "file/output_file.h"
 
@@ -24,6 +25,13 @@ class LineSink {
   // False once the sink takes no more lines (its file failed); the export
   // then stops between lines.
   virtual bool ok() const = 0;
+
+  // True when lines delivered already can take more bytes before their
+  // ends (InsertAtLineEnds), so that items found late need not send every
+  // line again.
+  virtual bool can_insert() const { return false; }
+  // See OutputFile::InsertAtLineEnds. REQUIRES: can_insert().
+  virtual bool InsertAtLineEnds(const std::vector<OutputFile::LineInsertion>&) { return false; }
 };
 
 // The lines written to a transaction file.
@@ -36,6 +44,10 @@ class FileLineSink : public LineSink {
   void Put(char c) override { file_->Put(c); }
   void EndLine() override { file_->WriteLineEnd(); }
   bool ok() const override { return file_->ok(); }
+  bool can_insert() const override { return file_->CanRewind(); }
+  bool InsertAtLineEnds(const std::vector<OutputFile::LineInsertion>& insertions) override {
+    return file_->InsertAtLineEnds(insertions);
+  }
 
  private:
   OutputFile* file_;

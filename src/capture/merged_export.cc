@@ -78,8 +78,8 @@ ExportOutcome CollectLate(Query* elements, int64_t rows_before, LateRows* late) 
 // element row of a later block arrives. An element row that names no
 // transaction of the held blocks nor of any later one belongs to a
 // transaction written out already, or to none: it and every row after it
-// are late rows, and the second merge stops before them and adds them at
-// the ends of their lines. It reports kNotGrouped when the window's items
+// are late rows, which go to the ends of their lines: inserted by the
+// caller, or added by a second merge that stops before them. It reports kNotGrouped when the window's items
 // or the late rows outgrow their budgets; the lines written by then are
 // incomplete.
 ExportOutcome ExportMerged(Database* database, Query* transactions, Query* elements,
@@ -109,8 +109,16 @@ ExportOutcome ExportMerged(Database* database, Query* transactions, Query* eleme
           if (!WriteBlock(older, sink, watch, late, run)) return ExportOutcome::kStopped;
           std::swap(older, newer);
           if (!Refill(&newer, transactions, &ids)) return ExportOutcome::kStopped;
-          if (newer.size() == 0)
-            return late->closed() ? ExportOutcome::kNotGrouped : CollectLate(elements, rows, late);
+          if (newer.size() == 0) {
+            if (late->closed()) return ExportOutcome::kNotGrouped;
+            // With every line out, the late rows may be inserted into the
+            // lines without a second merge, which then is not there to
+            // find an ID held twice.
+            if (!WriteBlock(older, sink, watch, late, run)) return ExportOutcome::kStopped;
+            const ExportOutcome outcome = CollectLate(elements, rows, late);
+            return outcome == ExportOutcome::kLate && !ids.CheckUnique() ? ExportOutcome::kStopped
+                                                                   : outcome;
+          }
         } while ((row = newer.Find(owner)) < 0);
         block = &newer;
       }

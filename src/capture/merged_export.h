@@ -16,10 +16,10 @@ class Query;
 // element rows of `elements` (the element statement), both executed on
 // `database` and on their first row, to `sink`. kNotGrouped when the
 // layout defeats the merge; the sink then holds incomplete lines, which the caller takes back.
-// kLate when element rows come after their transaction's place: `late`
-// then holds them, and the caller takes back the lines and runs the merge
-// again with the same `late` (both statements executed afresh), which
-// places them. kStopped, reported, when a transaction ID is held by more
+// kLate when element rows come after their transaction's place: every
+// line is delivered without them and `late` holds them; the caller inserts
+// them into their lines, or takes back the lines and runs the merge again
+// with the same `late` (both statements executed afresh), which places them. kStopped, reported, when a transaction ID is held by more
 // than one transaction row (`capture` names the database in messages).
 ExportOutcome ExportMerged(Database* database, Query* transactions, Query* elements,
                      LineSink* sink, const InterruptWatch& watch, const char* capture,

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #ifdef _WIN32
 constexpr std::string_view kLineEnd = "\r\n";
@@ -89,6 +90,23 @@ class OutputFile {
   // reported). REQUIRES: a file made by CreateUnnamed.
   bool CopyTo(OutputFile* destination, int64_t* lines);
 
+  // Bytes for InsertAtLineEnds: they go before the line end of the line
+  // numbered `line`, counting from 0 the lines written since opening.
+  struct LineInsertion {
+    int64_t line;
+    std::string_view bytes;
+  };
+
+  // Flushes, then inserts the bytes of each of `insertions` (in rising
+  // order of lines, one each) before its line's end, moving up the bytes
+  // that follow it; the bytes before the first insertion stay where they
+  // are. False when the file fails or holds fewer lines (both reported) or
+  // an interrupt is requested (not reported); the file then counts as
+  // failed and holds any mixture of old and moved bytes after the first
+  // insertion's place, for Discard or Rewind to cut back.
+  // REQUIRES: CanRewind().
+  bool InsertAtLineEnds(const std::vector<LineInsertion>& insertions);
+
   // Flushes and closes; true when nothing failed since opening.
   bool Close();
 
@@ -101,6 +119,12 @@ class OutputFile {
   void WriteThrough(std::string_view bytes);
   void Drain();
   size_t Send(const char* data, size_t size);
+  bool FindLineEnds(const std::vector<LineInsertion>& insertions,
+                    std::vector<int64_t>* offsets);
+  bool MoveUp(int64_t from, int64_t to, int64_t by);
+  bool ReadAt(int64_t offset, size_t size, size_t* got);
+  bool WriteAt(std::string_view bytes, int64_t offset);
+  int64_t SeekToEnd();
 
   int fd_;
   std::string path_;

@@ -208,10 +208,9 @@ TEST_F(CaptureFaultTest, TransactionFileFailuresTakeBackWhatWasWritten) {
   }
 }
 
-// The second merge, which places rows stored after their transaction's
-// place, fails on the file's size limit after the first merge's lines were
-// taken back: the file is still as it was.
-TEST_F(CaptureFaultTest, AFailedSecondMergeTakesBackWhatItWrote) {
+// Inserting rows stored after their transaction's place into the written
+// lines fails on the file's size limit: the file is still as it was.
+TEST_F(CaptureFaultTest, AFailedInsertionTakesBackWhatTheExportWrote) {
   std::string rows = "BEGIN;";
   for (int id = 2; id <= 3000; ++id)
     rows += "INSERT INTO transactions VALUES(" + std::to_string(id) + ", 0, 0, 0, 0, 10, 1);";
@@ -226,7 +225,7 @@ TEST_F(CaptureFaultTest, AFailedSecondMergeTakesBackWhatItWrote) {
     if (existing) WriteFile(dir_.File("tx.txt"), "earlier\n");
     const RunResult run = RunVexmor({"e", "capture.db", "tx.txt"}, dir_.path(), {}, 500000);
     EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.out.find("placing them"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("adding them"), std::string::npos) << run.out;
     EXPECT_TRUE(HasErrorLine(run.err, "can't write to file descriptor")) << run.err;
     if (existing)
       EXPECT_EQ(ReadFile(dir_.File("tx.txt")), "earlier\n");
@@ -338,15 +337,16 @@ TEST_F(CaptureFaultTest, ExportRefusesATransactionIdHeldTwice) {
   }
 }
 
-// An interrupt during the second merge (once its status line is out): the
-// file is as it was.
-TEST_F(CaptureFaultTest, InterruptedSecondMergeLeavesTheFileAsItWas) {
+// An interrupt while late rows are inserted into the written lines (once
+// that step's status line is out): the file is as it was.
+TEST_F(CaptureFaultTest, InterruptedInsertionLeavesTheFileAsItWas) {
   std::string rows;
   std::string elements;
   for (int id = 2; id <= 300000; ++id) {
     rows += std::to_string(id) + ";0;0;0;0;10;1\n";
-    elements += std::to_string(id) + ";1;value\n";
+    elements += std::to_string(id) + ";1;" + std::string(200, 'v') + "\n";
   }
+  // The first line's: every written byte moves.
   elements += "1;2;late\n";
   WriteFile(dir_.File("rows.txt"), rows);
   WriteFile(dir_.File("elements.txt"), elements);
@@ -358,7 +358,7 @@ TEST_F(CaptureFaultTest, InterruptedSecondMergeLeavesTheFileAsItWas) {
   const int pid = StartVexmor({"e", "capture.db", "tx.txt"}, dir_.path(), {}, out.WritePath());
   out.CloseWrite();
   std::string seen;
-  EXPECT_TRUE(WaitForText(out.read_fd(), "placing them...\n", &seen)) << seen;
+  EXPECT_TRUE(WaitForText(out.read_fd(), "adding them to their lines...\n", &seen)) << seen;
   kill(pid, SIGINT);
   EXPECT_EQ(WaitForExit(pid), 130);
   EXPECT_EQ(ReadFile(dir_.File("tx.txt")), "earlier\n");

@@ -192,12 +192,12 @@ std::string WarningsOf(size_t items, size_t width) {
 // The way an export took, from its status lines.
 std::string WayOf(const RunResult& run) {
   if (run.out.find("indexing") != std::string::npos) return "indexed";
-  if (run.out.find("placing") != std::string::npos) return "second merge";
+  if (run.out.find("adding them") != std::string::npos) return "inserted";
   return "merge";
 }
 
 // Rows mixed over concurrent transactions stay within the merge's window;
-// rows stored after their transaction's place go to a second merge while
+// rows stored after their transaction's place are inserted into their lines while
 // they fit its budget; the indexed way takes the rest.
 TEST_F(ExtractTransactionsTest, EveryLayoutExportsLikeTheGroupedOne) {
   // More transactions than one block of the merge holds.
@@ -209,9 +209,9 @@ TEST_F(ExtractTransactionsTest, EveryLayoutExportsLikeTheGroupedOne) {
     const char* way;
   } cases[] = {
       {Layout::kMixedWindows, 0, "merge"},
-      {Layout::kFarRows, 0, "second merge"},
-      {Layout::kFarRows, 1000, "second merge"},
-      {Layout::kReversedGroups, 0, "second merge"},
+      {Layout::kFarRows, 0, "inserted"},
+      {Layout::kFarRows, 1000, "inserted"},
+      {Layout::kReversedGroups, 0, "inserted"},
       {Layout::kReversedGroups, 1000, "indexed"},
   };
   for (const auto& c : cases) {
@@ -298,7 +298,7 @@ TEST_F(ExtractTransactionsTest, RowsOfNoTransactionAreSkippedAndCounted) {
     Sql(capture_, "DELETE FROM Elements;" + InsertElements(stored));
     const RunResult run = Export();
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(WayOf(run), wide_rows == 1 ? "second merge" : "indexed");
+    EXPECT_EQ(WayOf(run), wide_rows == 1 ? "inserted" : "indexed");
     EXPECT_TRUE(ReadFile(dir_.File("tx.txt")) ==
                 line + "IP.proto:two \n" + line + ".:untyped TCP.dport:seven \n" + last + "\n");
     EXPECT_TRUE(HasWarningLine(run.err, "4 element rows of 'capture.db' name no transaction"))
@@ -311,10 +311,11 @@ TEST_F(ExtractTransactionsTest, RowsOfNoTransactionAreSkippedAndCounted) {
 }
 
 // One element row of the first transaction, stored after all the others
-// (or in the middle, so that the rows after it outgrow the second merge's
+// (or in the middle, so that the rows after it outgrow the late rows'
 // budget), is found out when every line has been written (more than the
-// file's buffer holds, so most reached the file): the export takes them
-// back and writes them again, after the old content only.
+// file's buffer holds, so most reached the file): the export inserts it into
+// its line, or takes the lines back and writes them again, after the old
+// content only.
 // The status line ends whatever the path's length (up to the system's limit).
 TEST_F(ExtractTransactionsTest, TheAppendNoticeEndsForTheLongestPath) {
   std::string path;
@@ -338,7 +339,8 @@ TEST_F(ExtractTransactionsTest, ASecondExportAppendsAfterTheOldContentOnly) {
     size_t late_at;
     const char* status;
   } cases[] = {
-      {rows.size(), "Element rows stored after their transaction's place; placing them...\n"},
+      {rows.size(), "Element rows stored after their transaction's place; adding them to their "
+                    "lines...\n"},
       {rows.size() / 2, "Element rows not stored by transaction; indexing them...\n"},
   };
   for (const auto& c : cases) {
@@ -368,7 +370,7 @@ TEST_F(ExtractTransactionsTest, AnOutputThatCannotBeCutBackGetsExactLines) {
     const char* way;
   } cases[] = {
       {Layout::kGrouped, 0, "merge"},
-      {Layout::kFarRows, 0, "second merge"},
+      {Layout::kFarRows, 0, "inserted"},
       {Layout::kReversedGroups, 1000, "indexed"},
   };
   for (const auto& c : cases) {

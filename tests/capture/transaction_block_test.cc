@@ -147,7 +147,7 @@ TEST_F(TransactionBlockTest, ItemsMixedOverTwoBlocksKeepTheirRowsAndOrder) {
 // transaction of one block and the first of the next stored mixed, one row
 // of the block beyond them stored among them, and then (second case) a row
 // of the first block once its block has been written. The export stays on
-// the merge (the late row goes to the second merge) and writes the lines
+// the merge (the late row is added to its line afterwards) and writes the lines
 // that the same rows stored grouped give.
 TEST(TransactionBlockExportTest, RowsMixedAcrossBlockBoundaries) {
   TempDir dir;
@@ -162,7 +162,7 @@ TEST(TransactionBlockExportTest, RowsMixedAcrossBlockBoundaries) {
   const struct {
     const char* name;
     size_t rows;      // of `mixed`
-    bool second_merge;
+    bool late;        // the row is placed after the merge
   } cases[] = {
       {"mixed over two blocks", mixed.size() - 1, false},
       {"and a row after its block is written", mixed.size(), true},
@@ -196,7 +196,8 @@ TEST(TransactionBlockExportTest, RowsMixedAcrossBlockBoundaries) {
     ASSERT_EQ(grouped_run.status, 0) << grouped_run.err;
     EXPECT_EQ(run.status, 0) << c.name << run.err;
     EXPECT_EQ(run.out.find("indexing"), std::string::npos) << c.name << run.out;
-    EXPECT_EQ(run.out.find("placing them") != std::string::npos, c.second_merge)
+    EXPECT_EQ(run.out.find("stored after their transaction's place") != std::string::npos,
+              c.late)
         << c.name << run.out;
     EXPECT_TRUE(ReadFile(dir.File("mixed.txt")) == ReadFile(dir.File("grouped.txt"))) << c.name;
     std::remove(dir.File("grouped.txt").c_str());
