@@ -38,6 +38,7 @@
 #include <unordered_map>
 #include <vector>
 
+namespace vexmor {
 namespace {
 
 struct Field {
@@ -284,18 +285,19 @@ void MakeMeasuredRules(const char* transactions_path, long rules, const char* re
 }
 
 }  // namespace
+}  // namespace vexmor
 
 int main(int argc, char** argv) {
   if ((argc == 4 || argc == 5) && strcmp(argv[1], "capture") == 0) {
-    MakeCapture(atol(argv[2]), argv[3], argc == 5 ? argv[4] : "");
+    vexmor::MakeCapture(atol(argv[2]), argv[3], argc == 5 ? argv[4] : "");
     return 0;
   }
   if (argc == 6 && (strcmp(argv[1], "rules") == 0 || strcmp(argv[1], "itemsets") == 0)) {
-    MakeResults(strcmp(argv[1], "rules") == 0, atol(argv[2]), argv[3], argv[4], argv[5]);
+    vexmor::MakeResults(strcmp(argv[1], "rules") == 0, atol(argv[2]), argv[3], argv[4], argv[5]);
     return 0;
   }
   if (argc == 5 && strcmp(argv[1], "measured-rules") == 0) {
-    MakeMeasuredRules(argv[2], atol(argv[3]), argv[4]);
+    vexmor::MakeMeasuredRules(argv[2], atol(argv[3]), argv[4]);
     return 0;
   }
   fprintf(stderr, "usage: bench_data capture N db [mixed|far20|far1pct|reversed] | "

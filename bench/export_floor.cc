@@ -18,6 +18,7 @@
 
 #include "capture/export_statements.h"
 
+namespace vexmor {
 namespace {
 
 sqlite_vm* Compile(sqlite* db, const char* sql) {
@@ -64,10 +65,11 @@ unsigned long SideBySide(sqlite_vm* tx, sqlite_vm* el) {
 }
 
 }  // namespace
+}  // namespace vexmor
 
 int main(int argc, char** argv) {
   if (argc == 2 && strcmp(argv[1], "sql") == 0) {
-    printf("%s\n%s\n", kTransactionSql, kElementSql);
+    printf("%s\n%s\n", vexmor::kTransactionSql, vexmor::kElementSql);
     return 0;
   }
   const bool sequential = argc == 3 && strcmp(argv[1], "sequential") == 0;
@@ -77,10 +79,10 @@ int main(int argc, char** argv) {
   }
   sqlite* db = sqlite_open(argv[2], 0, nullptr);
   if (db == nullptr) return 1;
-  sqlite_vm* tx = Compile(db, kTransactionSql);
-  sqlite_vm* el = Compile(db, kElementSql);
+  sqlite_vm* tx = vexmor::Compile(db, vexmor::kTransactionSql);
+  sqlite_vm* el = vexmor::Compile(db, vexmor::kElementSql);
   if (tx == nullptr || el == nullptr) return 1;
-  const unsigned long sum = sequential ? StepAll(tx) + StepAll(el) : SideBySide(tx, el);
+  const unsigned long sum = sequential ? vexmor::StepAll(tx) + vexmor::StepAll(el) : vexmor::SideBySide(tx, el);
   sqlite_finalize(tx, nullptr);
   sqlite_finalize(el, nullptr);
   sqlite_close(db);

@@ -17,6 +17,7 @@
 #include "file/temp_file.h"
 #include "import/result_line.h"
 
+namespace vexmor {
 namespace {
 
 std::string InputPath() {
@@ -81,29 +82,30 @@ std::vector<std::string> LoadThroughCopy(const StagingFile& staging) {
 }
 
 }  // namespace
+}  // namespace vexmor
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  FILE* input = fopen(InputPath().c_str(), "wb");
+  FILE* input = fopen(vexmor::InputPath().c_str(), "wb");
   fwrite(data, 1, size, input);
   fclose(input);
 
-  LineReader reader;
-  if (!reader.Open(InputPath())) abort();
+  vexmor::LineReader reader;
+  if (!reader.Open(vexmor::InputPath())) abort();
   std::vector<std::string_view> tokens;
   std::vector<std::string> texts;
   std::string_view line;
-  while (reader.ReadLine(&line)) CollectTexts(line, &tokens, &texts);
+  while (reader.ReadLine(&line)) vexmor::CollectTexts(line, &tokens, &texts);
 
   std::string directory;
-  StagingFile staging;
-  if (!FindTempDirectory(&directory) || !staging.Create(directory, "fuzz")) abort();
+  vexmor::StagingFile staging;
+  if (!vexmor::FindTempDirectory(&directory) || !staging.Create(directory, "fuzz")) abort();
   for (size_t i = 0; i < texts.size(); ++i) {
     staging.Integer(static_cast<int64_t>(i));
     staging.Text(texts[i]);
     staging.EndRow();
   }
   if (!staging.Close()) abort();
-  if (LoadThroughCopy(staging) != texts) {
+  if (vexmor::LoadThroughCopy(staging) != texts) {
     fprintf(stderr, "a staged text did not load back unchanged\n");
     abort();
   }

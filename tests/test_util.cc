@@ -28,6 +28,8 @@
 
 #include <gtest/gtest.h>
 
+namespace vexmor {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -401,3 +403,5 @@ void MakeSocketFile(const std::string& path) {
     ADD_FAILURE() << "bind " << path;
   close(fd);
 }
+
+}  // namespace vexmor

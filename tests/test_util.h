@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace vexmor {
+
 // The rows of a query, as Rows gives them.
 using Rowset = std::vector<std::string>;
 
@@ -153,4 +155,6 @@ class DatabaseLocker {
 
 // Makes a UNIX socket at `path`: a file that exists but cannot be opened.
 void MakeSocketFile(const std::string& path);
+}  // namespace vexmor
+
 #endif  // VEXMOR_TESTS_TEST_UTIL_H_

@@ -2,6 +2,8 @@
 #ifndef VEXMOR_BASE_COMMAND_ARGS_H_
 #define VEXMOR_BASE_COMMAND_ARGS_H_
 
+namespace vexmor {
+
 // The process's argument vector as received, with its terminating null
 // entry. Position 0 is the program path, 1 the command word, 2 the infile,
 // 3 the outfile and 4 the optional format.
@@ -18,5 +20,7 @@ struct CommandArgs {
 
 // A command handler runs one command and returns its exit status.
 using CommandHandler = int (*)(const CommandArgs& args);
+
+}  // namespace vexmor
 
 #endif  // VEXMOR_BASE_COMMAND_ARGS_H_

@@ -2,6 +2,8 @@
 #ifndef VEXMOR_BASE_EXIT_STATUS_H_
 #define VEXMOR_BASE_EXIT_STATUS_H_
 
+namespace vexmor {
+
 enum ExitStatus {
   kExitSuccess = 0,
   // The command could not do its job; standard error says why.
@@ -12,5 +14,7 @@ enum ExitStatus {
   // process reports as 255; scripts written for the tool test for either.
   kExitUsage = -1,
 };
+
+}  // namespace vexmor
 
 #endif  // VEXMOR_BASE_EXIT_STATUS_H_

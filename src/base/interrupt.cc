@@ -9,6 +9,8 @@
 #include "base/exit_status.h"
 #include "base/log.h"
 
+namespace vexmor {
+
 namespace {
 
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
@@ -74,3 +76,5 @@ void IgnoreWriteSignals() {
   signal(SIGPIPE, SIG_IGN);
   signal(SIGXFSZ, SIG_IGN);
 }
+
+}  // namespace vexmor

@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace vexmor {
+
 // While an InterruptWatch lives, SIGINT, SIGTERM and SIGHUP do not end the
 // process at once: the signal handler only raises a flag, which the command
 // checks between records (and the engine between instructions, for a
@@ -48,5 +50,7 @@ bool WaitUnlessInterrupted(int fd, short events, int timeout_ms = -1);
 // and takes the ordinary failure path (the file named, what was written
 // taken back) instead of killing the process with the file half-written.
 void IgnoreWriteSignals();
+
+}  // namespace vexmor
 
 #endif  // VEXMOR_BASE_INTERRUPT_H_

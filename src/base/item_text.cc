@@ -1,5 +1,7 @@
 #include "base/item_text.h"
 
+namespace vexmor {
+
 namespace {
 
 int HexDigit(char c) {
@@ -60,3 +62,5 @@ void TokenizeLine(std::string_view line, LineTokens* tokens) {
     pos = end;
   }
 }
+
+}  // namespace vexmor

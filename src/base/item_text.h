@@ -22,6 +22,8 @@
 #include <string_view>
 #include <vector>
 
+namespace vexmor {
+
 enum class ItemText { kName, kValue };
 
 namespace item_text_internal {
@@ -99,5 +101,7 @@ using LineTokens = std::vector<std::string_view>;
 // and keeps its capacity, so a reader that reuses it allocates nothing per
 // line once it has seen its longest line.
 void TokenizeLine(std::string_view line, LineTokens* tokens);
+
+}  // namespace vexmor
 
 #endif  // VEXMOR_BASE_ITEM_TEXT_H_

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <ctime>
 
+namespace vexmor {
+
 namespace {
 
 void WriteLine(const char* kind, const char* format, va_list args,
@@ -62,3 +64,5 @@ std::string SystemErrorText(int err) {
   std::snprintf(buffer, sizeof buffer, "error %ld: ", static_cast<long>(err));
   return buffer + text;
 }
+
+}  // namespace vexmor

@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace vexmor {
+
 // "HH:MM:SS: Error: <message>".
 void LogError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
@@ -20,5 +22,7 @@ void LogWarning(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // "error <err>: <description>" with the description's first letter in lower
 // case, or "unknown error <hex>" when the system has no description.
 std::string SystemErrorText(int err);
+
+}  // namespace vexmor
 
 #endif  // VEXMOR_BASE_LOG_H_

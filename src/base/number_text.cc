@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstdlib>
 
+namespace vexmor {
+
 int64_t LeadingInteger(const char* text) {
   if (text == nullptr) return 0;
   // strtoll reads exactly what atoi reads (white space, a sign, digits) and
@@ -14,3 +16,5 @@ int64_t LeadingInteger(const char* text) {
 size_t FormatDecimal(int64_t value, char* out) {
   return static_cast<size_t>(std::to_chars(out, out + kMaxDecimalLength, value).ptr - out);
 }
+
+}  // namespace vexmor

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace vexmor {
+
 // The leading decimal integer of `text`, read the way C's atoi reads it:
 // leading white space skipped, one optional sign, then digits up to the first
 // other byte; no digits gives 0. A null text reads as 0. Values beyond the
@@ -15,5 +17,7 @@ int64_t LeadingInteger(const char* text);
 // into `out`, which must hold kMaxDecimalLength bytes; returns the length.
 constexpr size_t kMaxDecimalLength = 20;
 size_t FormatDecimal(int64_t value, char* out);
+
+}  // namespace vexmor
 
 #endif  // VEXMOR_BASE_NUMBER_TEXT_H_

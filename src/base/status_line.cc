@@ -10,6 +10,8 @@
 
 #include "base/interrupt.h"
 
+namespace vexmor {
+
 namespace {
 
 constexpr int64_t kProgressStep = 50000;
@@ -50,3 +52,5 @@ void MoveStatusOffFile(const char* path) {
       output.st_dev == standard_output.st_dev && output.st_ino == standard_output.st_ino)
     status_fd = STDERR_FILENO;
 }
+
+}  // namespace vexmor

@@ -12,6 +12,8 @@
 
 #include <cstdint>
 
+namespace vexmor {
+
 // Writes `line` (which carries its own line end); null writes nothing.
 void PrintStatus(const char* line);
 
@@ -22,5 +24,7 @@ void ReportProgress(int64_t count);
 // device and inode), later status and progress lines go to standard error,
 // so that they stay out of that file's content.
 void MoveStatusOffFile(const char* path);
+
+}  // namespace vexmor
 
 #endif  // VEXMOR_BASE_STATUS_LINE_H_

@@ -9,6 +9,8 @@
 #include "capture/merged_export.h"
 #include "db/database_file.h"
 
+namespace vexmor {
+
 CaptureReader::CaptureReader()
     : path_(""), database_(""), transactions_(&database_), elements_(&database_) {}
 
@@ -75,3 +77,5 @@ ExportOutcome CaptureReader::Read(LineSink* sink, const std::function<bool()>& t
   *run = ExportCounts();
   return ExportIndexed(&database_, sink, watch, path_, run);
 }
+
+}  // namespace vexmor

@@ -11,6 +11,8 @@
 #include "db/database.h"
 #include "db/query.h"
 
+namespace vexmor {
+
 class InterruptWatch;
 class LateRows;
 class LineSink;
@@ -50,5 +52,7 @@ class CaptureReader {
   Query transactions_;
   Query elements_;
 };
+
+}  // namespace vexmor
 
 #endif  // VEXMOR_CAPTURE_CAPTURE_READER_H_

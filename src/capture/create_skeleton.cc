@@ -12,6 +12,8 @@
 #include "db/field_key_table.h"
 #include "db/result_table.h"
 
+namespace vexmor {
+
 namespace {
 
 // The merge after the capture database is attached as db2. Its catalogue
@@ -112,3 +114,5 @@ int CreateSkeleton(const CommandArgs& args) {
   std::printf("Tables Field_Type merged in destination database\n");
   return kExitSuccess;
 }
+
+}  // namespace vexmor

@@ -5,8 +5,12 @@
 
 #include "base/command_args.h"
 
+namespace vexmor {
+
 // Merges the catalogue of args.InFile() into args.OutFile(); returns the
 // exit status.
 int CreateSkeleton(const CommandArgs& args);
+
+}  // namespace vexmor
 
 #endif  // VEXMOR_CAPTURE_CREATE_SKELETON_H_

@@ -9,6 +9,8 @@
 #include "db/staging_file.h"
 #include "file/temp_file.h"
 
+namespace vexmor {
+
 ExampleRows::~ExampleRows() { Close(); }
 
 void ExampleRows::Close() {
@@ -121,3 +123,5 @@ bool ExampleRows::Failed(const char* what) {
   LogError("%s the examples' spill file in '%s' failed", what, directory_.c_str());
   return false;
 }
+
+}  // namespace vexmor

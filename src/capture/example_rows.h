@@ -15,6 +15,8 @@
 
 #include "capture/itemset_tree.h"
 
+namespace vexmor {
+
 class StagingFile;
 
 class ExampleRows : public ItemsetTree::ExampleSink {
@@ -71,5 +73,7 @@ class ExampleRows : public ItemsetTree::ExampleSink {
   std::vector<char> buffer_;
   std::string transaction_;  // one example while a lone record is staged
 };
+
+}  // namespace vexmor
 
 #endif  // VEXMOR_CAPTURE_EXAMPLE_ROWS_H_

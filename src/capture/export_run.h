@@ -8,6 +8,8 @@
 
 #include "capture/transaction_line.h"
 
+namespace vexmor {
+
 enum class ExportOutcome {
   kExported,    // every line written
   kNotGrouped,  // the layout defeats the merge: the indexed way exports it
@@ -21,5 +23,7 @@ struct ExportCounts {
   int64_t orphans = 0;  // element rows that name no transaction
   ItemCounts items;
 };
+
+}  // namespace vexmor
 
 #endif  // VEXMOR_CAPTURE_EXPORT_RUN_H_

@@ -5,6 +5,8 @@
 #include "base/log.h"
 #include "db/query.h"
 
+namespace vexmor {
+
 bool RunStatement(Query* query, const char* sql, const char* what, const char* capture) {
   if (query->Execute("%s", sql)) return true;
   LogError("can't read the %s of '%s': %s", what, capture, query->LastError().c_str());
@@ -17,3 +19,5 @@ bool ReportReadFailure(const Query& query, const char* capture, int64_t lines) {
            query.LastError().c_str());
   return true;
 }
+
+}  // namespace vexmor

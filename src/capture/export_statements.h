@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace vexmor {
+
 class Query;
 
 // The transaction columns: 0 ID, 1 det (whole seconds, as the engine
@@ -62,5 +64,7 @@ bool RunStatement(Query* query, const char* sql, const char* what, const char* c
 // True, after reporting it with the lines written so far, when a step of
 // `query` failed part-way.
 bool ReportReadFailure(const Query& query, const char* capture, int64_t lines);
+
+}  // namespace vexmor
 
 #endif  // VEXMOR_CAPTURE_EXPORT_STATEMENTS_H_

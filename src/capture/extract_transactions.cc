@@ -16,6 +16,8 @@
 #include "file/output_file.h"
 #include "file/temp_file.h"
 
+namespace vexmor {
+
 namespace {
 
 // Text appended to a database would ruin it, and to the capture itself
@@ -129,3 +131,5 @@ int ExtractTransactions(const CommandArgs& args) {
   WarnAboutSkippedData(run, capture);
   return kExitSuccess;
 }
+
+}  // namespace vexmor

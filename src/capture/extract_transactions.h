@@ -5,8 +5,12 @@
 
 #include "base/command_args.h"
 
+namespace vexmor {
+
 // Appends the transactions of args.InFile() to the file args.OutFile();
 // returns the exit status.
 int ExtractTransactions(const CommandArgs& args);
+
+}  // namespace vexmor
 
 #endif  // VEXMOR_CAPTURE_EXTRACT_TRANSACTIONS_H_

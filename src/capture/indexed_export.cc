@@ -14,6 +14,8 @@
 #include "db/query.h"
 #include "db/result_table.h"
 
+namespace vexmor {
+
 namespace {
 
 // Columns of the indexed export statement.
@@ -97,3 +99,5 @@ ExportOutcome ExportIndexed(Database* database, LineSink* sink, const InterruptW
   run->orphans = element_rows - placed;
   return ExportOutcome::kExported;
 }
+
+}  // namespace vexmor

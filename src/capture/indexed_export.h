@@ -8,6 +8,8 @@
 
 #include "capture/export_run.h"
 
+namespace vexmor {
+
 class Database;
 class InterruptWatch;
 class LineSink;
@@ -17,5 +19,7 @@ class LineSink;
 // REQUIRES: no statement of `database` is active.
 ExportOutcome ExportIndexed(Database* database, LineSink* sink, const InterruptWatch& watch,
                       const char* capture, ExportCounts* run);
+
+}  // namespace vexmor
 
 #endif  // VEXMOR_CAPTURE_INDEXED_EXPORT_H_

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace vexmor {
+
 void ItemNumbers::MakeKey(int64_t field_id, std::string_view value) {
   probe_.resize(sizeof field_id);
   std::memcpy(&probe_[0], &field_id, sizeof field_id);
@@ -18,3 +20,5 @@ int ItemNumbers::Find(int64_t field_id, std::string_view value) {
   const auto found = numbers_.find(probe_);
   return found == numbers_.end() ? -1 : found->second;
 }
+
+}  // namespace vexmor

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <unordered_map>
 
+namespace vexmor {
+
 class ItemNumbers {
  public:
   // The number of (field id, value), which gets the next number when it
@@ -27,5 +29,7 @@ class ItemNumbers {
   std::unordered_map<std::string, int> numbers_;
   std::string probe_;
 };
+
+}  // namespace vexmor
 
 #endif  // VEXMOR_CAPTURE_ITEM_NUMBERS_H_

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace vexmor {
+
 ItemsetTree::ItemsetTree() : building_(1) {}
 
 ItemsetTree::Node ItemsetTree::Add(const std::vector<int>& items) {
@@ -89,3 +91,5 @@ void ItemsetTree::CountBelow(uint32_t place, const char* id, const int* items,
     ++child;
   }
 }
+
+}  // namespace vexmor

@@ -11,6 +11,8 @@
 #include <map>
 #include <vector>
 
+namespace vexmor {
+
 class ItemsetTree {
  public:
   using Node = uint32_t;
@@ -83,5 +85,7 @@ class ItemsetTree {
   int64_t examples_per_set_ = 0;
   ExampleSink* sink_ = nullptr;
 };
+
+}  // namespace vexmor
 
 #endif  // VEXMOR_CAPTURE_ITEMSET_TREE_H_

@@ -2,6 +2,8 @@
 
 #include "capture/line_sink.h"
 
+namespace vexmor {
+
 namespace {
 
 // What the map spends on one owner besides its texts.
@@ -64,3 +66,5 @@ int64_t LateRows::unplaced() const {
     if (!owner.second.placed) rows += owner.second.rows;
   return rows;
 }
+
+}  // namespace vexmor

@@ -16,6 +16,8 @@
 
 #include "capture/transaction_line.h"
 
+namespace vexmor {
+
 class LineSink;
 
 class LateRows {
@@ -61,5 +63,7 @@ class LateRows {
   int64_t rows_before_ = 0;
   std::string key_;  // reused for lookups
 };
+
+}  // namespace vexmor
 
 #endif  // VEXMOR_CAPTURE_LATE_ROWS_H_

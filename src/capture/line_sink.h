@@ -10,6 +10,8 @@
 
 #include "file/output_file.h"
 
+namespace vexmor {
+
 class LineSink {
  public:
   virtual ~LineSink() = default;
@@ -52,5 +54,7 @@ class FileLineSink : public LineSink {
  private:
   OutputFile* file_;
 };
+
+}  // namespace vexmor
 
 #endif  // VEXMOR_CAPTURE_LINE_SINK_H_

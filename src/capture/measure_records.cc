@@ -23,6 +23,8 @@
 #include "db/write_transaction.h"
 #include "file/temp_file.h"
 
+namespace vexmor {
+
 namespace {
 
 constexpr long kDefaultExamples = 10;
@@ -287,3 +289,5 @@ class MeasureRun {
 }  // namespace
 
 int MeasureRecords(const CommandArgs& args) { return MeasureRun(args).Run(); }
+
+}  // namespace vexmor

@@ -7,9 +7,13 @@
 
 #include "base/command_args.h"
 
+namespace vexmor {
+
 // Measures the records of the mining database args.OutFile() in the capture
 // args.InFile(), keeping args.Format() examples of each (10 when absent);
 // returns the exit status. The mining database changes whole or not at all.
 int MeasureRecords(const CommandArgs& args);
+
+}  // namespace vexmor
 
 #endif  // VEXMOR_CAPTURE_MEASURE_RECORDS_H_

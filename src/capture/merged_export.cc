@@ -14,6 +14,8 @@
 #include "capture/transaction_line.h"
 #include "db/query.h"
 
+namespace vexmor {
+
 namespace {
 
 // Columns of the element statement.
@@ -137,3 +139,5 @@ ExportOutcome ExportMerged(Database* database, Query* transactions, Query* eleme
   if (late->closed()) run->orphans = late->unplaced();
   return ids.CheckUnique() ? ExportOutcome::kExported : ExportOutcome::kStopped;
 }
+
+}  // namespace vexmor

@@ -6,6 +6,8 @@
 
 #include "capture/export_run.h"
 
+namespace vexmor {
+
 class Database;
 class InterruptWatch;
 class LateRows;
@@ -24,5 +26,7 @@ class Query;
 ExportOutcome ExportMerged(Database* database, Query* transactions, Query* elements,
                      LineSink* sink, const InterruptWatch& watch, const char* capture,
                      LateRows* late, ExportCounts* run);
+
+}  // namespace vexmor
 
 #endif  // VEXMOR_CAPTURE_MERGED_EXPORT_H_

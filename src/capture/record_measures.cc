@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <string>
 
+namespace vexmor {
+
 Measure Percentage(int64_t part, int64_t whole) {
   if (whole == 0) return std::nullopt;
   return 100.0 * static_cast<double>(part) / static_cast<double>(whole);
@@ -50,3 +52,5 @@ bool RuleAgrees(std::string_view support, std::string_view confidence,
 size_t FormatMeasure(double value, char* out) {
   return static_cast<size_t>(std::to_chars(out, out + kMaxMeasureLength, value).ptr - out);
 }
+
+}  // namespace vexmor

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string_view>
 
+namespace vexmor {
+
 // A measure; empty (NULL in the tables) when its denominator is zero.
 using Measure = std::optional<double>;
 
@@ -50,5 +52,7 @@ bool RuleAgrees(std::string_view support, std::string_view confidence,
 // returns the length. `out` holds kMaxMeasureLength bytes.
 constexpr size_t kMaxMeasureLength = 32;
 size_t FormatMeasure(double value, char* out);
+
+}  // namespace vexmor
 
 #endif  // VEXMOR_CAPTURE_RECORD_MEASURES_H_

@@ -8,6 +8,8 @@
 #include "db/database.h"
 #include "db/query.h"
 
+namespace vexmor {
+
 namespace {
 
 // Runs `sql` and hands each row to `take`. A missing table reads as no rows
@@ -124,3 +126,5 @@ bool ReadItemsets(Database* database, const char* path, StoredRecords* records) 
 bool ReadStoredRecords(Database* database, const char* path, StoredRecords* records) {
   return ReadRules(database, path, records) && ReadItemsets(database, path, records);
 }
+
+}  // namespace vexmor

@@ -11,6 +11,8 @@
 #include "capture/item_numbers.h"
 #include "capture/itemset_tree.h"
 
+namespace vexmor {
+
 class Database;
 
 struct StoredRule {
@@ -42,5 +44,7 @@ struct StoredRecords {
 // number; one that names no record is left out. Reports a failure, naming
 // the file, and returns false.
 bool ReadStoredRecords(Database* database, const char* path, StoredRecords* records);
+
+}  // namespace vexmor
 
 #endif  // VEXMOR_CAPTURE_STORED_RECORDS_H_

@@ -7,6 +7,8 @@
 
 #include "db/query.h"
 
+namespace vexmor {
+
 namespace {
 
 // Four slots per row keep the probe sequences short.
@@ -77,3 +79,5 @@ void TransactionBlock::Place(size_t row, size_t start) {
     first_run_[row] = run;
   last_run_[row] = run;
 }
+
+}  // namespace vexmor

@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+namespace vexmor {
+
 class Query;
 
 class TransactionBlock {
@@ -119,5 +121,7 @@ class TransactionBlock {
   std::vector<int32_t> first_run_;    // per row, or -1
   std::vector<int32_t> last_run_;
 };
+
+}  // namespace vexmor
 
 #endif  // VEXMOR_CAPTURE_TRANSACTION_BLOCK_H_

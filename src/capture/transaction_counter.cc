@@ -8,6 +8,8 @@
 #include "capture/itemset_tree.h"
 #include "db/field_key_table.h"
 
+namespace vexmor {
+
 TransactionCounter::TransactionCounter(FieldKeyTable* keys, ItemNumbers* numbers,
                                        ItemsetTree* tree)
     : keys_(keys), numbers_(numbers), tree_(tree), known_(kKnownSlots) {}
@@ -59,3 +61,5 @@ void TransactionCounter::Restart() {
   tree_->Restart();
   lines_ = 0;
 }
+
+}  // namespace vexmor

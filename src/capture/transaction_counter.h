@@ -13,6 +13,8 @@
 
 #include "capture/line_sink.h"
 
+namespace vexmor {
+
 class FieldKeyTable;
 class ItemNumbers;
 class ItemsetTree;
@@ -58,5 +60,7 @@ class TransactionCounter : public LineSink {
   std::vector<Known> known_;
   int64_t lines_ = 0;
 };
+
+}  // namespace vexmor
 
 #endif  // VEXMOR_CAPTURE_TRANSACTION_COUNTER_H_

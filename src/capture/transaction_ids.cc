@@ -8,6 +8,8 @@
 #include "capture/export_statements.h"
 #include "db/query.h"
 
+namespace vexmor {
+
 namespace {
 
 // The filter: 4 MiB in blocks of one cache line (eight words), each ID
@@ -68,3 +70,5 @@ bool TransactionIds::CheckCandidates() {
   candidates_.clear();
   return true;
 }
+
+}  // namespace vexmor

@@ -15,6 +15,8 @@
 #include <unordered_map>
 #include <vector>
 
+namespace vexmor {
+
 class Database;
 
 class TransactionIds {
@@ -44,5 +46,7 @@ class TransactionIds {
   std::vector<uint64_t> filter_;
   std::unordered_map<std::string, int64_t> candidates_;  // ID -> rows holding it
 };
+
+}  // namespace vexmor
 
 #endif  // VEXMOR_CAPTURE_TRANSACTION_IDS_H_

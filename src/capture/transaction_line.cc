@@ -2,6 +2,8 @@
 
 #include <limits>
 
+namespace vexmor {
+
 PacketFigures ComputePacketFigures(const char* bytes_count, const char* packets_count) {
   PacketFigures figures;
   if (bytes_count == nullptr) return figures;
@@ -20,3 +22,5 @@ PacketFigures ComputePacketFigures(const char* bytes_count, const char* packets_
   figures.per_packet = (per_packet / 10) * 10;
   return figures;
 }
+
+}  // namespace vexmor

@@ -15,6 +15,8 @@
 #include "base/item_text.h"
 #include "base/number_text.h"
 
+namespace vexmor {
+
 // The Packet pseudo-fields, in the order of a line's head: the catalogue
 // rows that command c adds under the protocol "Packet", and the prefix
 // "Packet.<name>:" of each head item. Renaming one here renames both, so the
@@ -126,5 +128,7 @@ void WriteItem(const char* protocol, const char* field, const char* value, Sink*
   sink->Put(' ');
   if (length > kLongestWholeItem) ++counts->too_long;
 }
+
+}  // namespace vexmor
 
 #endif  // VEXMOR_CAPTURE_TRANSACTION_LINE_H_

@@ -6,6 +6,8 @@
 #include "base/log.h"
 #include "file/temp_file.h"
 
+namespace vexmor {
+
 // The directory of the engine's temporary files; not in its header.
 extern "C" const char* sqlite_temp_directory;
 
@@ -84,3 +86,5 @@ bool SaysNoSuchTable(const std::string& message) {
 
 DatabaseLock::DatabaseLock(Database* database)
     : database_(database), held_(database->lock_) {}
+
+}  // namespace vexmor

@@ -8,6 +8,8 @@
 
 struct sqlite;
 
+namespace vexmor {
+
 class Database {
  public:
   // Opens `file_name` unless it is empty; the result of that Open is
@@ -73,5 +75,7 @@ extern const char kNotOpenMessage[];
 bool SaysAlreadyExists(const std::string& message);
 // A statement named a table that the database does not have.
 bool SaysNoSuchTable(const std::string& message);
+
+}  // namespace vexmor
 
 #endif  // VEXMOR_DB_DATABASE_H_

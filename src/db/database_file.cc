@@ -12,6 +12,8 @@
 #include "db/database.h"
 #include "db/result_table.h"
 
+namespace vexmor {
+
 namespace {
 
 // The first bytes of every SQLite 2 file, and of every SQLite 3 file.
@@ -160,3 +162,5 @@ bool CheckNotADatabase(const char* path, const char* role) {
   LogError("%s '%s' is an SQLite %s database; left unchanged", role, path, version);
   return false;
 }
+
+}  // namespace vexmor

@@ -7,6 +7,8 @@
 
 #include <string>
 
+namespace vexmor {
+
 class Database;
 
 enum class DatabaseFile {
@@ -79,5 +81,7 @@ bool CheckDistinctFiles(const char* path, const char* role, const char* other_pa
 // `role`, is a database of either version, which the text would ruin; then
 // reports it and returns false.
 bool CheckNotADatabase(const char* path, const char* role);
+
+}  // namespace vexmor
 
 #endif  // VEXMOR_DB_DATABASE_FILE_H_

@@ -4,6 +4,8 @@
 #include "base/number_text.h"
 #include "db/result_table.h"
 
+namespace vexmor {
+
 FieldKeyTable::FieldKeyTable() : ids_(100), unknown_lookups_(0) {}
 
 void FieldKeyTable::Store(std::string_view key, int64_t id) {
@@ -28,3 +30,5 @@ void BuildFieldKeyTable(const ResultTable& rows, FieldKeyTable* table) {
     table->Store(key, LeadingInteger(rows.Cell(row, kFieldTypeId)));
   }
 }
+
+}  // namespace vexmor

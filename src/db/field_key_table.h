@@ -10,6 +10,8 @@
 #include <string_view>
 #include <unordered_map>
 
+namespace vexmor {
+
 class ResultTable;
 
 // The catalogue table as command c creates it, and the statement that
@@ -61,5 +63,7 @@ class FieldKeyTable {
 // file writes it (MakeFieldKey). When two rows share a key, the later row's
 // id wins; a table of fewer columns yields nothing.
 void BuildFieldKeyTable(const ResultTable& rows, FieldKeyTable* table);
+
+}  // namespace vexmor
 
 #endif  // VEXMOR_DB_FIELD_KEY_TABLE_H_

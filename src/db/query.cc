@@ -7,6 +7,8 @@
 
 #include "db/database.h"
 
+namespace vexmor {
+
 Query::Query(Database* database)
     : ResultBase(database), vm_(nullptr), column_count_(-1), values_(nullptr),
       column_names_(nullptr), first_step_(false) {}
@@ -78,3 +80,5 @@ bool Query::Finalize() {
   values_ = nullptr;
   return rc == SQLITE_OK;
 }
+
+}  // namespace vexmor

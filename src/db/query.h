@@ -11,6 +11,8 @@
 
 struct sqlite_vm;
 
+namespace vexmor {
+
 class Query : public ResultBase {
  public:
   explicit Query(Database* database);
@@ -55,5 +57,7 @@ class Query : public ResultBase {
   std::string last_error_;
   bool first_step_;
 };
+
+}  // namespace vexmor
 
 #endif  // VEXMOR_DB_QUERY_H_

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace vexmor {
+
 namespace {
 
 unsigned char Folded(char c) {
@@ -35,3 +37,5 @@ int ResultBase::ColumnIndex(std::string_view name) const {
   const auto found = columns_.find(name);
   return found == columns_.end() ? -1 : found->second;
 }
+
+}  // namespace vexmor

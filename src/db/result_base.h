@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+namespace vexmor {
+
 class Database;
 
 // Orders names by their bytes with A-Z taken as a-z, so that lookups match
@@ -31,5 +33,7 @@ class ResultBase {
   Database* database_;  // not owned; outlives the result object
   std::map<std::string, int, CaseInsensitiveLess> columns_;
 };
+
+}  // namespace vexmor
 
 #endif  // VEXMOR_DB_RESULT_BASE_H_

@@ -6,6 +6,8 @@
 
 #include "db/database.h"
 
+namespace vexmor {
+
 ResultTable::ResultTable(Database* database)
     : ResultBase(database), cells_(nullptr), row_count_(0), column_count_(0) {}
 
@@ -53,3 +55,5 @@ bool ResultTable::Execute(const char* format, ...) {
   BuildColumnMap(const_cast<const char**>(cells_), column_count_);
   return true;
 }
+
+}  // namespace vexmor

@@ -7,6 +7,8 @@
 
 #include "db/result_base.h"
 
+namespace vexmor {
+
 class ResultTable : public ResultBase {
  public:
   explicit ResultTable(Database* database);
@@ -40,5 +42,7 @@ class ResultTable : public ResultBase {
   int column_count_;
   std::string last_error_;
 };
+
+}  // namespace vexmor
 
 #endif  // VEXMOR_DB_RESULT_TABLE_H_

@@ -8,6 +8,8 @@
 #ifndef VEXMOR_DB_RESULT_VIEWS_H_
 #define VEXMOR_DB_RESULT_VIEWS_H_
 
+namespace vexmor {
+
 constexpr char kCreateRuleItemsView[] =
     "CREATE VIEW Rule_Items AS "
     "SELECT Rules.ID AS Rule_ID, 'head' AS Role, Field_Type.Protocol AS Protocol, "
@@ -23,5 +25,7 @@ constexpr char kCreateItemsetItemsView[] =
     "SELECT Items.Itemset_ID AS Itemset_ID, Field_Type.Protocol AS Protocol, "
     "Field_Type.Field AS Field, Items.Value AS Value "
     "FROM Items LEFT JOIN Field_Type ON Field_Type.ID = Items.Field;";
+
+}  // namespace vexmor
 
 #endif  // VEXMOR_DB_RESULT_VIEWS_H_

@@ -4,6 +4,8 @@
 
 #include "file/temp_file.h"
 
+namespace vexmor {
+
 StagingFile::~StagingFile() {
   out_.Close();
   if (!path_.empty()) std::remove(path_.c_str());
@@ -29,3 +31,5 @@ std::string StagingFile::CopyStatement(const char* table, char quote) const {
   sql += " USING DELIMITERS ';';";
   return sql;
 }
+
+}  // namespace vexmor

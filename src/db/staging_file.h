@@ -10,6 +10,8 @@
 
 #include "file/output_file.h"
 
+namespace vexmor {
+
 // COPY reads backslash escapes, cuts a field at every ';', ends a row at
 // CR or LF and reads a field of exactly \N as NULL; writing '\' as "\\",
 // ';' as "\;", CR as "\r" and LF as "\n" makes every value load back byte
@@ -79,5 +81,7 @@ class StagingFile {
   int fields_ = 0;
 };
 
+
+}  // namespace vexmor
 
 #endif  // VEXMOR_DB_STAGING_FILE_H_

@@ -4,6 +4,8 @@
 #include "base/log.h"
 #include "db/database.h"
 
+namespace vexmor {
+
 WriteTransaction::WriteTransaction(Database* database, const char* path,
                                    const InterruptWatch* watch)
     : query_(database), path_(path), watch_(watch) {}
@@ -43,3 +45,5 @@ bool WriteTransaction::Failed(const char* step, const std::string& message) cons
     LogError("%s in '%s' failed: %s", step, path_, message.c_str());
   return false;
 }
+
+}  // namespace vexmor

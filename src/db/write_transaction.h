@@ -12,6 +12,8 @@
 
 #include "db/query.h"
 
+namespace vexmor {
+
 class InterruptWatch;
 
 class WriteTransaction {
@@ -44,5 +46,7 @@ class WriteTransaction {
   const InterruptWatch* watch_;
   bool open_ = false;
 };
+
+}  // namespace vexmor
 
 #endif  // VEXMOR_DB_WRITE_TRANSACTION_H_

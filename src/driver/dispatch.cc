@@ -10,6 +10,8 @@
 #include "driver/usage.h"
 #include "import/store_results.h"
 
+namespace vexmor {
+
 CommandHandler HandlerFor(char letter) {
   switch (letter) {
     case 'c':
@@ -47,3 +49,5 @@ int RunCommandLine(int argc, char** argv) {
   }
   return handler(CommandArgs{argc, argv});
 }
+
+}  // namespace vexmor

@@ -4,6 +4,8 @@
 
 #include "base/command_args.h"
 
+namespace vexmor {
+
 // The handler for a command word's first byte (c, e, s in either case), or
 // null when that byte names no command.
 CommandHandler HandlerFor(char letter);
@@ -15,5 +17,7 @@ CommandHandler HandlerFor(char letter);
 // checks the argument count, prints the usage text or the "not supported"
 // message (status kExitUsage), or runs one handler and returns its status.
 int RunCommandLine(int argc, char** argv);
+
+}  // namespace vexmor
 
 #endif  // VEXMOR_DRIVER_DISPATCH_H_

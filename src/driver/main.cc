@@ -8,6 +8,7 @@
 #include "base/log.h"
 #include "driver/dispatch.h"
 
+namespace vexmor {
 namespace {
 
 // Opens /dev/null on each standard descriptor (0, 1, 2) the process was
@@ -28,9 +29,10 @@ bool FillMissingStandardDescriptors() {
 }
 
 }  // namespace
+}  // namespace vexmor
 
 int main(int argc, char** argv) {
-  if (!FillMissingStandardDescriptors()) return kExitFailure;
-  IgnoreWriteSignals();
-  return RunCommandLine(argc, argv);
+  if (!vexmor::FillMissingStandardDescriptors()) return vexmor::kExitFailure;
+  vexmor::IgnoreWriteSignals();
+  return vexmor::RunCommandLine(argc, argv);
 }

@@ -5,6 +5,8 @@
 
 #include "base/log.h"
 
+namespace vexmor {
+
 const char kUsageText[] =
     "\n"
     "Usage:\n"
@@ -64,3 +66,5 @@ bool PrintAnswer(const char* text) {
 bool PrintUsage() { return PrintAnswer(kUsageText); }
 
 bool PrintVersion() { return PrintAnswer("vexmor " VEXMOR_VERSION "\n"); }
+
+}  // namespace vexmor

@@ -12,6 +12,8 @@
 #include "base/interrupt.h"
 #include "base/log.h"
 
+namespace vexmor {
+
 namespace {
 
 bool IsLineEnd(char c) { return c == '\n' || c == '\r' || c == '\x04'; }
@@ -119,3 +121,5 @@ bool LineReader::ReadLine(std::string_view* line) {
   ended_ = true;
   return true;
 }
+
+}  // namespace vexmor

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+namespace vexmor {
+
 class LineReader {
  public:
   static constexpr size_t kDefaultCapacity = 1024 * 1024;
@@ -50,5 +52,7 @@ class LineReader {
   bool failed_;
   bool ended_;
 };
+
+}  // namespace vexmor
 
 #endif  // VEXMOR_FILE_LINE_READER_H_

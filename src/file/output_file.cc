@@ -15,6 +15,8 @@
 #include "base/status_line.h"
 #include "file/temp_file.h"
 
+namespace vexmor {
+
 namespace {
 
 // How often a FIFO without a reader is tried again: opening it without
@@ -317,3 +319,5 @@ bool OutputFile::Close() {
   fd_ = -1;
   return !failed_;
 }
+
+}  // namespace vexmor

@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+namespace vexmor {
+
 #ifdef _WIN32
 constexpr std::string_view kLineEnd = "\r\n";
 #else
@@ -134,5 +136,7 @@ class OutputFile {
   size_t used_;
   bool failed_;
 };
+
+}  // namespace vexmor
 
 #endif  // VEXMOR_FILE_OUTPUT_FILE_H_

@@ -10,6 +10,8 @@
 
 #include "base/log.h"
 
+namespace vexmor {
+
 namespace {
 
 // The directory the rule names, and what named it (a variable, or null for
@@ -71,3 +73,5 @@ int CreateTempFile(const std::string& directory, const std::string& prefix,
   *path = name;
   return fd;
 }
+
+}  // namespace vexmor

@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace vexmor {
+
 // Sets *directory to the temporary directory of the command and of the
 // engine: the first non-empty of TMPDIR, TMP and TEMP; else the system's
 // temporary directory when it exists; else the current directory. The one
@@ -18,5 +20,7 @@ bool FindTempDirectory(std::string* directory);
 // returns -1.
 int CreateTempFile(const std::string& directory, const std::string& prefix,
                    std::string* path);
+
+}  // namespace vexmor
 
 #endif  // VEXMOR_FILE_TEMP_FILE_H_

@@ -5,6 +5,8 @@
 
 #include "base/log.h"
 
+namespace vexmor {
+
 void LineTally::Add(int64_t line) {
   if (static_cast<uint64_t>(count_) < kListed) first_[count_] = line;
   ++count_;
@@ -22,3 +24,5 @@ void LineTally::Warn(const char* path, const char* what, const char* why) const 
   LogWarning("%" PRId64 " %s of '%s' %s (%s %s): %s", count_, lines, path, what, lines,
              numbers.c_str(), why);
 }
+
+}  // namespace vexmor

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace vexmor {
+
 class LineTally {
  public:
   void Add(int64_t line);
@@ -22,5 +24,7 @@ class LineTally {
   int64_t count_ = 0;
   int64_t first_[kListed] = {};
 };
+
+}  // namespace vexmor
 
 #endif  // VEXMOR_IMPORT_LINE_TALLY_H_

@@ -21,6 +21,8 @@
 #include "import/line_tally.h"
 #include "import/result_line.h"
 
+namespace vexmor {
+
 namespace {
 
 // One run of the import. Every step reports its own failure; the
@@ -300,3 +302,5 @@ void RecordRows::WriteElement(std::string_view token) {
   elements_->Text(item.value);
   elements_->EndRow();
 }
+
+}  // namespace vexmor

@@ -12,6 +12,8 @@
 #include "base/command_args.h"
 #include "import/result_line.h"
 
+namespace vexmor {
+
 class FieldKeyTable;
 class StagingFile;
 
@@ -83,5 +85,7 @@ struct ImportFormat {
 // Runs the whole import of args.InFile() into args.OutFile() and returns the
 // exit status. The import lands whole or not at all.
 int RunResultImport(const CommandArgs& args, const ImportFormat& format);
+
+}  // namespace vexmor
 
 #endif  // VEXMOR_IMPORT_RESULT_IMPORT_H_

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace vexmor {
+
 namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -104,3 +106,5 @@ LineReading ReadRecordLine(const LineTokens& tokens, const RecordGrammar& gramma
   return arrow_second == grammar.arrow_second ? LineReading::kRecord
                                               : LineReading::kOtherKind;
 }
+
+}  // namespace vexmor

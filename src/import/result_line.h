@@ -9,6 +9,8 @@
 
 #include "base/item_text.h"
 
+namespace vexmor {
+
 // The figure group that ends a line, whatever shape the miner's release and
 // options give it: "(12.5%, 80.0%)", "(12.5, 80.0)", "12.5%, 80.0%",
 // "(21.8%/109, 93.6%)" (with an absolute count), "(21.8%, 93.6%, 102.4%)"
@@ -61,5 +63,7 @@ enum class LineReading {
 // whole record of that grammar; else it reads as what it lacks.
 LineReading ReadRecordLine(const LineTokens& tokens, const RecordGrammar& grammar,
                            LineFigures* figures);
+
+}  // namespace vexmor
 
 #endif  // VEXMOR_IMPORT_RESULT_LINE_H_

@@ -5,6 +5,8 @@
 #include "db/staging_file.h"
 #include "import/result_import.h"
 
+namespace vexmor {
+
 namespace {
 
 // Tokens: the head item, "<-", the body items, then the figures, support
@@ -96,3 +98,5 @@ int StoreResults(const CommandArgs& args) {
   return RunResultImport(args, SelectsItemsets(args.Format()) ? ItemsetFormat()
                                                               : RuleFormat());
 }
+
+}  // namespace vexmor

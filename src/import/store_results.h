@@ -4,6 +4,8 @@
 
 #include "base/command_args.h"
 
+namespace vexmor {
+
 // Loads args.InFile() into args.OutFile() as itemsets or rules, as the
 // format argument says; returns the exit status.
 int StoreResults(const CommandArgs& args);
@@ -12,5 +14,7 @@ int StoreResults(const CommandArgs& args);
 // decimal integer is 1. Anything else, a missing argument included, selects
 // association rules.
 bool SelectsItemsets(const char* format);
+
+}  // namespace vexmor
 
 #endif  // VEXMOR_IMPORT_STORE_RESULTS_H_

@@ -7,6 +7,8 @@
 
 #include "test_util.h"
 
+namespace vexmor {
+
 namespace {
 
 using Tokens = std::vector<std::string_view>;
@@ -249,3 +251,5 @@ TEST(ItemTextTest, ItemTokenSplitsAtTheFirstColon) {
 }
 
 }  // namespace
+
+}  // namespace vexmor

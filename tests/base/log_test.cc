@@ -7,6 +7,8 @@
 
 #include "test_util.h"
 
+namespace vexmor {
+
 namespace {
 
 TEST(LogTest, SystemErrorTextStartsLowerCaseAndNamesUnknownNumbersInHex) {
@@ -28,3 +30,5 @@ TEST(LogTest, LinesCarryTheTimeAndKind) {
 }
 
 }  // namespace
+
+}  // namespace vexmor

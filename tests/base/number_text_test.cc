@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace vexmor {
+
 namespace {
 
 TEST(NumberTextTest, LeadingIntegerReadsLikeAtoi) {
@@ -27,3 +29,5 @@ TEST(NumberTextTest, FormatDecimal) {
 }
 
 }  // namespace
+
+}  // namespace vexmor

@@ -12,6 +12,8 @@
 
 #include "test_util.h"
 
+namespace vexmor {
+
 namespace {
 
 class CaptureFaultTest : public ::testing::Test {
@@ -365,3 +367,5 @@ TEST_F(CaptureFaultTest, InterruptedInsertionLeavesTheFileAsItWas) {
 }
 
 }  // namespace
+
+}  // namespace vexmor

@@ -2,6 +2,8 @@
 
 #include "test_util.h"
 
+namespace vexmor {
+
 namespace {
 
 const char kMergeOutput[] =
@@ -71,3 +73,5 @@ TEST_F(CreateSkeletonTest, CapturePathIsTakenLiterally) {
 }
 
 }  // namespace
+
+}  // namespace vexmor

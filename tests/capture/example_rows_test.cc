@@ -9,6 +9,8 @@
 #include "db/staging_file.h"
 #include "test_util.h"
 
+namespace vexmor {
+
 namespace {
 
 std::string StagedRows(const TempDir& dir, const std::string& prefix) {
@@ -53,3 +55,5 @@ TEST(ExampleRowsTest, StagedRecordByRecordInTheOrderFound) {
 }
 
 }  // namespace
+
+}  // namespace vexmor

@@ -8,6 +8,8 @@
 
 #include "test_util.h"
 
+namespace vexmor {
+
 namespace {
 
 class ExtractTransactionsTest : public ::testing::Test {
@@ -466,3 +468,5 @@ TEST_F(ExtractTransactionsTest, MixedShortItemsCountTheirRunsAgainstTheWindow) {
 }
 
 }  // namespace
+
+}  // namespace vexmor

@@ -6,6 +6,8 @@
 
 #include "test_util.h"
 
+namespace vexmor {
+
 namespace {
 
 class MeasureFaultTest : public ::testing::Test {
@@ -103,3 +105,5 @@ TEST_F(MeasureFaultTest, InterruptedRunLeavesTheMiningDatabaseAsItWas) {
 }
 
 }  // namespace
+
+}  // namespace vexmor

@@ -9,6 +9,8 @@
 
 #include "test_util.h"
 
+namespace vexmor {
+
 namespace {
 
 // Four transactions whose counts can be worked out by hand. IDs are not in
@@ -287,3 +289,5 @@ TEST_F(MeasureRecordsTest, RoundTripMatchesCountsMadeFromTheTransactionFile) {
 }
 
 }  // namespace
+
+}  // namespace vexmor

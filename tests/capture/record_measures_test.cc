@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <string>
 
+namespace vexmor {
+
 namespace {
 
 TEST(RecordMeasuresTest, AgreementIsToThePrecisionPrinted) {
@@ -45,3 +47,5 @@ TEST(RecordMeasuresTest, ShortestRoundTripText) {
 }
 
 }  // namespace
+
+}  // namespace vexmor

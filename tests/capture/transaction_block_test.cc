@@ -13,6 +13,8 @@
 #include "db/query.h"
 #include "test_util.h"
 
+namespace vexmor {
+
 namespace {
 
 constexpr size_t kBlock = TransactionBlock::kCapacity;
@@ -243,3 +245,5 @@ TEST(TransactionBlockExportTest, ItemsBeyondTheWindowsBudgetTakeTheIndexedWay) {
 }
 
 }  // namespace
+
+}  // namespace vexmor

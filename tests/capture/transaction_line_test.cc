@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace vexmor {
+
 namespace {
 
 TEST(TransactionLineTest, PacketFiguresTruncateTowardZero) {
@@ -37,3 +39,5 @@ TEST(TransactionLineTest, PacketFiguresTruncateTowardZero) {
 }
 
 }  // namespace
+
+}  // namespace vexmor

@@ -11,6 +11,8 @@
 
 #include "test_util.h"
 
+namespace vexmor {
+
 namespace {
 
 using Snapshot = std::map<std::string, std::string>;
@@ -197,3 +199,5 @@ TEST_F(DatabaseFileFaultTest, EngineTemporaryFilesFollowTheRule) {
 }
 
 }  // namespace
+
+}  // namespace vexmor

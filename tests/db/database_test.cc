@@ -6,6 +6,8 @@
 #include "db/result_table.h"
 #include "test_util.h"
 
+namespace vexmor {
+
 namespace {
 
 class ColumnMap : public ResultBase {
@@ -68,3 +70,5 @@ TEST(DatabaseTest, ColumnMapIgnoresCaseAndTheLaterDuplicateWins) {
 }
 
 }  // namespace
+
+}  // namespace vexmor

@@ -6,6 +6,8 @@
 #include "db/result_table.h"
 #include "test_util.h"
 
+namespace vexmor {
+
 namespace {
 
 TEST(FieldKeyTableTest, BuiltFromTheCatalogueByPosition) {
@@ -58,3 +60,5 @@ TEST(FieldKeyTableTest, EmptyOrFailedCatalogueGivesZeroForEveryKey) {
 }
 
 }  // namespace
+
+}  // namespace vexmor

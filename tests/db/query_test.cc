@@ -7,6 +7,8 @@
 #include "db/database.h"
 #include "test_util.h"
 
+namespace vexmor {
+
 namespace {
 
 class QueryTest : public ::testing::Test {
@@ -113,3 +115,5 @@ TEST_F(QueryTest, ConstraintFailureAtTheFirstStepIsReported) {
 }
 
 }  // namespace
+
+}  // namespace vexmor

@@ -8,6 +8,8 @@
 #include "db/database.h"
 #include "test_util.h"
 
+namespace vexmor {
+
 namespace {
 
 class ResultTableTest : public ::testing::Test {
@@ -77,3 +79,5 @@ TEST_F(ResultTableTest, StatementStoppedOnInterruptFails) {
 }
 
 }  // namespace
+
+}  // namespace vexmor

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace vexmor {
+
 namespace {
 
 struct StringSink {
@@ -33,3 +35,5 @@ TEST(StagingFileTest, StagingTextEscapesBackslashAndDelimiter) {
 }
 
 }  // namespace
+
+}  // namespace vexmor

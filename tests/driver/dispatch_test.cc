@@ -9,6 +9,8 @@
 #include "import/store_results.h"
 #include "test_util.h"
 
+namespace vexmor {
+
 namespace {
 
 TEST(DispatchTest, FirstByteOfTheCommandWordChoosesTheHandler) {
@@ -100,3 +102,5 @@ TEST(DispatchTest, LongCommandWordsAndExtraArgumentsRunTheCommand) {
 }
 
 }  // namespace
+
+}  // namespace vexmor

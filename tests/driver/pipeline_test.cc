@@ -7,6 +7,8 @@
 
 #include "test_util.h"
 
+namespace vexmor {
+
 namespace {
 
 // The items of a transaction line as apriori reads them: separated by
@@ -130,3 +132,5 @@ TEST(PipelineTest, ItemsLongerThanAprioriKeepsAreCounted) {
 }
 
 }  // namespace
+
+}  // namespace vexmor

@@ -18,6 +18,8 @@
 
 #include "test_util.h"
 
+namespace vexmor {
+
 namespace {
 
 constexpr int kDeadlineSeconds = 60;
@@ -329,3 +331,5 @@ TEST_F(StopFaultTest, ClosedStandardDescriptorsLeaveTheFilesWhole) {
 }
 
 }  // namespace
+
+}  // namespace vexmor

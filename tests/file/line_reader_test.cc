@@ -4,6 +4,8 @@
 
 #include "test_util.h"
 
+namespace vexmor {
+
 namespace {
 
 std::vector<std::string> ReadLines(const std::string& path,
@@ -110,3 +112,5 @@ TEST(LineReaderTest, MissingFileIsReported) {
 }
 
 }  // namespace
+
+}  // namespace vexmor

@@ -6,6 +6,8 @@
 
 #include "test_util.h"
 
+namespace vexmor {
+
 namespace {
 
 TEST(OutputFileTest, AppendsAfterExistingBytes) {
@@ -51,3 +53,5 @@ TEST(OutputFileTest, WriteFailureIsReportedOnceAndLaterWritesDropped) {
 }
 
 }  // namespace
+
+}  // namespace vexmor

@@ -11,6 +11,8 @@
 
 #include "test_util.h"
 
+namespace vexmor {
+
 namespace {
 
 // The lines of standard error without their clock.
@@ -329,3 +331,5 @@ TEST_F(ImportFaultTest, ThreeMegabyteLineLoadsEveryItem) {
 }
 
 }  // namespace
+
+}  // namespace vexmor

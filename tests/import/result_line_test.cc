@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace vexmor {
+
 namespace {
 
 // The shapes of every release are read in the end-to-end tests; here, the
@@ -47,3 +49,5 @@ TEST(ResultLineTest, FigureGroupsAreFoundByContent) {
 }
 
 }  // namespace
+
+}  // namespace vexmor

@@ -6,6 +6,8 @@
 
 #include "test_util.h"
 
+namespace vexmor {
+
 namespace {
 
 class StoreResultsTest : public ::testing::Test {
@@ -222,3 +224,5 @@ TEST_F(StoreResultsTest, StagingPathsAreQuotedLiterally) {
 }
 
 }  // namespace
+
+}  // namespace vexmor
