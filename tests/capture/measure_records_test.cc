@@ -160,6 +160,36 @@ TEST_F(MeasureRecordsTest, ExamplesKeepTransactionIdsAsStored) {
             (Rowset{"1|7", "1|<null>", "1|a;b"}));
 }
 
+// Thousands of distinct values of one length, each in one transaction and
+// each an itemset: tokens that share a slot of the counter's table of token
+// texts must still count as themselves.
+TEST_F(MeasureRecordsTest, ManyDistinctTokensEachCountAsThemselves) {
+  constexpr int kValues = 3000;
+  std::string capture =
+      "BEGIN;"
+      "CREATE TABLE Field_Type(ID INTEGER PRIMARY KEY, Protocol, Field);"
+      "INSERT INTO Field_Type VALUES(1, 'DNS', 'qname');"
+      "CREATE TABLE transactions(ID, First_Seen_s, First_Seen_us, Last_Seen_S, "
+      "Last_Seen_uS, Bytes_Count, Packets_Count);"
+      "CREATE TABLE Elements(Trans_ID, Type_ID, Value);";
+  std::string sets;
+  for (int t = 0; t < kValues; ++t) {
+    char value[16];
+    std::snprintf(value, sizeof value, "h%05d", t);
+    const std::string id = std::to_string(t);
+    capture += "INSERT INTO transactions VALUES(" + id + ", 0, 0, 0, 0, 100, 1);"
+               "INSERT INTO Elements VALUES(" + id + ", 1, '" + value + "');";
+    sets += std::string("DNS.qname:") + value + "  (0.0%)\n";
+  }
+  Prepare(capture + "COMMIT;", "", sets);
+  const RunResult run = Measure({"1"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Table("SELECT Set_Count, count(*) FROM Itemset_Measures GROUP BY Set_Count"),
+            Rowset{"1|" + std::to_string(kValues)});
+  EXPECT_EQ(Table("SELECT count(*) FROM Itemset_Transactions WHERE Trans_ID + 1 <> Itemset_ID"),
+            Rowset{"0"});
+}
+
 // The items of a transaction line, as apriori reads this file.
 std::set<std::string> LineItems(const std::string& line) {
   std::set<std::string> items;
