@@ -161,14 +161,16 @@ TEST_F(MeasureRecordsTest, ExamplesKeepTransactionIdsAsStored) {
 }
 
 // Thousands of distinct values of one length, each in one transaction and
-// each an itemset: tokens that share a slot of the counter's table of token
-// texts must still count as themselves.
+// each in an itemset with an item of every transaction: tokens that share a
+// slot of the counter's table of token texts must still count as
+// themselves, and the common item's node has thousands of children.
 TEST_F(MeasureRecordsTest, ManyDistinctTokensEachCountAsThemselves) {
   constexpr int kValues = 3000;
   std::string capture =
       "BEGIN;"
       "CREATE TABLE Field_Type(ID INTEGER PRIMARY KEY, Protocol, Field);"
       "INSERT INTO Field_Type VALUES(1, 'DNS', 'qname');"
+      "INSERT INTO Field_Type VALUES(2, 'IP', 'proto');"
       "CREATE TABLE transactions(ID, First_Seen_s, First_Seen_us, Last_Seen_S, "
       "Last_Seen_uS, Bytes_Count, Packets_Count);"
       "CREATE TABLE Elements(Trans_ID, Type_ID, Value);";
@@ -178,8 +180,9 @@ TEST_F(MeasureRecordsTest, ManyDistinctTokensEachCountAsThemselves) {
     std::snprintf(value, sizeof value, "h%05d", t);
     const std::string id = std::to_string(t);
     capture += "INSERT INTO transactions VALUES(" + id + ", 0, 0, 0, 0, 100, 1);"
-               "INSERT INTO Elements VALUES(" + id + ", 1, '" + value + "');";
-    sets += std::string("DNS.qname:") + value + "  (0.0%)\n";
+               "INSERT INTO Elements VALUES(" + id + ", 1, '" + value + "');"
+               "INSERT INTO Elements VALUES(" + id + ", 2, '6');";
+    sets += std::string("IP.proto:6 DNS.qname:") + value + "  (0.0%)\n";
   }
   Prepare(capture + "COMMIT;", "", sets);
   const RunResult run = Measure({"1"});
