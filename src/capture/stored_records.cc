@@ -32,6 +32,13 @@ bool ForEachRow(Database* database, const char* path, const char* sql, bool* exi
   return false;
 }
 
+// The items of a kind's records are in a table of their own, which s
+// creates with the record table: without it every set would read as empty.
+bool ItemTableFound(bool exists, const char* path, const char* records, const char* items) {
+  if (!exists) LogError("'%s' has a %s table but no %s table", path, records, items);
+  return exists;
+}
+
 // A NULL cell reads as empty text.
 const char* Text(const char* cell) { return cell == nullptr ? "" : cell; }
 
@@ -88,7 +95,8 @@ bool ReadRules(Database* database, const char* path, StoredRecords* records) {
     return false;
   if (!exists) return true;
   if (!ForEachRow(database, path, "SELECT Rule_ID, Field, Value FROM Elements;", &exists,
-                  [&](const Query& row) { bodies.AddItem(row); }))
+                  [&](const Query& row) { bodies.AddItem(row); }) ||
+      !ItemTableFound(exists, path, "Rules", "Elements"))
     return false;
   for (size_t i = 0; i < records->rules.size(); ++i) {
     StoredRule& rule = records->rules[i];
@@ -112,7 +120,8 @@ bool ReadItemsets(Database* database, const char* path, StoredRecords* records) 
     return false;
   if (!exists) return true;
   if (!ForEachRow(database, path, "SELECT Itemset_ID, Field, Value FROM Items;", &exists,
-                  [&](const Query& row) { sets.AddItem(row); }))
+                  [&](const Query& row) { sets.AddItem(row); }) ||
+      !ItemTableFound(exists, path, "Itemsets", "Items"))
     return false;
   for (size_t i = 0; i < records->itemsets.size(); ++i) {
     records->itemsets[i].set = sets.Set(i, -1);

@@ -40,9 +40,10 @@ struct StoredRecords {
 
 // Reads the rules (Rules with Elements) and the itemsets (Itemsets with
 // Items) of the open mining database at `path`; a kind whose record table
-// is missing has no records. Item rows are matched to their record by
-// number; one that names no record is left out. Reports a failure, naming
-// the file, and returns false.
+// is missing has no records, and one without its item table is refused.
+// Item rows are matched to their record by number; one that names no
+// record is left out. Reports a failure, naming the file, and returns
+// false.
 bool ReadStoredRecords(Database* database, const char* path, StoredRecords* records);
 
 }  // namespace vexmor

@@ -32,6 +32,8 @@ class MeasureFaultTest : public ::testing::Test {
 TEST_F(MeasureFaultTest, RefusalsLeaveTheMiningDatabaseAsItWas) {
   Sql(dir_.File("no_catalogue.db"), "CREATE TABLE Rules (ID, Head, Value);");
   WriteFile(dir_.File("notes.txt"), "not a database\n");
+  WriteFile(dir_.File("no_bodies.db"), ReadFile(mining_));
+  Sql(dir_.File("no_bodies.db"), "DROP TABLE Elements;");
   const struct {
     std::vector<std::string> args;
     std::string message;
@@ -46,6 +48,8 @@ TEST_F(MeasureFaultTest, RefusalsLeaveTheMiningDatabaseAsItWas) {
        "'catalogue.db' holds neither rules nor itemsets (run command s first)"},
       {{"capture.db", "no_catalogue.db"},
        "'no_catalogue.db' has no Field_Type table (run command c first)"},
+      {{"capture.db", "no_bodies.db"},
+       "'no_bodies.db' has a Rules table but no Elements table"},
       {{"capture.db", "notes.txt"}, "mining database 'notes.txt' is not an SQLite 2 database"},
       {{"capture.db", "new.db"}, "can't open mining database 'new.db'"},
   };

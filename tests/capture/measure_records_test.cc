@@ -43,20 +43,23 @@ const char kHandCapture[] =
     "INSERT INTO Elements VALUES(40, 1, '17');"
     "INSERT INTO Elements VALUES(40, 9, 'x');";
 
-// Rule 4 and rule 6 were mined elsewhere; rule 5's head is not catalogued
-// (s stores it with field id 0).
+// Rule 4, rule 6 and itemset 4 were mined elsewhere; rule 5's head is not
+// catalogued (s stores it with field id 0); rule 7 is rule 2 with its body
+// item stored twice.
 const char kHandRules[] =
     "IP.proto:6 <-  (75.0%, 75.0%)\n"
     "TCP.dport:80 <- IP.proto:6  (75.0%, 66.7%)\n"
     "HTTP.agent:%%a%20b <- Packet.byt:100 IP.proto:6  (25.0%, 50.0%)\n"
     "TCP.dport:443 <- IP.proto:17  (25.0%, 100.0%)\n"
     "Other.field:x <- IP.proto:6  (0.0%, 0.0%)\n"
-    "IP.proto:6 <- TCP.dport:8080  (10.0%, 10.0%)\n";
+    "IP.proto:6 <- TCP.dport:8080  (10.0%, 10.0%)\n"
+    "TCP.dport:80 <- IP.proto:6 IP.proto:6  (75.0%, 66.7%)\n";
 
 const char kHandSets[] =
     "IP.proto:6  (75.0%)\n"
     "TCP.dport:80 IP.proto:6 Packet.pkt:2  (25.0%)\n"
-    "HTTP.agent:%%a%20b  (50.0%)\n";
+    "HTTP.agent:%%a%20b  (50.0%)\n"
+    "IP.proto:17  (50.0%)\n";
 
 class MeasureRecordsTest : public ::testing::Test {
  protected:
@@ -91,9 +94,9 @@ TEST_F(MeasureRecordsTest, HandCountedCapture) {
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out,
             "Reading rules and itemsets...\nCounting...\nStoring measures...\n"
-            "transactions: 4\nrules: 6\nitemsets: 3\n");
+            "transactions: 4\nrules: 7\nitemsets: 4\n");
   EXPECT_TRUE(HasWarningLine(run.err, "1 items stored in 'mining.db' have field id 0")) << run.err;
-  EXPECT_TRUE(HasWarningLine(run.err, "2 records of 'mining.db' do not agree with the counts in 'capture.db' "
+  EXPECT_TRUE(HasWarningLine(run.err, "3 records of 'mining.db' do not agree with the counts in 'capture.db' "
                                           "(mined from another export?)")) << run.err;
   // ID, N, body, head, rule, support, body support, confidence, lift,
   // leverage, conviction, agrees.
@@ -105,13 +108,14 @@ TEST_F(MeasureRecordsTest, HandCountedCapture) {
                 "4|4|1|1|0|0|25|0|0|-0.0625|0.75|0",
                 "5|4|3|0|0|0|75|0|<null>|0|1|1",
                 "6|4|0|3|0|0|0|<null>|<null>|0|<null>|0",
+                "7|4|3|2|2|50|75|66.66666666666667|1.3333333333333333|0.125|1.5|1",
             }));
   EXPECT_EQ(Table("SELECT * FROM Rule_Transactions ORDER BY Rule_ID, rowid"),
-            (Rowset{"1|30", "1|10", "2|30", "2|10", "3|30"}));
+            (Rowset{"1|30", "1|10", "2|30", "2|10", "3|30", "7|30", "7|10"}));
   EXPECT_EQ(Table("SELECT * FROM Itemset_Measures ORDER BY Itemset_ID"),
-            (Rowset{"1|4|3|75|1", "2|4|1|25|1", "3|4|2|50|1"}));
+            (Rowset{"1|4|3|75|1", "2|4|1|25|1", "3|4|2|50|1", "4|4|1|25|0"}));
   EXPECT_EQ(Table("SELECT * FROM Itemset_Transactions ORDER BY Itemset_ID, rowid"),
-            (Rowset{"1|30", "1|10", "2|10", "3|30", "3|20"}));
+            (Rowset{"1|30", "1|10", "2|10", "3|30", "3|20", "4|40"}));
   EXPECT_EQ(Table("SELECT Role, Protocol, Field, Value FROM Rule_Items WHERE Rule_ID = 3 "
                   "ORDER BY Role DESC, Field"),
             (Rowset{"head|HTTP|agent|a b", "body|Packet|byt|100", "body|IP|proto|6"}));
@@ -121,12 +125,12 @@ TEST_F(MeasureRecordsTest, HandCountedCapture) {
   // Again, without examples and without the views: everything is replaced.
   Sql(mining_, "DROP VIEW Rule_Items; DROP VIEW Itemset_Items;");
   ASSERT_EQ(Measure({"0"}).status, 0);
-  EXPECT_EQ(Table("SELECT count(*) FROM Rule_Measures"), Rowset{"6"});
-  EXPECT_EQ(Table("SELECT count(*) FROM Itemset_Measures"), Rowset{"3"});
+  EXPECT_EQ(Table("SELECT count(*) FROM Rule_Measures"), Rowset{"7"});
+  EXPECT_EQ(Table("SELECT count(*) FROM Itemset_Measures"), Rowset{"4"});
   EXPECT_EQ(Table("SELECT count(*) FROM Rule_Transactions"), Rowset{"0"});
   EXPECT_EQ(Table("SELECT count(*) FROM Itemset_Transactions"), Rowset{"0"});
-  EXPECT_EQ(Table("SELECT count(*) FROM Rule_Items"), Rowset{"12"});
-  EXPECT_EQ(Table("SELECT count(*) FROM Itemset_Items"), Rowset{"5"});
+  EXPECT_EQ(Table("SELECT count(*) FROM Rule_Items"), Rowset{"15"});
+  EXPECT_EQ(Table("SELECT count(*) FROM Itemset_Items"), Rowset{"6"});
 
   // Once the itemsets are gone, their measures of the earlier run go too.
   Sql(mining_, "DROP VIEW Itemset_Items; DROP TABLE Itemsets; DROP TABLE Items;");
@@ -134,12 +138,13 @@ TEST_F(MeasureRecordsTest, HandCountedCapture) {
   EXPECT_EQ(Table("SELECT count(*) FROM sqlite_master "
                   "WHERE name IN ('Itemset_Measures', 'Itemset_Transactions')"),
             Rowset{"0"});
-  EXPECT_EQ(Table("SELECT count(*) FROM Rule_Measures"), Rowset{"6"});
+  EXPECT_EQ(Table("SELECT count(*) FROM Rule_Measures"), Rowset{"7"});
 }
 
 // Examples name their transactions as the capture stores the IDs: NULL as
-// NULL, the text \N and a ';' as text. An examples argument beyond the
-// capture keeps every transaction that holds the set, in stored order.
+// NULL, the text \N, a ';' and the empty text as text. An examples
+// argument beyond the capture keeps every transaction that holds the set,
+// in stored order.
 TEST_F(MeasureRecordsTest, ExamplesKeepTransactionIdsAsStored) {
   Prepare(
       "CREATE TABLE Field_Type(ID INTEGER PRIMARY KEY, Protocol, Field);"
@@ -149,15 +154,49 @@ TEST_F(MeasureRecordsTest, ExamplesKeepTransactionIdsAsStored) {
       "INSERT INTO transactions VALUES(7, 0, 0, 0, 0, 100, 1);"
       "INSERT INTO transactions VALUES(NULL, 0, 0, 0, 0, 100, 1);"
       "INSERT INTO transactions VALUES('\\N', 0, 0, 0, 0, 100, 2);"
-      "INSERT INTO transactions VALUES('a;b', 0, 0, 0, 0, 200, 1);",
-      "Packet.byt:100 <-  (75.0%, 75.0%)\n", "Packet.pkt:1  (75.0%)\n");
+      "INSERT INTO transactions VALUES('a;b', 0, 0, 0, 0, 200, 1);"
+      "INSERT INTO transactions VALUES('', 0, 0, 0, 0, 100, 1);",
+      "Packet.byt:100 <-  (80.0%, 80.0%)\n", "Packet.pkt:1  (80.0%)\n");
   const RunResult run = Measure({"1000000"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(Table("SELECT * FROM Rule_Transactions ORDER BY Rule_ID, rowid"),
-            (Rowset{"1|7", "1|<null>", "1|\\N"}));
+            (Rowset{"1|7", "1|<null>", "1|\\N", "1|"}));
   EXPECT_EQ(Table("SELECT * FROM Itemset_Transactions ORDER BY Itemset_ID, rowid"),
-            (Rowset{"1|7", "1|<null>", "1|a;b"}));
+            (Rowset{"1|7", "1|<null>", "1|a;b", "1|"}));
+}
+
+// Thousands of distinct values of one length, each in one transaction and
+// each in an itemset with an item of every transaction: tokens that share a
+// slot of the counter's table of token texts must still count as
+// themselves, and the common item's node has thousands of children.
+TEST_F(MeasureRecordsTest, ManyDistinctTokensEachCountAsThemselves) {
+  constexpr int kValues = 3000;
+  std::string capture =
+      "BEGIN;"
+      "CREATE TABLE Field_Type(ID INTEGER PRIMARY KEY, Protocol, Field);"
+      "INSERT INTO Field_Type VALUES(1, 'DNS', 'qname');"
+      "INSERT INTO Field_Type VALUES(2, 'IP', 'proto');"
+      "CREATE TABLE transactions(ID, First_Seen_s, First_Seen_us, Last_Seen_S, "
+      "Last_Seen_uS, Bytes_Count, Packets_Count);"
+      "CREATE TABLE Elements(Trans_ID, Type_ID, Value);";
+  std::string sets;
+  for (int t = 0; t < kValues; ++t) {
+    char value[16];
+    std::snprintf(value, sizeof value, "h%05d", t);
+    const std::string id = std::to_string(t);
+    capture += "INSERT INTO transactions VALUES(" + id + ", 0, 0, 0, 0, 100, 1);"
+               "INSERT INTO Elements VALUES(" + id + ", 1, '" + value + "');"
+               "INSERT INTO Elements VALUES(" + id + ", 2, '6');";
+    sets += std::string("IP.proto:6 DNS.qname:") + value + "  (0.0%)\n";
+  }
+  Prepare(capture + "COMMIT;", "", sets);
+  const RunResult run = Measure({"1"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Table("SELECT Set_Count, count(*) FROM Itemset_Measures GROUP BY Set_Count"),
+            Rowset{"1|" + std::to_string(kValues)});
+  EXPECT_EQ(Table("SELECT count(*) FROM Itemset_Transactions WHERE Trans_ID + 1 <> Itemset_ID"),
+            Rowset{"0"});
 }
 
 // The items of a transaction line, as apriori reads this file.
