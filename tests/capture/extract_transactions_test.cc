@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <thread>
+#include <utility>
 
 #include "test_util.h"
 
@@ -392,8 +393,9 @@ TEST_F(ExtractTransactionsTest, AnOutputThatCannotBeCutBackGetsExactLines) {
 }
 
 // A view has no rowid; a NULL ID names no transaction. Neither confuses the
-// indexed way, which tells one transaction's element rows from the next
-// one's by their places.
+// insertion of late rows, which finds each line by its place among the
+// IDs, nor the indexed way, which tells one transaction's element rows from
+// the next one's by their places.
 TEST_F(ExtractTransactionsTest, ATransactionsViewExportsLikeATable) {
   // Values wide enough that reversed rows outgrow the second merge.
   constexpr int kCount = 1200;
@@ -410,14 +412,19 @@ TEST_F(ExtractTransactionsTest, ATransactionsViewExportsLikeATable) {
   Sql(capture_,
       "CREATE TABLE stored AS SELECT * FROM transactions; DROP TABLE transactions;"
       "CREATE VIEW transactions AS SELECT * FROM stored;");
-  for (Layout layout : {Layout::kGrouped, Layout::kReversedGroups}) {
+  const std::pair<Layout, const char*> cases[] = {
+      {Layout::kGrouped, "merge"},
+      {Layout::kFarRows, "inserted"},
+      {Layout::kReversedGroups, "indexed"},
+  };
+  for (const auto& [layout, way] : cases) {
     std::remove(dir_.File("tx.txt").c_str());
     Sql(capture_, "DELETE FROM Elements;" + InsertElements(ElementsOf(kCount, layout, kWidth)));
     const RunResult run = Export();
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(WithoutClock(run.err), WarningsOf(3 * kCount, kWidth));
     EXPECT_TRUE(ReadFile(dir_.File("tx.txt")) == grouped) << static_cast<int>(layout);
-    EXPECT_EQ(WayOf(run), layout == Layout::kGrouped ? "merge" : "indexed");
+    EXPECT_EQ(WayOf(run), way);
   }
 }
 
