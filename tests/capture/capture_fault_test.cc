@@ -340,30 +340,40 @@ TEST_F(CaptureFaultTest, ExportRefusesATransactionIdHeldTwice) {
 }
 
 // An interrupt while late rows are inserted into the written lines (once
-// that step's status line is out): the file is as it was.
+// that step's status line is out): the file is as it was. Many narrow
+// lines make the scan for the lines' places the longer part of that step,
+// few wide ones the moving of the written bytes.
 TEST_F(CaptureFaultTest, InterruptedInsertionLeavesTheFileAsItWas) {
-  std::string rows;
-  std::string elements;
-  for (int id = 2; id <= 300000; ++id) {
-    rows += std::to_string(id) + ";0;0;0;0;10;1\n";
-    elements += std::to_string(id) + ";1;" + std::string(200, 'v') + "\n";
+  const struct {
+    int transactions;
+    size_t width;
+  } cases[] = {{300000, 200}, {9000, 6000}};
+  for (const auto& c : cases) {
+    MakeCapture(dir_.File("late.db"));
+    std::string rows;
+    std::string elements;
+    for (int id = 2; id <= c.transactions; ++id) {
+      rows += std::to_string(id) + ";0;0;0;0;10;1\n";
+      elements += std::to_string(id) + ";1;" + std::string(c.width, 'v') + "\n";
+    }
+    // The first line's: every written byte moves.
+    elements += "1;2;late\n";
+    WriteFile(dir_.File("rows.txt"), rows);
+    WriteFile(dir_.File("elements.txt"), elements);
+    Sql(dir_.File("late.db"), "COPY transactions FROM '" + dir_.File("rows.txt") +
+                                  "' USING DELIMITERS ';'; COPY Elements FROM '" +
+                                  dir_.File("elements.txt") + "' USING DELIMITERS ';';");
+    WriteFile(dir_.File("tx.txt"), "earlier\n");
+    Pipe out;
+    const int pid = StartVexmor({"e", "late.db", "tx.txt"}, dir_.path(), {}, out.WritePath());
+    out.CloseWrite();
+    std::string seen;
+    EXPECT_TRUE(WaitForText(out.read_fd(), "adding them to their lines...\n", &seen)) << seen;
+    kill(pid, SIGINT);
+    EXPECT_EQ(WaitForExit(pid), 130) << c.width;
+    EXPECT_EQ(ReadFile(dir_.File("tx.txt")), "earlier\n") << c.width;
+    std::remove(dir_.File("late.db").c_str());
   }
-  // The first line's: every written byte moves.
-  elements += "1;2;late\n";
-  WriteFile(dir_.File("rows.txt"), rows);
-  WriteFile(dir_.File("elements.txt"), elements);
-  Sql(capture_, "COPY transactions FROM '" + dir_.File("rows.txt") +
-                    "' USING DELIMITERS ';'; COPY Elements FROM '" +
-                    dir_.File("elements.txt") + "' USING DELIMITERS ';';");
-  WriteFile(dir_.File("tx.txt"), "earlier\n");
-  Pipe out;
-  const int pid = StartVexmor({"e", "capture.db", "tx.txt"}, dir_.path(), {}, out.WritePath());
-  out.CloseWrite();
-  std::string seen;
-  EXPECT_TRUE(WaitForText(out.read_fd(), "adding them to their lines...\n", &seen)) << seen;
-  kill(pid, SIGINT);
-  EXPECT_EQ(WaitForExit(pid), 130);
-  EXPECT_EQ(ReadFile(dir_.File("tx.txt")), "earlier\n");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <thread>
+#include <utility>
 
 #include "test_util.h"
 
@@ -170,13 +171,13 @@ std::vector<ElementRow> ElementsOf(int count, Layout order, size_t width = 0) {
     return reversed;
   }
   if (order == Layout::kFarRows) {
-    // The rows c of every 125th transaction, the first one included, stored
-    // after all the others, as a live capture stores the late observations
-    // of long flows.
+    // The rows c of every 125th transaction, the first one included, and
+    // of the last one (whose line ends the file), stored after all the
+    // others, as a live capture stores the late observations of long flows.
     std::vector<ElementRow> near;
     std::vector<ElementRow> far;
     for (size_t at = 0; at < rows.size(); ++at)
-      (at % 375 == 2 ? far : near).push_back(rows[at]);
+      (at % 375 == 2 || at + 1 == rows.size() ? far : near).push_back(rows[at]);
     near.insert(near.end(), far.begin(), far.end());
     return near;
   }
@@ -275,8 +276,8 @@ TEST_F(ExtractTransactionsTest, TransactionsWithoutElementRowsNeedNoIndex) {
             "Packet.det:0 Packet.byt:15000 Packet.pkt:1 Packet.bpp:15000 TCP.dport:last \n");
 }
 
-// Rows of no transaction are late rows of the merge, left over by the
-// second merge; with a transaction of more items than the window holds,
+// Rows of no transaction are late rows of the merge, left over when the
+// late rows are inserted; with a transaction of more items than the window holds,
 // the indexed way skips them.
 TEST_F(ExtractTransactionsTest, RowsOfNoTransactionAreSkippedAndCounted) {
   Sql(capture_,
@@ -312,12 +313,6 @@ TEST_F(ExtractTransactionsTest, RowsOfNoTransactionAreSkippedAndCounted) {
   }
 }
 
-// One element row of the first transaction, stored after all the others
-// (or in the middle, so that the rows after it outgrow the late rows'
-// budget), is found out when every line has been written (more than the
-// file's buffer holds, so most reached the file): the export inserts it into
-// its line, or takes the lines back and writes them again, after the old
-// content only.
 // The status line ends whatever the path's length (up to the system's limit).
 TEST_F(ExtractTransactionsTest, TheAppendNoticeEndsForTheLongestPath) {
   std::string path;
@@ -330,6 +325,12 @@ TEST_F(ExtractTransactionsTest, TheAppendNoticeEndsForTheLongestPath) {
                              "', which already holds 9 bytes)...\ntransactions: 0\n");
 }
 
+// One element row of the first transaction, stored after all the others
+// (or in the middle, so that the rows after it outgrow the late rows'
+// budget), is found out when every line has been written (more than the
+// file's buffer holds, so most reached the file): the export inserts it into
+// its line, or takes the lines back and writes them again, after the old
+// content only.
 TEST_F(ExtractTransactionsTest, ASecondExportAppendsAfterTheOldContentOnly) {
   Sql(capture_, InsertTransactions(2500));
   const std::vector<ElementRow> rows = ElementsOf(2500, Layout::kGrouped, 1000);
@@ -358,9 +359,9 @@ TEST_F(ExtractTransactionsTest, ASecondExportAppendsAfterTheOldContentOnly) {
   }
 }
 
-// A pipe cannot take lines back: the lines go through a spool, which is cut
-// back when late rows are found or the layout is beyond the merge's window;
-// the pipe gets each line once.
+// A pipe cannot take lines back: the lines go through a spool, into which
+// late rows are inserted and which is cut back when the layout is beyond
+// the merge's window; the pipe gets each line once.
 TEST_F(ExtractTransactionsTest, AnOutputThatCannotBeCutBackGetsExactLines) {
   Sql(capture_, InsertTransactions(2500));
   // More than a pipe holds: the export waits for the reader, so the reader
@@ -392,8 +393,9 @@ TEST_F(ExtractTransactionsTest, AnOutputThatCannotBeCutBackGetsExactLines) {
 }
 
 // A view has no rowid; a NULL ID names no transaction. Neither confuses the
-// indexed way, which tells one transaction's element rows from the next
-// one's by their places.
+// insertion of late rows, which finds each line by its place among the
+// IDs, nor the indexed way, which tells one transaction's element rows from
+// the next one's by their places.
 TEST_F(ExtractTransactionsTest, ATransactionsViewExportsLikeATable) {
   // Values wide enough that reversed rows outgrow the second merge.
   constexpr int kCount = 1200;
@@ -410,14 +412,19 @@ TEST_F(ExtractTransactionsTest, ATransactionsViewExportsLikeATable) {
   Sql(capture_,
       "CREATE TABLE stored AS SELECT * FROM transactions; DROP TABLE transactions;"
       "CREATE VIEW transactions AS SELECT * FROM stored;");
-  for (Layout layout : {Layout::kGrouped, Layout::kReversedGroups}) {
+  const std::pair<Layout, const char*> cases[] = {
+      {Layout::kGrouped, "merge"},
+      {Layout::kFarRows, "inserted"},
+      {Layout::kReversedGroups, "indexed"},
+  };
+  for (const auto& [layout, way] : cases) {
     std::remove(dir_.File("tx.txt").c_str());
     Sql(capture_, "DELETE FROM Elements;" + InsertElements(ElementsOf(kCount, layout, kWidth)));
     const RunResult run = Export();
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(WithoutClock(run.err), WarningsOf(3 * kCount, kWidth));
     EXPECT_TRUE(ReadFile(dir_.File("tx.txt")) == grouped) << static_cast<int>(layout);
-    EXPECT_EQ(WayOf(run), layout == Layout::kGrouped ? "merge" : "indexed");
+    EXPECT_EQ(WayOf(run), way);
   }
 }
 
