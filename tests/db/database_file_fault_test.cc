@@ -139,6 +139,20 @@ TEST_F(DatabaseFileFaultTest, MixedUpPathsAreRefusedAndLeftAsTheyWere) {
   }
 }
 
+// A mining database path that is a symbolic link to nothing: the engine
+// creates the file it points to, and a failed command removes that file,
+// not the link.
+TEST_F(DatabaseFileFaultTest, FailedCommandKeepsADanglingLinkAndRemovesItsTarget) {
+  ASSERT_EQ(symlink("target.db", dir_.File("dangling.db").c_str()), 0);
+  const RunResult run = RunVexmor({"s", "rules.txt", "dangling.db", "1"}, dir_.path());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(HasErrorLine(run.err, "'rules.txt' holds rules, not itemsets: use format 0"))
+      << run.err;
+  struct stat link_info;
+  EXPECT_EQ(lstat(dir_.File("dangling.db").c_str(), &link_info), 0);
+  EXPECT_FALSE(FileExists(dir_.File("target.db")));
+}
+
 // Standard output sent to the mining database that c creates: the status
 // lines go to standard error, and none is written over the new database.
 TEST_F(DatabaseFileFaultTest, StatusLinesStayOutOfTheMiningDatabase) {
