@@ -6,6 +6,7 @@
 #include "base/exit_status.h"
 #include "base/interrupt.h"
 #include "base/log.h"
+#include "base/status_line.h"
 #include "capture/transaction_line.h"
 #include "db/database.h"
 #include "db/database_file.h"
@@ -84,7 +85,10 @@ int CreateSkeleton(const CommandArgs& args) {
   const char* capture = args.InFile();
   const char* mining = args.OutFile();
   const InterruptWatch watch;  // from the start: an early signal stops the merge too
-  std::printf("Merging Field-Type tables...\n");
+  // Written at once, and never into the mining database: standard output
+  // sent to that file would otherwise get the lines over its pages.
+  MoveStatusOffFile(mining);
+  PrintStatus("Merging Field-Type tables...\n");
 
   // Refused before the mining database is opened: a mistyped capture path,
   // a capture given as the mining database, a file that is no database.
@@ -111,7 +115,7 @@ int CreateSkeleton(const CommandArgs& args) {
                          mining);
   created.Keep();
 
-  std::printf("Tables Field_Type merged in destination database\n");
+  PrintStatus("Tables Field_Type merged in destination database\n");
   return kExitSuccess;
 }
 

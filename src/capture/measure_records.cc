@@ -115,6 +115,7 @@ class MeasureRun {
 
   // The mining database must exist: the engine would create a missing one.
   bool OpenMining() {
+    MoveStatusOffFile(mining_path_);  // standard output sent to the database
     return OpenDatabaseFile(mining_path_, kStoredMiningDatabase, &mining_);
   }
 
@@ -257,8 +258,11 @@ class MeasureRun {
   }
 
   void Report() {
-    std::printf("transactions: %" PRId64 "\nrules: %zu\nitemsets: %zu\n", transactions_,
-                records_.rules.size(), records_.itemsets.size());
+    char summary[96];
+    std::snprintf(summary, sizeof summary,
+                  "transactions: %" PRId64 "\nrules: %zu\nitemsets: %zu\n", transactions_,
+                  records_.rules.size(), records_.itemsets.size());
+    PrintStatus(summary);
     if (records_.items_without_field > 0)
       LogWarning("%" PRId64 " items stored in '%s' have field id 0 (a field key that was "
                  "not in Field_Type); they count as never present",

@@ -37,8 +37,12 @@ bool Database::Open(const std::string& file_name) {
     handle_ = sqlite_open(file_name.c_str(), 0, &message);
   }
   if (handle_ != nullptr) return true;
+  // The engine gives no message when the schema of a damaged file cannot
+  // be read.
+  last_error_ = message != nullptr && *message != '\0'
+                    ? message
+                    : "the engine cannot read it (a damaged database?)";
   if (message != nullptr) {
-    last_error_ = message;
     DatabaseLock held(this);
     sqlite_freemem(message);
   }

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "base/log.h"
@@ -121,7 +122,13 @@ bool CheckDatabasePath(const char* path, const DatabaseRole& role) {
 }
 
 NewDatabaseFile::~NewDatabaseFile() {
-  if (!path_.empty()) std::remove(path_.c_str());
+  if (path_.empty()) return;
+  // The file the engine made, wherever a symbolic link to nothing led it;
+  // such a link stays as it was.
+  char* created = realpath(path_.c_str(), nullptr);
+  if (created == nullptr) return;
+  std::remove(created);
+  std::free(created);
 }
 
 bool OpenDatabaseFile(const char* path, const DatabaseRole& role, Database* database,

@@ -57,6 +57,7 @@ class ResultImport {
   }
 
   bool OpenMining() {
+    MoveStatusOffFile(mining_path_);  // standard output sent to the database
     if (!OpenDatabaseFile(mining_path_, kMiningDatabase, &database_, &new_mining_))
       return false;
     database_.StopOnInterrupt(true);
@@ -246,11 +247,14 @@ class ResultImport {
   const ImportFormat& format_;
   const char* result_path_;
   const char* mining_path_;
+  // From the start, and until the transaction is rolled back and a new
+  // database removed: an early signal stops the import too, and a late one
+  // cannot cut the clean-up short.
+  InterruptWatch watch_;
   LineReader reader_;
   NewDatabaseFile new_mining_;  // before database_: removed after it closes
   Database database_{""};
   WriteTransaction transaction_{&database_, mining_path_, &watch_};
-  InterruptWatch watch_;  // from the start: an early signal stops the import too
   FieldKeyTable keys_;
   StagingFile elements_;
   StagingFile records_;

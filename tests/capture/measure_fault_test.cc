@@ -34,6 +34,14 @@ TEST_F(MeasureFaultTest, RefusalsLeaveTheMiningDatabaseAsItWas) {
   WriteFile(dir_.File("notes.txt"), "not a database\n");
   WriteFile(dir_.File("no_bodies.db"), ReadFile(mining_));
   Sql(dir_.File("no_bodies.db"), "DROP TABLE Elements;");
+  // Statements of the write transaction that fail: each is reported naming
+  // the step and the file.
+  WriteFile(dir_.File("view_measures.db"), ReadFile(mining_));
+  Sql(dir_.File("view_measures.db"),
+      "DROP TABLE Rule_Measures; CREATE VIEW Rule_Measures AS SELECT 1;");
+  WriteFile(dir_.File("index_taken.db"), ReadFile(mining_));
+  Sql(dir_.File("index_taken.db"),
+      "DROP INDEX Rule_Measures_ID; CREATE TABLE Rule_Measures_ID(x);");
   const struct {
     std::vector<std::string> args;
     std::string message;
@@ -52,6 +60,12 @@ TEST_F(MeasureFaultTest, RefusalsLeaveTheMiningDatabaseAsItWas) {
        "'no_bodies.db' has a Rules table but no Elements table"},
       {{"capture.db", "notes.txt"}, "mining database 'notes.txt' is not an SQLite 2 database"},
       {{"capture.db", "new.db"}, "can't open mining database 'new.db'"},
+      {{"capture.db", "view_measures.db"},
+       "dropping the earlier measures in 'view_measures.db' failed: use DROP VIEW to "
+       "delete view Rule_Measures"},
+      {{"capture.db", "index_taken.db"},
+       "CREATE INDEX Rule_Measures_ID ON Rule_Measures (Rule_ID); in 'index_taken.db' "
+       "failed: there is already a table named Rule_Measures_ID"},
   };
   for (const auto& c : cases) {
     const std::string target = dir_.File(c.args[1]);

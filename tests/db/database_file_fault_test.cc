@@ -59,6 +59,18 @@ TEST_F(DatabaseFileFaultTest, MixedUpPathsAreRefusedAndLeftAsTheyWere) {
   // Out of the snapshot's way: reading a FIFO waits for a writer.
   ASSERT_EQ(mkdir(dir_.File("sub").c_str(), 0700), 0);
   ASSERT_EQ(mkfifo(dir_.File("sub/fifo").c_str(), 0600), 0);
+  // A capture under another case of its table's name, or as a view; an
+  // empty capture; a database whose schema pages are cut off, which the
+  // engine refuses without a message of its own.
+  Sql(dir_.File("upper.db"), "CREATE TABLE Transactions(ID);");
+  Sql(dir_.File("view.db"), "CREATE TABLE t(ID); CREATE VIEW transactions AS SELECT * FROM t;");
+  WriteFile(dir_.File("empty.db"), "");
+  std::string schema;
+  for (int i = 0; i < 20; ++i)
+    schema += "CREATE TABLE t" + std::to_string(i) + "(a_rather_long_column_name_" +
+              std::to_string(i) + ", another_long_column_name_" + std::to_string(i) + ");";
+  Sql(dir_.File("whole.db"), schema);
+  WriteFile(dir_.File("cut.db"), ReadFile(dir_.File("whole.db")).substr(0, 2048));
   const std::string memory_tail =
       "is the engine's in-memory database, which keeps nothing; to use a file of "
       "that name, give it as './:memory:'";
@@ -106,6 +118,17 @@ TEST_F(DatabaseFileFaultTest, MixedUpPathsAreRefusedAndLeftAsTheyWere) {
       {{"e", ":memory:", "tx.txt"}, "capture database ':memory:' " + memory_tail},
       {{"c", "capture.db", "tx.txt/mining.db"},
        "can't open mining database 'tx.txt/mining.db' (error 20: not a directory)"},
+      {{"s", "rules.txt", "upper.db", "0"},
+       "mining database 'upper.db' is a capture database (it holds a transactions table); "
+       "left unchanged"},
+      {{"c", "capture.db", "view.db"},
+       "mining database 'view.db' is a capture database (it holds a transactions table); "
+       "left unchanged"},
+      {{"c", "empty.db", "mining.db"},
+       "capture database 'empty.db' is empty, not an SQLite 2 database"},
+      {{"m", "capture.db", "cut.db"},
+       "can't open mining database 'cut.db': the engine cannot read it (a damaged "
+       "database?)"},
   };
   const Snapshot before = Files();
   for (const auto& c : cases) {
@@ -114,6 +137,32 @@ TEST_F(DatabaseFileFaultTest, MixedUpPathsAreRefusedAndLeftAsTheyWere) {
     EXPECT_EQ(run.out.find("merged"), std::string::npos) << run.out;
     EXPECT_EQ(Files(), before) << c.message;
   }
+}
+
+// A mining database path that is a symbolic link to nothing: the engine
+// creates the file it points to, and a failed command removes that file,
+// not the link.
+TEST_F(DatabaseFileFaultTest, FailedCommandKeepsADanglingLinkAndRemovesItsTarget) {
+  ASSERT_EQ(symlink("target.db", dir_.File("dangling.db").c_str()), 0);
+  const RunResult run = RunVexmor({"s", "rules.txt", "dangling.db", "1"}, dir_.path());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(HasErrorLine(run.err, "'rules.txt' holds rules, not itemsets: use format 0"))
+      << run.err;
+  struct stat link_info;
+  EXPECT_EQ(lstat(dir_.File("dangling.db").c_str(), &link_info), 0);
+  EXPECT_FALSE(FileExists(dir_.File("target.db")));
+}
+
+// Standard output sent to the mining database that c creates: the status
+// lines go to standard error, and none is written over the new database.
+TEST_F(DatabaseFileFaultTest, StatusLinesStayOutOfTheMiningDatabase) {
+  const std::string mining = dir_.File("new.db");
+  const std::string err = dir_.File("err.txt");
+  EXPECT_EQ(WaitForExit(StartVexmor({"c", "capture.db", "new.db"}, dir_.path(), {}, mining, err)),
+            0) << ReadFile(err);
+  EXPECT_EQ(Rows(mining, "SELECT count(*) FROM Field_Type;"), Rowset{"7"});
+  EXPECT_EQ(ReadFile(err),
+            "Merging Field-Type tables...\nTables Field_Type merged in destination database\n");
 }
 
 // The temporary directory is the first non-empty of TMPDIR, TMP and TEMP;

@@ -219,6 +219,43 @@ TEST_F(ImportFaultTest, BothStagingFailuresComeBeforeTheSummary) {
   EXPECT_TRUE(ListDir(tmp_).empty());
 }
 
+// A load statement that fails is reported once, naming the step and the
+// database, which stays as it was.
+TEST_F(ImportFaultTest, FailedLoadIsReportedOnceNamingTheDatabase) {
+  Sql(dir_.File("view.db"), "CREATE VIEW Rules AS SELECT 1 AS ID;");
+  const std::string before = ReadFile(dir_.File("view.db"));
+  const RunResult run = Store("rules.txt", "view.db");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(ErrorLines(run.err),
+            std::vector<std::string>{"Error: loading the staging file in 'view.db' failed: "
+                                     "cannot modify Rules because it is a view"})
+      << run.err;
+  EXPECT_EQ(ReadFile(dir_.File("view.db")), before);
+  EXPECT_TRUE(ListDir(tmp_).empty());
+}
+
+// The file-size limit leaves room for the staging files but not for the
+// database's new pages, which the engine writes at COMMIT: the failed
+// commit is reported, and the journal puts back what was written.
+TEST_F(ImportFaultTest, CommitThatCannotWriteRollsBack) {
+  std::string lines;
+  for (int i = 0; i < 20000; ++i)
+    lines += "TCP.port:" + std::to_string(i) + " <- TCP.port:" + std::to_string(i % 7) +
+             " (1%, 2%)\n";
+  WriteFile(dir_.File("many.txt"), lines);
+  const Rowset before = Content();
+  const RunResult run = RunVexmor({"s", "many.txt", "mining.db", "0"}, dir_.path(),
+                                  {{"TMPDIR", tmp_}}, 2800 * 1024);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(ErrorLines(run.err),
+            std::vector<std::string>{
+                "Error: committing the import in 'mining.db' failed: database is full"})
+      << run.err;
+  EXPECT_EQ(Content(), before);
+  EXPECT_FALSE(FileExists(mining_ + "-journal"));
+  EXPECT_TRUE(ListDir(tmp_).empty());
+}
+
 TEST_F(ImportFaultTest, HostileResultFiles) {
   WriteFile(dir_.File("random.txt"), RandomBytes(200000, 99));
   RunResult run = Store("random.txt", "mining.db");
