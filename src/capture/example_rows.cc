@@ -47,7 +47,8 @@ void ExampleRows::Take(ItemsetTree::Node node, const char* transaction) {
     Header mine = header;
     mine.record = static_cast<uint32_t>(r);
     std::fwrite(&mine, sizeof mine, 1, spill_);
-    std::fwrite(transaction, 1, length, spill_);
+    // A NULL ID has no bytes, and fwrite must not be handed a null buffer.
+    if (length > 0) std::fwrite(transaction, 1, length, spill_);
     records_[r].bytes += sizeof mine + length;
   }
 }
