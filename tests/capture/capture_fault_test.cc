@@ -142,6 +142,31 @@ TEST_F(CaptureFaultTest, ExportFromBrokenCapturesFailsAndWritesNothing) {
   EXPECT_FALSE(FileExists(dir_.File("missing.db")));
 }
 
+// A capture whose element pages are damaged past its schema opens, and the
+// engine fails only while the export steps through the rows: the export
+// reports how far it got, and the file it was creating is gone.
+TEST_F(CaptureFaultTest, ExportFailingPartWayThroughTheCaptureWritesNothing) {
+  std::string rows;
+  std::string elements;
+  for (int id = 1; id <= 20000; ++id) {
+    rows += std::to_string(id) + ";0;0;1;0;100;2\n";
+    elements += std::to_string(id) + ";1;value" + std::to_string(100000000 + id) + "\n";
+  }
+  WriteFile(dir_.File("rows.txt"), rows);
+  WriteFile(dir_.File("elements.txt"), elements);
+  MakeCapture(dir_.File("big.db"));
+  Sql(dir_.File("big.db"), "COPY transactions FROM '" + dir_.File("rows.txt") +
+                               "' USING DELIMITERS ';'; COPY Elements FROM '" +
+                               dir_.File("elements.txt") + "' USING DELIMITERS ';';");
+  std::string bytes = ReadFile(dir_.File("big.db"));
+  bytes.replace(bytes.size() * 3 / 4, 1024, 1024, '\xff');  // among the element rows
+  WriteFile(dir_.File("damaged.db"), bytes);
+  const RunResult run = Run("e", "damaged.db", "tx.txt");
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_TRUE(HasErrorLine(run.err, "reading 'damaged.db' failed after")) << run.err;
+  EXPECT_FALSE(FileExists(dir_.File("tx.txt")));
+}
+
 TEST_F(CaptureFaultTest, ExportFromALockedCaptureFails) {
   DatabaseLocker locker(capture_);
   const RunResult run = Run("e", "capture.db", "tx.txt");
