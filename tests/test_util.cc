@@ -92,9 +92,17 @@ void Pipe::CloseWrite() {
 
 int StartVexmor(const std::vector<std::string>& args, const std::string& cwd,
                 const std::map<std::string, std::string>& env, const std::string& out_path,
-                const std::string& err_path, long file_size_limit) {
+                const std::string& err_path, long file_size_limit,
+                const std::vector<int>& ignored) {
   const pid_t pid = fork();
   if (pid != 0) return pid;
+  // A disposition the runner set (an ignored SIGPIPE or SIGXFSZ, a blocked
+  // signal) would hide what the program does under a shell.
+  for (int signal = 1; signal < NSIG; ++signal) std::signal(signal, SIG_DFL);
+  for (int signal : ignored) std::signal(signal, SIG_IGN);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
   if (file_size_limit >= 0) {
     const rlimit limit = {static_cast<rlim_t>(file_size_limit),
                           static_cast<rlim_t>(file_size_limit)};

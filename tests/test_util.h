@@ -36,18 +36,22 @@ struct RunResult {
 // Runs vexmor with `args` (the program path is added) in `cwd`; `env` adds
 // or replaces environment variables (an empty value removes one). A
 // `file_size_limit` of 0 or more caps the size of every file it writes
-// (RLIMIT_FSIZE): a write beyond it fails with EFBIG.
+// (RLIMIT_FSIZE): a write beyond it raises SIGXFSZ. Vexmor starts as a shell
+// starts it: every signal at its default disposition, none blocked, whatever
+// the test runner's own process ignores or blocks.
 RunResult RunVexmor(const std::vector<std::string>& args, const std::string& cwd = "",
                     const std::map<std::string, std::string>& env = {},
                     long file_size_limit = -1);
 
 // Starts vexmor like RunVexmor without waiting for it; its standard output
 // and error go to the files named, or are closed (as `>&-` does) when the
-// name is empty.
+// name is empty. The signals in `ignored` start ignored, as `nohup` starts
+// a command with SIGHUP.
 int StartVexmor(const std::vector<std::string>& args, const std::string& cwd,
                 const std::map<std::string, std::string>& env,
                 const std::string& out_path = "/dev/null",
-                const std::string& err_path = "/dev/null", long file_size_limit = -1);
+                const std::string& err_path = "/dev/null", long file_size_limit = -1,
+                const std::vector<int>& ignored = {});
 
 // The environment that makes lseek (`call` "SEEK") or close ("CLOSE") fail
 // with EIO in vexmor for every file whose path holds `path_text`.

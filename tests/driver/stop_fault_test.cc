@@ -62,8 +62,9 @@ class StopFaultTest : public ::testing::Test {
 
   // Starts vexmor in the test's directory with its own temporary directory.
   int Start(const std::vector<std::string>& args, const std::string& out,
-            long file_size_limit = -1) {
-    return StartVexmor(args, dir_.path(), {{"TMPDIR", tmp_}}, out, err_, file_size_limit);
+            long file_size_limit = -1, const std::vector<int>& ignored = {}) {
+    return StartVexmor(args, dir_.path(), {{"TMPDIR", tmp_}}, out, err_, file_size_limit,
+                       ignored);
   }
 
   std::string Capture() const { return shared_->File("capture.db"); }
@@ -135,12 +136,7 @@ TEST_F(StopFaultTest, ExportStartedWithHangUpIgnoredIgnoresIt) {
   const std::string first_line =
       "Exporting (appending to 'tx.txt', which already holds 8 bytes)...\n";
   StalledPipe out(first_line.size() + 3);
-  struct sigaction ignore = {};
-  struct sigaction previous = {};
-  ignore.sa_handler = SIG_IGN;
-  sigaction(SIGHUP, &ignore, &previous);
-  const int pid = Start({"e", Capture(), "tx.txt"}, out.WritePath());
-  sigaction(SIGHUP, &previous, nullptr);
+  const int pid = Start({"e", Capture(), "tx.txt"}, out.WritePath(), -1, {SIGHUP});
   out.CloseWrite();
   EXPECT_TRUE(BlockedWritingStandardOutput(pid)) << Err();
   kill(pid, SIGHUP);
