@@ -24,7 +24,7 @@ bool CaptureReader::RunStatements() {
          RunStatement(&elements_, kElementSql, "elements", path_);
 }
 
-bool CaptureReader::ReadFailed(const ExportCounts& run) {
+bool CaptureReader::ReadFailed(const ReadCounts& run) {
   if (!ReportReadFailure(transactions_, path_, run.lines) &&
       !ReportReadFailure(elements_, path_, run.lines))
     return false;
@@ -34,7 +34,7 @@ bool CaptureReader::ReadFailed(const ExportCounts& run) {
 }
 
 bool CaptureReader::InsertLateRows(LineSink* sink, const InterruptWatch& watch,
-                                   LateRows* late, ExportCounts* run) {
+                                   LateRows* late, ReadCounts* run) {
   Query ids(&database_);
   if (!RunStatement(&ids, kTransactionIdSql, "transactions", path_)) return false;
   std::vector<OutputFile::LineInsertion> insertions;
@@ -48,33 +48,33 @@ bool CaptureReader::InsertLateRows(LineSink* sink, const InterruptWatch& watch,
   return sink->InsertAtLineEnds(insertions);
 }
 
-ExportOutcome CaptureReader::Read(LineSink* sink, const std::function<bool()>& take_back,
-                            const InterruptWatch& watch, ExportCounts* run) {
+ReadOutcome CaptureReader::Read(LineSink* sink, const std::function<bool()>& take_back,
+                            const InterruptWatch& watch, ReadCounts* run) {
   LateRows late;
-  ExportOutcome outcome = ExportMerged(&database_, &transactions_, &elements_, sink, watch, path_,
+  ReadOutcome outcome = ExportMerged(&database_, &transactions_, &elements_, sink, watch, path_,
                                  &late, run);
-  if (ReadFailed(*run)) return ExportOutcome::kStopped;
-  if (outcome == ExportOutcome::kLate && sink->can_insert()) {
+  if (ReadFailed(*run)) return ReadOutcome::kStopped;
+  if (outcome == ReadOutcome::kLate && sink->can_insert()) {
     transactions_.Finalize();
     elements_.Finalize();
     PrintStatus("Element rows stored after their transaction's place; adding them to their "
                 "lines...\n");
-    return InsertLateRows(sink, watch, &late, run) ? ExportOutcome::kExported : ExportOutcome::kStopped;
+    return InsertLateRows(sink, watch, &late, run) ? ReadOutcome::kDelivered : ReadOutcome::kStopped;
   }
-  if (outcome == ExportOutcome::kLate) {
-    if (!take_back() || !RunStatements()) return ExportOutcome::kStopped;
+  if (outcome == ReadOutcome::kLate) {
+    if (!take_back() || !RunStatements()) return ReadOutcome::kStopped;
     PrintStatus("Element rows stored after their transaction's place; placing them...\n");
-    *run = ExportCounts();
+    *run = ReadCounts();
     outcome = ExportMerged(&database_, &transactions_, &elements_, sink, watch, path_, &late,
                            run);
-    if (ReadFailed(*run)) return ExportOutcome::kStopped;
+    if (ReadFailed(*run)) return ReadOutcome::kStopped;
   }
   transactions_.Finalize();
   elements_.Finalize();
-  if (outcome != ExportOutcome::kNotGrouped) return outcome;
-  if (!take_back()) return ExportOutcome::kStopped;
+  if (outcome != ReadOutcome::kNotGrouped) return outcome;
+  if (!take_back()) return ReadOutcome::kStopped;
   PrintStatus("Element rows not stored by transaction; indexing them...\n");
-  *run = ExportCounts();
+  *run = ReadCounts();
   return ExportIndexed(&database_, sink, watch, path_, run);
 }
 

@@ -7,7 +7,7 @@
 
 #include <functional>
 
-#include "capture/export_run.h"
+#include "capture/capture_read.h"
 #include "db/database.h"
 #include "db/query.h"
 
@@ -34,18 +34,18 @@ class CaptureReader {
   // and the lines are delivered again: by a second merge that places the
   // late rows, or by the indexed join. kStopped after reporting a failure, or when
   // interrupted. REQUIRES: Open succeeded; called once.
-  ExportOutcome Read(LineSink* sink, const std::function<bool()>& take_back,
-               const InterruptWatch& watch, ExportCounts* run);
+  ReadOutcome Read(LineSink* sink, const std::function<bool()>& take_back,
+               const InterruptWatch& watch, ReadCounts* run);
 
  private:
   bool RunStatements();
   // Inserts the late rows into the lines of `sink` by a scan of the
   // transaction IDs, which says which line each ID has.
   bool InsertLateRows(LineSink* sink, const InterruptWatch& watch, LateRows* late,
-                      ExportCounts* run);
+                      ReadCounts* run);
   // True, after reporting it, when a statement failed part-way; the
   // statements are finalized then.
-  bool ReadFailed(const ExportCounts& run);
+  bool ReadFailed(const ReadCounts& run);
 
   const char* path_;
   Database database_;

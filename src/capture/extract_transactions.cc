@@ -9,7 +9,7 @@
 #include "base/log.h"
 #include "base/status_line.h"
 #include "capture/capture_reader.h"
-#include "capture/export_run.h"
+#include "capture/capture_read.h"
 #include "capture/line_sink.h"
 #include "capture/transaction_line.h"
 #include "db/database_file.h"
@@ -27,7 +27,7 @@ bool CheckOutputPath(const char* path, const char* capture) {
          CheckNotADatabase(path, "transaction file");
 }
 
-void WarnAboutSkippedData(const ExportCounts& run, const char* capture) {
+void WarnAboutSkippedData(const ReadCounts& run, const char* capture) {
   if (run.orphans > 0)
     LogWarning("%" PRId64 " element rows of '%s' name no transaction of it; skipped",
                run.orphans, capture);
@@ -111,8 +111,8 @@ int ExtractTransactions(const CommandArgs& args) {
   PrintStart(output, output_path);
 
   FileLineSink sink(lines_file);
-  ExportCounts run;
-  const ExportOutcome outcome =
+  ReadCounts run;
+  const ReadOutcome outcome =
       reader.Read(&sink, [lines_file] { return lines_file->Rewind(); }, watch, &run);
   // The spool has no name left to report; its directory stands for it.
   int64_t delivered = 0;
@@ -121,7 +121,7 @@ int ExtractTransactions(const CommandArgs& args) {
       LogError("can't use the spool file in '%s'", spool_directory.c_str());
     return Abandon(&output, can_cut_back, watch, output_path, delivered);
   };
-  if (outcome != ExportOutcome::kExported) return stop();
+  if (outcome != ReadOutcome::kDelivered) return stop();
   if (lines_file == &spool && !spool.CopyTo(&output, &delivered)) return stop();
   if (!output.Close()) return stop();
 

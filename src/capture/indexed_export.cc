@@ -61,19 +61,19 @@ bool SameGroup(const Query& rows, const std::string& id, int64_t last) {
 
 }  // namespace
 
-ExportOutcome ExportIndexed(Database* database, LineSink* sink, const InterruptWatch& watch,
-                      const char* capture, ExportCounts* run) {
+ReadOutcome ExportIndexed(Database* database, LineSink* sink, const InterruptWatch& watch,
+                      const char* capture, ReadCounts* run) {
   Query rows(database);
   int64_t element_rows = 0;
   if (!IndexElements(database, &rows, watch, capture, &element_rows) ||
       !RunStatement(&rows, kIndexedExportSql, "transactions", capture))
-    return ExportOutcome::kStopped;
+    return ReadOutcome::kStopped;
   TransactionIds ids(database, capture);
   int64_t placed = 0;
   std::string id;  // the ID of the line being written
   while (!rows.Eof()) {
     if (!sink->ok() || watch.Interrupted() || !ids.Add(rows.Value(kId)))
-      return ExportOutcome::kStopped;
+      return ReadOutcome::kStopped;
     sink->BeginLine(rows.Value(kId));
     WriteLineHead(rows.Value(kJoinedDuration), rows.Value(kJoinedBytes),
                   rows.Value(kJoinedPackets), sink);
@@ -94,10 +94,10 @@ ExportOutcome ExportIndexed(Database* database, LineSink* sink, const InterruptW
     ReportProgress(++run->lines);
   }
   if (ReportReadFailure(rows, capture, run->lines) || !ids.CheckUnique())
-    return ExportOutcome::kStopped;
+    return ReadOutcome::kStopped;
   // No ID is held twice, so each element row was placed at most once.
   run->orphans = element_rows - placed;
-  return ExportOutcome::kExported;
+  return ReadOutcome::kDelivered;
 }
 
 }  // namespace vexmor

@@ -6,7 +6,7 @@
 #ifndef VEXMOR_CAPTURE_INDEXED_EXPORT_H_
 #define VEXMOR_CAPTURE_INDEXED_EXPORT_H_
 
-#include "capture/export_run.h"
+#include "capture/capture_read.h"
 
 namespace vexmor {
 
@@ -17,8 +17,8 @@ class LineSink;
 // Delivers every transaction's line to `sink`. The engine's temporary files
 // go to the project's temporary directory and are gone when it closes them.
 // REQUIRES: no statement of `database` is active.
-ExportOutcome ExportIndexed(Database* database, LineSink* sink, const InterruptWatch& watch,
-                      const char* capture, ExportCounts* run);
+ReadOutcome ExportIndexed(Database* database, LineSink* sink, const InterruptWatch& watch,
+                      const char* capture, ReadCounts* run);
 
 }  // namespace vexmor
 

@@ -36,7 +36,7 @@ bool SameId(const char* owner, const char* id) {
 // lines only, so that the sink never ends inside a line; false when
 // interrupted or the sink takes no more.
 bool WriteBlock(const TransactionBlock& block, LineSink* sink, const InterruptWatch& watch,
-                LateRows* late, ExportCounts* run) {
+                LateRows* late, ReadCounts* run) {
   for (size_t row = 0; row < block.size(); ++row) {
     if (!sink->ok() || watch.Interrupted()) return false;
     sink->BeginLine(block.Cell(row, 0));
@@ -60,14 +60,14 @@ bool Refill(TransactionBlock* block, Query* transactions, TransactionIds* ids) {
 
 // Holds the current element row and every later one as late rows; the
 // first `rows_before` element rows came before them.
-ExportOutcome CollectLate(Query* elements, int64_t rows_before, LateRows* late) {
+ReadOutcome CollectLate(Query* elements, int64_t rows_before, LateRows* late) {
   for (; !elements->Eof(); elements->Next()) {
     if (!late->Add(elements->Value(kOwner), elements->Value(kProtocol),
                    elements->Value(kField), elements->Value(kValue)))
-      return ExportOutcome::kNotGrouped;
+      return ReadOutcome::kNotGrouped;
   }
   late->Close(rows_before);
-  return ExportOutcome::kLate;
+  return ReadOutcome::kLate;
 }
 
 }  // namespace
@@ -84,14 +84,14 @@ ExportOutcome CollectLate(Query* elements, int64_t rows_before, LateRows* late) 
 // caller, or added by a second merge that stops before them. It reports kNotGrouped when the window's items
 // or the late rows outgrow their budgets; the lines written by then are
 // incomplete.
-ExportOutcome ExportMerged(Database* database, Query* transactions, Query* elements,
+ReadOutcome ExportMerged(Database* database, Query* transactions, Query* elements,
                      LineSink* sink, const InterruptWatch& watch, const char* capture,
-                     LateRows* late, ExportCounts* run) {
+                     LateRows* late, ReadCounts* run) {
   TransactionIds ids(database, capture);
   TransactionBlock older;
   TransactionBlock newer;
   if (!Refill(&older, transactions, &ids) || !Refill(&newer, transactions, &ids))
-    return ExportOutcome::kStopped;
+    return ReadOutcome::kStopped;
   TransactionBlock* block = nullptr;  // where the last element row went
   int row = -1;
   const int64_t rows_before = late->closed() ? late->rows_before() : INT64_MAX;
@@ -108,17 +108,17 @@ ExportOutcome ExportMerged(Database* database, Query* transactions, Query* eleme
         // between. An owner that no later block holds is found out at the
         // end of the transactions.
         do {
-          if (!WriteBlock(older, sink, watch, late, run)) return ExportOutcome::kStopped;
+          if (!WriteBlock(older, sink, watch, late, run)) return ReadOutcome::kStopped;
           std::swap(older, newer);
-          if (!Refill(&newer, transactions, &ids)) return ExportOutcome::kStopped;
+          if (!Refill(&newer, transactions, &ids)) return ReadOutcome::kStopped;
           if (newer.size() == 0) {
-            if (late->closed()) return ExportOutcome::kNotGrouped;
+            if (late->closed()) return ReadOutcome::kNotGrouped;
             // With every line out, the late rows may be inserted into the
             // lines without a second merge, which then is not there to
             // find an ID held twice.
-            if (!WriteBlock(older, sink, watch, late, run)) return ExportOutcome::kStopped;
-            const ExportOutcome outcome = CollectLate(elements, rows, late);
-            return outcome == ExportOutcome::kLate && !ids.CheckUnique() ? ExportOutcome::kStopped
+            if (!WriteBlock(older, sink, watch, late, run)) return ReadOutcome::kStopped;
+            const ReadOutcome outcome = CollectLate(elements, rows, late);
+            return outcome == ReadOutcome::kLate && !ids.CheckUnique() ? ReadOutcome::kStopped
                                                                    : outcome;
           }
         } while ((row = newer.Find(owner)) < 0);
@@ -129,15 +129,15 @@ ExportOutcome ExportMerged(Database* database, Query* transactions, Query* eleme
       WriteItem(elements->Value(kProtocol), elements->Value(kField),
                 elements->Value(kValue), items, &run->items);
     });
-    if (older.item_bytes() + newer.item_bytes() > kItemBudget) return ExportOutcome::kNotGrouped;
+    if (older.item_bytes() + newer.item_bytes() > kItemBudget) return ReadOutcome::kNotGrouped;
   }
-  if (!WriteBlock(older, sink, watch, late, run)) return ExportOutcome::kStopped;
+  if (!WriteBlock(older, sink, watch, late, run)) return ReadOutcome::kStopped;
   do {
     if (!WriteBlock(newer, sink, watch, late, run) || !Refill(&newer, transactions, &ids))
-      return ExportOutcome::kStopped;
+      return ReadOutcome::kStopped;
   } while (newer.size() > 0);
   if (late->closed()) run->orphans = late->unplaced();
-  return ids.CheckUnique() ? ExportOutcome::kExported : ExportOutcome::kStopped;
+  return ids.CheckUnique() ? ReadOutcome::kDelivered : ReadOutcome::kStopped;
 }
 
 }  // namespace vexmor

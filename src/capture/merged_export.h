@@ -4,7 +4,7 @@
 #ifndef VEXMOR_CAPTURE_MERGED_EXPORT_H_
 #define VEXMOR_CAPTURE_MERGED_EXPORT_H_
 
-#include "capture/export_run.h"
+#include "capture/capture_read.h"
 
 namespace vexmor {
 
@@ -23,9 +23,9 @@ class Query;
 // them into their lines, or takes back the lines and runs the merge again
 // with the same `late` (both statements executed afresh), which places them. kStopped, reported, when a transaction ID is held by more
 // than one transaction row (`capture` names the database in messages).
-ExportOutcome ExportMerged(Database* database, Query* transactions, Query* elements,
+ReadOutcome ExportMerged(Database* database, Query* transactions, Query* elements,
                      LineSink* sink, const InterruptWatch& watch, const char* capture,
-                     LateRows* late, ExportCounts* run);
+                     LateRows* late, ReadCounts* run);
 
 }  // namespace vexmor
 

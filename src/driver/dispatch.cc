@@ -6,7 +6,7 @@
 #include "base/exit_status.h"
 #include "capture/create_skeleton.h"
 #include "capture/extract_transactions.h"
-#include "capture/measure_records.h"
+#include "measure/measure_records.h"
 #include "driver/usage.h"
 #include "import/store_results.h"
 

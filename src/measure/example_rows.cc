@@ -1,4 +1,4 @@
-#include "capture/example_rows.h"
+#include "measure/example_rows.h"
 
 #include <unistd.h>
 

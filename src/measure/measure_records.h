@@ -2,8 +2,8 @@
 // against the capture it was mined from: exact counts in one pass over the
 // capture, the figures computed from them, and the first transactions that
 // hold each record.
-#ifndef VEXMOR_CAPTURE_MEASURE_RECORDS_H_
-#define VEXMOR_CAPTURE_MEASURE_RECORDS_H_
+#ifndef VEXMOR_MEASURE_MEASURE_RECORDS_H_
+#define VEXMOR_MEASURE_MEASURE_RECORDS_H_
 
 #include "base/command_args.h"
 
@@ -16,4 +16,4 @@ int MeasureRecords(const CommandArgs& args);
 
 }  // namespace vexmor
 
-#endif  // VEXMOR_CAPTURE_MEASURE_RECORDS_H_
+#endif  // VEXMOR_MEASURE_MEASURE_RECORDS_H_

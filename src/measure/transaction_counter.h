@@ -3,8 +3,8 @@
 // them (tokens at spaces, the field key before the first ':', the value
 // decoded from the transaction file's marked form), each field key turned
 // into its mining field id by catalogue names.
-#ifndef VEXMOR_CAPTURE_TRANSACTION_COUNTER_H_
-#define VEXMOR_CAPTURE_TRANSACTION_COUNTER_H_
+#ifndef VEXMOR_MEASURE_TRANSACTION_COUNTER_H_
+#define VEXMOR_MEASURE_TRANSACTION_COUNTER_H_
 
 #include <cstdint>
 #include <string>
@@ -63,4 +63,4 @@ class TransactionCounter : public LineSink {
 
 }  // namespace vexmor
 
-#endif  // VEXMOR_CAPTURE_TRANSACTION_COUNTER_H_
+#endif  // VEXMOR_MEASURE_TRANSACTION_COUNTER_H_

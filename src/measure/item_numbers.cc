@@ -1,4 +1,4 @@
-#include "capture/item_numbers.h"
+#include "measure/item_numbers.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "capture/measure_records.h"
+#include "measure/measure_records.h"
 
 #include <cinttypes>
 #include <cstdio>
@@ -10,10 +10,10 @@
 #include "base/log.h"
 #include "base/status_line.h"
 #include "capture/capture_reader.h"
-#include "capture/example_rows.h"
-#include "capture/record_measures.h"
-#include "capture/stored_records.h"
-#include "capture/transaction_counter.h"
+#include "measure/example_rows.h"
+#include "measure/record_measures.h"
+#include "measure/stored_records.h"
+#include "measure/transaction_counter.h"
 #include "db/database.h"
 #include "db/database_file.h"
 #include "db/field_key_table.h"
@@ -161,8 +161,8 @@ class MeasureRun {
       counter.Restart();
       return StartExamples();
     };
-    ExportCounts run;
-    if (reader.Read(&counter, restart, watch_, &run) != ExportOutcome::kExported) return false;
+    ReadCounts run;
+    if (reader.Read(&counter, restart, watch_, &run) != ReadOutcome::kDelivered) return false;
     transactions_ = counter.lines();
     return true;
   }

@@ -1,7 +1,7 @@
 // The figures of a record computed from its counts in the capture, and
 // whether the figures that s stored agree with them.
-#ifndef VEXMOR_CAPTURE_RECORD_MEASURES_H_
-#define VEXMOR_CAPTURE_RECORD_MEASURES_H_
+#ifndef VEXMOR_MEASURE_RECORD_MEASURES_H_
+#define VEXMOR_MEASURE_RECORD_MEASURES_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -55,4 +55,4 @@ size_t FormatMeasure(double value, char* out);
 
 }  // namespace vexmor
 
-#endif  // VEXMOR_CAPTURE_RECORD_MEASURES_H_
+#endif  // VEXMOR_MEASURE_RECORD_MEASURES_H_

@@ -1,6 +1,6 @@
 // The examples' staging: rows record by record, each record's examples in
 // the order found, through the runs that a small buffer forces.
-#include "capture/example_rows.h"
+#include "measure/example_rows.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "capture/stored_records.h"
+#include "measure/stored_records.h"
 
 #include <algorithm>
 #include <unordered_map>

@@ -1,4 +1,4 @@
-#include "capture/itemset_tree.h"
+#include "measure/itemset_tree.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "capture/record_measures.h"
+#include "measure/record_measures.h"
 
 #include <charconv>
 #include <cmath>

@@ -3,8 +3,8 @@
 // one walk per transaction counts every set it holds, as the miner itself
 // counts. Sets that share a prefix share its nodes; the tree grows with the
 // records and never with the capture.
-#ifndef VEXMOR_CAPTURE_ITEMSET_TREE_H_
-#define VEXMOR_CAPTURE_ITEMSET_TREE_H_
+#ifndef VEXMOR_MEASURE_ITEMSET_TREE_H_
+#define VEXMOR_MEASURE_ITEMSET_TREE_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -88,4 +88,4 @@ class ItemsetTree {
 
 }  // namespace vexmor
 
-#endif  // VEXMOR_CAPTURE_ITEMSET_TREE_H_
+#endif  // VEXMOR_MEASURE_ITEMSET_TREE_H_

@@ -5,15 +5,15 @@
 // Examples found go to a spill file in the temporary directory, which Write
 // reads once for every run of records whose rows fit a bounded buffer: the
 // memory stays flat however many examples the records keep.
-#ifndef VEXMOR_CAPTURE_EXAMPLE_ROWS_H_
-#define VEXMOR_CAPTURE_EXAMPLE_ROWS_H_
+#ifndef VEXMOR_MEASURE_EXAMPLE_ROWS_H_
+#define VEXMOR_MEASURE_EXAMPLE_ROWS_H_
 
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "capture/itemset_tree.h"
+#include "measure/itemset_tree.h"
 
 namespace vexmor {
 
@@ -76,4 +76,4 @@ class ExampleRows : public ItemsetTree::ExampleSink {
 
 }  // namespace vexmor
 
-#endif  // VEXMOR_CAPTURE_EXAMPLE_ROWS_H_
+#endif  // VEXMOR_MEASURE_EXAMPLE_ROWS_H_

@@ -1,15 +1,15 @@
 // The rules and itemsets that command s stored in the mining database, each
 // read as the sets it needs counted, added to one tree: a rule needs its
 // body, its head alone and the two together; an itemset its whole set.
-#ifndef VEXMOR_CAPTURE_STORED_RECORDS_H_
-#define VEXMOR_CAPTURE_STORED_RECORDS_H_
+#ifndef VEXMOR_MEASURE_STORED_RECORDS_H_
+#define VEXMOR_MEASURE_STORED_RECORDS_H_
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "capture/item_numbers.h"
-#include "capture/itemset_tree.h"
+#include "measure/item_numbers.h"
+#include "measure/itemset_tree.h"
 
 namespace vexmor {
 
@@ -48,4 +48,4 @@ bool ReadStoredRecords(Database* database, const char* path, StoredRecords* reco
 
 }  // namespace vexmor
 
-#endif  // VEXMOR_CAPTURE_STORED_RECORDS_H_
+#endif  // VEXMOR_MEASURE_STORED_RECORDS_H_

@@ -1,11 +1,11 @@
-#include "capture/transaction_counter.h"
+#include "measure/transaction_counter.h"
 
 #include <algorithm>
 #include <functional>
 
 #include "base/item_text.h"
-#include "capture/item_numbers.h"
-#include "capture/itemset_tree.h"
+#include "measure/item_numbers.h"
+#include "measure/itemset_tree.h"
 #include "db/field_key_table.h"
 
 namespace vexmor {

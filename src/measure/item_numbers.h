@@ -2,8 +2,8 @@
 // field id with a value, as the mining database stores it. Only items of
 // some record get a number, so the numbering grows with the records and
 // never with the capture.
-#ifndef VEXMOR_CAPTURE_ITEM_NUMBERS_H_
-#define VEXMOR_CAPTURE_ITEM_NUMBERS_H_
+#ifndef VEXMOR_MEASURE_ITEM_NUMBERS_H_
+#define VEXMOR_MEASURE_ITEM_NUMBERS_H_
 
 #include <cstdint>
 #include <string>
@@ -32,4 +32,4 @@ class ItemNumbers {
 
 }  // namespace vexmor
 
-#endif  // VEXMOR_CAPTURE_ITEM_NUMBERS_H_
+#endif  // VEXMOR_MEASURE_ITEM_NUMBERS_H_
