@@ -9,6 +9,7 @@
 #include "measure/measure_records.h"
 #include "driver/usage.h"
 #include "import/store_results.h"
+#include "view/write_page.h"
 
 namespace vexmor {
 
@@ -26,6 +27,9 @@ CommandHandler HandlerFor(char letter) {
     case 'm':
     case 'M':
       return MeasureRecords;
+    case 'v':
+    case 'V':
+      return WritePage;
     default:
       return nullptr;
   }

@@ -1,0 +1,584 @@
+#include "view/page_text.h"
+
+namespace vexmor {
+
+// The first script records every script error in the page itself (the
+// element "errors" and the attribute data-errors), so that a page read back
+// from a browser shows whether its script failed.
+const char kPageStart[] = R"page(<!DOCTYPE html>
+<html lang="en">
+<head>
+<meta charset="utf-8">
+<meta name="viewport" content="width=device-width, initial-scale=1">
+<title>vexmor report</title>
+<script>
+window.onerror = function (message, source, line, column) {
+  var box = document.getElementById('errors');
+  var text = 'script error: ' + message + ' (line ' + line + ':' + column + ')';
+  if (box) { box.hidden = false; box.textContent += text + '\n'; }
+  var root = document.documentElement;
+  root.setAttribute('data-errors', String(Number(root.getAttribute('data-errors') || 0) + 1));
+  if (window.console) console.error(text);
+};
+</script>
+<style>
+body { font: 14px/1.4 system-ui, sans-serif; margin: 0 1.5em 2em; color: #1d2430; background: #fbfbfd; }
+header { border-bottom: 1px solid #d5d9e0; padding: .8em 0; }
+header h1 { font-size: 1.35em; margin: 0 0 .3em; }
+header dl { display: flex; flex-wrap: wrap; gap: .2em 1.6em; margin: 0; }
+header dt { font-weight: 600; } header dd { margin: 0 0 0 .3em; }
+header div { display: flex; }
+section { margin-top: 1.4em; }
+h2 { font-size: 1.15em; margin: 0 0 .4em; }
+.note { color: #5a6372; }
+#errors { color: #a40000; white-space: pre-wrap; }
+#empty { font-size: 1.1em; padding: 1em; background: #fff4d6; border: 1px solid #e6cf8a; }
+.plot { display: block; background: #fff; border: 1px solid #d5d9e0; max-width: 100%; }
+.filters { display: flex; flex-wrap: wrap; gap: .4em 1.2em; align-items: center; margin: .6em 0; }
+.filters label { white-space: nowrap; }
+.filters input[type=number] { width: 6.5em; }
+.filters input[type=search] { width: 18em; }
+.layout { display: flex; gap: 1.2em; align-items: flex-start; flex-wrap: wrap; }
+.tablebox { max-height: 34em; overflow: auto; border: 1px solid #d5d9e0; background: #fff; flex: 1 1 40em; }
+table { border-collapse: collapse; width: 100%; }
+th, td { padding: .2em .5em; border-bottom: 1px solid #eceef2; text-align: right; vertical-align: top; }
+th { position: sticky; top: 0; background: #eef1f6; cursor: pointer; user-select: none; }
+th.sorted-desc::after { content: " \25BC"; } th.sorted-asc::after { content: " \25B2"; }
+td.items, th.items { text-align: left; }
+td.items { font-family: ui-monospace, monospace; font-size: 12.5px; white-space: pre-wrap; word-break: break-all; }
+tr.chosen td { background: #fff3c4; }
+tbody tr:hover td { background: #f1f5ff; cursor: pointer; }
+.byte { color: #b0006a; background: #fde8f3; border-radius: 2px; }
+.missing { color: #8a93a3; font-style: italic; }
+.arrow { color: #5a6372; }
+.details { flex: 0 1 26em; background: #fff; border: 1px solid #d5d9e0; padding: .6em .8em; }
+.details ul { padding-left: 1.2em; margin: .3em 0; }
+.details li { font-family: ui-monospace, monospace; font-size: 12.5px; word-break: break-all; }
+</style>
+</head>
+<body>
+<header>
+<h1>Rules and itemsets of a mining database</h1>
+<dl id="summary"></dl>
+</header>
+<pre id="errors" hidden></pre>
+<p id="empty" hidden></p>
+<noscript><p>This page draws its plots and tables with JavaScript; enable it to see them.</p></noscript>
+<main id="kinds"></main>
+<script type="application/json" id="page-data">)page";
+
+const char kPageEnd[] = R"page(</script>
+<script>
+(function () {
+  'use strict';
+  var data = JSON.parse(document.getElementById('page-data').textContent);
+  var MAX_ROWS = 2000;
+  var PLOT = { width: 820, height: 460, left: 74, right: 130, top: 18, bottom: 56, bin: 2, marker: 5 };
+  var states = {};
+
+  function element(tag, className, text) {
+    var node = document.createElement(tag);
+    if (className) node.className = className;
+    if (text !== undefined) node.textContent = text;
+    return node;
+  }
+
+  function hex(byte) { return (byte < 16 ? '\\x0' : '\\x') + byte.toString(16).toUpperCase(); }
+
+  // A stored text: a string, or an array of strings and the numbers of
+  // bytes that are not printable UTF-8; null is SQL NULL.
+  function flatText(value) {
+    if (value === null) return '';
+    if (typeof value === 'string') return value;
+    return value.map(function (part) { return typeof part === 'number' ? hex(part) : part; }).join('');
+  }
+
+  function appendText(parent, value, nullText) {
+    if (value === null) { parent.appendChild(element('span', 'missing', nullText)); return; }
+    if (typeof value === 'string') { parent.appendChild(document.createTextNode(value)); return; }
+    value.forEach(function (part) {
+      if (typeof part === 'number') parent.appendChild(element('span', 'byte', hex(part)));
+      else parent.appendChild(document.createTextNode(part));
+    });
+  }
+
+  // An item [protocol, field, value] as "Protocol.Field = value".
+  function appendItem(parent, item) {
+    appendText(parent, item[0], '?');
+    parent.appendChild(document.createTextNode('.'));
+    appendText(parent, item[1], '?');
+    parent.appendChild(document.createTextNode(' = '));
+    appendText(parent, item[2], 'NULL');
+  }
+
+  function itemText(item) {
+    return (item[0] === null ? '?' : flatText(item[0])) + '.' +
+        (item[1] === null ? '?' : flatText(item[1])) + ' = ' +
+        (item[2] === null ? 'NULL' : flatText(item[2]));
+  }
+
+  function formatNumber(value) {
+    if (value === null || value === undefined || isNaN(value)) return '\u2013';
+    if (Number.isInteger(value)) return String(value);
+    return String(Number(value.toPrecision(6)));
+  }
+
+  function niceMax(value) {
+    if (!(value > 0)) return 1;
+    var power = Math.pow(10, Math.floor(Math.log10(value)));
+    var steps = [1, 2, 2.5, 5, 10];
+    for (var i = 0; i < steps.length; ++i) if (steps[i] * power >= value) return steps[i] * power;
+    return 10 * power;
+  }
+
+  function hslToRgb(hue, saturation, lightness) {
+    var chroma = (1 - Math.abs(2 * lightness - 1)) * saturation;
+    var h = hue / 60, x = chroma * (1 - Math.abs(h % 2 - 1)), rgb;
+    if (h < 1) rgb = [chroma, x, 0]; else if (h < 2) rgb = [x, chroma, 0];
+    else if (h < 3) rgb = [0, chroma, x]; else if (h < 4) rgb = [0, x, chroma];
+    else if (h < 5) rgb = [x, 0, chroma]; else rgb = [chroma, 0, x];
+    var m = lightness - chroma / 2;
+    return rgb.map(function (v) { return Math.round((v + m) * 255); });
+  }
+
+  // Low values blue, high values red.
+  function colourAt(t) { return hslToRgb(240 * (1 - Math.min(1, Math.max(0, t))), 0.85, 0.45); }
+
+  // A scale from values to 0..1: logarithmic over a wide positive range.
+  function makeScale(low, high) {
+    if (!(high > low)) return { at: function () { return 0.5; }, value: function () { return low; } };
+    if (low > 0 && high / low > 10) {
+      var a = Math.log(low), b = Math.log(high);
+      return { at: function (v) { return (Math.log(v) - a) / (b - a); },
+               value: function (t) { return Math.exp(a + t * (b - a)); } };
+    }
+    return { at: function (v) { return (v - low) / (high - low); },
+             value: function (t) { return low + t * (high - low); } };
+  }
+
+  function passesRanges(state, values) {
+    for (var i = 0; i < state.ranges.length; ++i) {
+      var range = state.ranges[i];
+      if (range.min === null && range.max === null) continue;
+      var v = values(i);
+      if (v === null || v === undefined || isNaN(v)) return false;
+      if (range.min !== null && v < range.min) return false;
+      if (range.max !== null && v > range.max) return false;
+    }
+    return true;
+  }
+
+  function setUp(kind) {
+    var plot = kind.plot;
+    var state = {
+      kind: kind, sortKey: kind.rank >= 0 ? kind.rank : 'id', descending: kind.rank >= 0,
+      text: '', chosen: null, visible: [], points: 0,
+      ranges: kind.figures.map(function () { return { min: null, max: null }; })
+    };
+    kind.records.forEach(function (record) {
+      var items = (record[1] ? [record[1]] : []).concat(record[2]);
+      record.search = items.map(itemText).join('\n').toLowerCase();
+    });
+    var xs = [], ys = [], cs = [], xMax = 0, yMax = 0, cLow = Infinity, cHigh = -Infinity;
+    for (var i = 0; i + 2 < kind.points.length; i += 3) {
+      var x = kind.points[i], y = kind.points[i + 1], c = kind.points[i + 2];
+      if (x > xMax) xMax = x;
+      if (y > yMax) yMax = y;
+      if (c !== null) { if (c < cLow) cLow = c; if (c > cHigh) cHigh = c; }
+    }
+    state.xMax = niceMax(xMax);
+    state.yMax = kind.figures[plot[1]].key === 'Items' ? Math.max(2, Math.ceil(yMax) + 1) : niceMax(yMax);
+    state.colourScale = plot[2] >= 0 && cLow <= cHigh ? makeScale(cLow, cHigh) : null;
+    state.cLow = cLow; state.cHigh = cHigh;
+    states[kind.name] = state;
+    buildSection(state);
+    return state;
+  }
+
+  function buildSection(state) {
+    var kind = state.kind;
+    var section = element('section');
+    section.id = kind.name;
+    var title = kind.name === 'rules' ? 'Rules' : 'Itemsets';
+    section.appendChild(element('h2', '', title));
+    if (kind.shown === 0) {
+      section.appendChild(element('p', 'note', 'No ' + kind.name + ' are stored.'));
+      document.getElementById('kinds').appendChild(section);
+      return;
+    }
+    var x = kind.figures[kind.plot[0]].label, y = kind.figures[kind.plot[1]].label;
+    var what = kind.plot[2] >= 0 ? 'coloured by ' + kind.figures[kind.plot[2]].label.toLowerCase()
+                                 : 'coloured by how many ' + kind.name + ' share a spot';
+    section.appendChild(element('p', 'note', 'Every ' + kind.name.replace(/s$/, '') + ' as a point: ' +
+        x.toLowerCase() + ' against ' + y.toLowerCase() + ', ' + what + '.' +
+        (kind.measured ? '' : ' Not measured yet: these are the figures that command s stored (run command m for lift and the rest).')));
+    var canvas = element('canvas', 'plot');
+    canvas.width = PLOT.width; canvas.height = PLOT.height;
+    section.appendChild(canvas);
+    state.canvas = canvas;
+    var count = element('p', 'note points');
+    section.appendChild(count);
+    state.countNode = count;
+    section.appendChild(buildFilters(state));
+    var layout = element('div', 'layout');
+    var box = element('div', 'tablebox');
+    var table = element('table');
+    var head = element('thead'), row = element('tr');
+    var columns = [{ key: 'id', label: 'ID' }, { key: 'items', label: kind.name === 'rules' ? 'Rule (body \u21D2 head)' : 'Items' }];
+    kind.figures.forEach(function (figure, index) { columns.push({ key: index, label: figure.label }); });
+    state.headers = columns.map(function (column) {
+      var th = element('th', column.key === 'items' ? 'items' : '', column.label);
+      th.setAttribute('data-key', String(column.key));
+      th.addEventListener('click', function () { sortBy(kind.name, column.key); });
+      row.appendChild(th);
+      return { key: column.key, node: th };
+    });
+    head.appendChild(row);
+    table.appendChild(head);
+    state.body = element('tbody');
+    table.appendChild(state.body);
+    box.appendChild(table);
+    layout.appendChild(box);
+    state.details = element('div', 'details', 'Click a row to see its items and example transactions.');
+    layout.appendChild(state.details);
+    section.appendChild(layout);
+    state.tableNote = element('p', 'note');
+    section.appendChild(state.tableNote);
+    document.getElementById('kinds').appendChild(section);
+  }
+
+  function buildFilters(state) {
+    var kind = state.kind;
+    var filters = element('div', 'filters');
+    var label = element('label', '', 'Items containing ');
+    var search = element('input');
+    search.type = 'search';
+    search.placeholder = 'a field or a value';
+    search.addEventListener('input', function () { filter(kind.name, search.value); });
+    label.appendChild(search);
+    filters.appendChild(label);
+    kind.figures.forEach(function (figure, index) {
+      var group = element('label', '', figure.label + ' ');
+      ['min', 'max'].forEach(function (end) {
+        var input = element('input');
+        input.type = 'number'; input.step = 'any'; input.placeholder = end;
+        input.addEventListener('input', function () {
+          var range = state.ranges[index];
+          range[end] = input.value === '' ? null : Number(input.value);
+          update(state);
+        });
+        group.appendChild(input);
+      });
+      filters.appendChild(group);
+    });
+    return filters;
+  }
+
+  function drawPlot(state) {
+    var kind = state.kind, canvas = state.canvas, context = canvas.getContext('2d');
+    var width = PLOT.width - PLOT.left - PLOT.right, height = PLOT.height - PLOT.top - PLOT.bottom;
+    var binsX = Math.ceil(width / PLOT.bin), binsY = Math.ceil(height / PLOT.bin);
+    var counts = new Uint32Array(binsX * binsY), tops = new Float64Array(binsX * binsY).fill(-Infinity);
+    var plot = kind.plot, points = kind.points, drawn = 0;
+    var needRanges = state.ranges.some(function (r) { return r.min !== null || r.max !== null; });
+    var triple = [0, 0, 0];
+    var valueOf = function (index) {
+      for (var p = 0; p < 3; ++p) if (plot[p] === index) return triple[p];
+      return undefined;
+    };
+    for (var i = 0; i + 2 < points.length; i += 3) {
+      triple[0] = points[i]; triple[1] = points[i + 1]; triple[2] = points[i + 2];
+      if (needRanges && !passesRangesOfPlot(state, valueOf)) continue;
+      var bx = Math.min(binsX - 1, Math.max(0, Math.floor(triple[0] / state.xMax * binsX)));
+      var by = Math.min(binsY - 1, Math.max(0, Math.floor(triple[1] / state.yMax * binsY)));
+      var bin = by * binsX + bx;
+      counts[bin]++;
+      if (triple[2] !== null && triple[2] > tops[bin]) tops[bin] = triple[2];
+      ++drawn;
+    }
+    var maxCount = 1, filled = [];
+    for (var b = 0; b < counts.length; ++b) {
+      if (counts[b] === 0) continue;
+      if (counts[b] > maxCount) maxCount = counts[b];
+      filled.push(b);
+    }
+    var density = makeScale(1, Math.max(2, maxCount));
+    var valueOfBin = state.colourScale ? function (bin) { return tops[bin]; } : function (bin) { return counts[bin]; };
+    // The highest values are drawn last, on top of their neighbours.
+    filled.sort(function (a, b) { return valueOfBin(a) - valueOfBin(b); });
+    context.fillStyle = '#fff';
+    context.fillRect(0, 0, canvas.width, canvas.height);
+    var inset = PLOT.marker;
+    filled.forEach(function (bin) {
+      var rgb;
+      if (!state.colourScale) rgb = colourAt(density.at(counts[bin]));
+      else rgb = tops[bin] === -Infinity ? [128, 128, 128] : colourAt(state.colourScale.at(tops[bin]));
+      var x = PLOT.left + inset + (bin % binsX + 0.5) / binsX * (width - 2 * inset);
+      var y = PLOT.top + height - inset - (Math.floor(bin / binsX) + 0.5) / binsY * (height - 2 * inset);
+      context.fillStyle = 'rgb(' + rgb.join(',') + ')';
+      context.fillRect(x - inset / 2, y - inset / 2, inset, inset);
+    });
+    drawAxes(state, context, width, height);
+    if (state.colourScale) drawLegend(context, width, height, state.colourScale, state.cLow, state.cHigh, kind.figures[plot[2]].label);
+    else drawLegend(context, width, height, density, 1, Math.max(2, maxCount), kind.name + ' per spot');
+    state.points = drawn;
+    state.countNode.setAttribute('data-points', String(drawn));
+    state.countNode.textContent = drawn + ' of ' + kind.shown + ' ' + kind.name + ' drawn' +
+        (kind.shown > kind.points.length / 3 ? ' (' + (kind.shown - kind.points.length / 3) + ' without both figures)' : '') +
+        (kind.measured ? '' : '; ' + kind.stored + ' stored');
+  }
+
+  // The range filters apply to the plot through the figures it holds.
+  function passesRangesOfPlot(state, valueOf) {
+    for (var i = 0; i < state.ranges.length; ++i) {
+      var range = state.ranges[i];
+      if (range.min === null && range.max === null) continue;
+      var v = valueOf(i);
+      if (v === undefined) continue;
+      if (v === null || isNaN(v)) return false;
+      if (range.min !== null && v < range.min) return false;
+      if (range.max !== null && v > range.max) return false;
+    }
+    return true;
+  }
+
+  function drawAxes(state, context, width, height) {
+    var kind = state.kind;
+    context.strokeStyle = '#4a5262'; context.fillStyle = '#1d2430'; context.lineWidth = 1;
+    context.font = '12px system-ui, sans-serif';
+    context.strokeRect(PLOT.left - 0.5, PLOT.top - 0.5, width + 1, height + 1);
+    context.textAlign = 'center'; context.textBaseline = 'top';
+    for (var i = 0; i <= 5; ++i) {
+      var x = PLOT.left + PLOT.marker + (width - 2 * PLOT.marker) * i / 5;
+      context.beginPath(); context.moveTo(x, PLOT.top + height); context.lineTo(x, PLOT.top + height + 5); context.stroke();
+      context.fillText(formatNumber(state.xMax * i / 5), x, PLOT.top + height + 7);
+    }
+    context.textAlign = 'right'; context.textBaseline = 'middle';
+    for (var j = 0; j <= 5; ++j) {
+      var y = PLOT.top + height - PLOT.marker - (height - 2 * PLOT.marker) * j / 5;
+      context.beginPath(); context.moveTo(PLOT.left - 5, y); context.lineTo(PLOT.left, y); context.stroke();
+      context.fillText(formatNumber(state.yMax * j / 5), PLOT.left - 7, y);
+    }
+    context.font = '13px system-ui, sans-serif';
+    context.textAlign = 'center'; context.textBaseline = 'bottom';
+    context.fillText(kind.figures[kind.plot[0]].label, PLOT.left + width / 2, PLOT.height - 6);
+    context.save();
+    context.translate(16, PLOT.top + height / 2); context.rotate(-Math.PI / 2);
+    context.textBaseline = 'top';
+    context.fillText(kind.figures[kind.plot[1]].label, 0, 0);
+    context.restore();
+  }
+
+  function drawLegend(context, width, height, scale, low, high, label) {
+    var left = PLOT.left + width + 24, barWidth = 16;
+    for (var y = 0; y < height; ++y) {
+      var rgb = colourAt(1 - y / (height - 1));
+      context.fillStyle = 'rgb(' + rgb.join(',') + ')';
+      context.fillRect(left, PLOT.top + y, barWidth, 1);
+    }
+    context.strokeRect(left - 0.5, PLOT.top - 0.5, barWidth + 1, height + 1);
+    context.fillStyle = '#1d2430'; context.textAlign = 'left'; context.textBaseline = 'middle';
+    context.font = '12px system-ui, sans-serif';
+    for (var i = 0; i <= 4; ++i) {
+      var t = i / 4;
+      var value = high > low ? scale.value(t) : low;
+      context.fillText(formatNumber(value), left + barWidth + 5, PLOT.top + height - t * (height - 1));
+    }
+    context.textAlign = 'center'; context.textBaseline = 'bottom';
+    context.fillText(label, left + barWidth / 2 + 12, PLOT.top + height + 40);
+  }
+
+  function compare(state) {
+    var key = state.sortKey, sign = state.descending ? -1 : 1;
+    return function (a, b) {
+      var left, right;
+      if (key === 'id') { left = Number(flatText(a[0])); right = Number(flatText(b[0]));
+        if (isNaN(left) || isNaN(right)) { left = flatText(a[0]); right = flatText(b[0]); } }
+      else if (key === 'items') { left = a.search; right = b.search; }
+      else { left = a[3][key]; right = b[3][key];
+        if (left === null && right === null) return 0;
+        if (left === null) return 1;
+        if (right === null) return -1; }
+      return left < right ? -sign : left > right ? sign : 0;
+    };
+  }
+
+  function renderTable(state) {
+    var kind = state.kind, text = state.text.toLowerCase();
+    state.visible = kind.records.filter(function (record) {
+      return (text === '' || record.search.indexOf(text) >= 0) &&
+             passesRanges(state, function (i) { return record[3][i]; });
+    });
+    state.visible.sort(compare(state));
+    var body = element('tbody');
+    state.visible.slice(0, MAX_ROWS).forEach(function (record) {
+      var row = element('tr');
+      row.setAttribute('data-id', flatText(record[0]));
+      if (state.chosen === record) row.className = 'chosen';
+      var id = element('td');
+      appendText(id, record[0], 'NULL');
+      row.appendChild(id);
+      var items = element('td', 'items');
+      record[2].forEach(function (item, index) {
+        if (index > 0) items.appendChild(document.createTextNode(', '));
+        appendItem(items, item);
+      });
+      if (record[1]) {
+        if (record[2].length > 0) items.appendChild(document.createTextNode(' '));
+        items.appendChild(element('span', 'arrow', '\u21D2 '));
+        appendItem(items, record[1]);
+      }
+      row.appendChild(items);
+      record[3].forEach(function (value) { row.appendChild(element('td', '', formatNumber(value))); });
+      row.addEventListener('click', function () { chooseRecord(state, record); });
+      body.appendChild(row);
+    });
+    state.body.parentNode.replaceChild(body, state.body);
+    state.body = body;
+    state.headers.forEach(function (header) {
+      header.node.className = (header.key === 'items' ? 'items ' : '') +
+          (header.key === state.sortKey ? (state.descending ? 'sorted-desc' : 'sorted-asc') : '');
+    });
+    var limit = kind.records.length < kind.shown ? 'the top ' + kind.records.length + ' of ' + kind.shown +
+        ' by ' + (kind.rank >= 0 ? kind.figures[kind.rank].label.toLowerCase() : 'position') : 'all ' + kind.shown;
+    state.tableNote.textContent = 'The table holds ' + limit + ' ' + kind.name + '; ' + state.visible.length +
+        ' match the filters' + (state.visible.length > MAX_ROWS ? ', the first ' + MAX_ROWS + ' shown' : '') + '.';
+    state.tableNote.setAttribute('data-matches', String(state.visible.length));
+  }
+
+  function chooseRecord(state, record) {
+    state.chosen = record;
+    var kind = state.kind, details = element('div', 'details');
+    details.appendChild(element('h3', '', (kind.name === 'rules' ? 'Rule ' : 'Itemset ') + flatText(record[0])));
+    var list = element('ul');
+    if (record[1]) {
+      var head = element('li');
+      head.appendChild(document.createTextNode('head: '));
+      appendItem(head, record[1]);
+      list.appendChild(head);
+    }
+    record[2].forEach(function (item) {
+      var li = element('li');
+      if (record[1]) li.appendChild(document.createTextNode('body: '));
+      appendItem(li, item);
+      list.appendChild(li);
+    });
+    details.appendChild(list);
+    var figures = element('p');
+    figures.textContent = kind.figures.map(function (figure, i) {
+      return figure.label + ' ' + formatNumber(record[3][i]);
+    }).join(' \u00B7 ');
+    details.appendChild(figures);
+    if (record[4] === null) {
+      details.appendChild(element('p', 'note', 'No example transactions: run command m.'));
+    } else if (record[4].length === 0) {
+      details.appendChild(element('p', 'note', 'No example transactions were kept.'));
+    } else {
+      details.appendChild(element('p', '', 'Example transaction IDs' + (record[5] ? ' (the first ' + record[4].length + ')' : '') + ':'));
+      var examples = element('ul', 'examples');
+      record[4].forEach(function (id) {
+        var li = element('li');
+        appendText(li, id, 'NULL');
+        examples.appendChild(li);
+      });
+      details.appendChild(examples);
+    }
+    state.details.parentNode.replaceChild(details, state.details);
+    state.details = details;
+    Array.prototype.forEach.call(state.body.children, function (row) {
+      row.className = row.getAttribute('data-id') === flatText(record[0]) ? 'chosen' : '';
+    });
+  }
+
+  function update(state) {
+    drawPlot(state);
+    renderTable(state);
+  }
+
+  function stateOf(name) {
+    var state = states[name];
+    if (!state) throw new Error('no ' + name + ' on this page');
+    return state;
+  }
+
+  // Header clicks: the same column again turns the order round; figures
+  // start with the largest, the ID and the items with the smallest.
+  function sortBy(name, key) {
+    var state = stateOf(name);
+    if (state.sortKey === key) state.descending = !state.descending;
+    else { state.sortKey = key; state.descending = typeof key === 'number'; }
+    renderTable(state);
+  }
+
+  function filter(name, text) {
+    var state = stateOf(name);
+    state.text = text;
+    renderTable(state);
+  }
+
+  function setRange(name, figureKey, min, max) {
+    var state = stateOf(name);
+    var index = state.kind.figures.findIndex(function (figure) { return figure.key === figureKey; });
+    if (index < 0) throw new Error('no figure ' + figureKey);
+    state.ranges[index] = { min: min === undefined ? null : min, max: max === undefined ? null : max };
+    update(state);
+  }
+
+  function choose(name, id) {
+    var state = stateOf(name);
+    var record = state.kind.records.find(function (r) { return flatText(r[0]) === String(id); });
+    if (!record) throw new Error('no record ' + id);
+    chooseRecord(state, record);
+  }
+
+  function writeSummary() {
+    var list = document.getElementById('summary');
+    function add(term, value) {
+      var div = element('div');
+      div.appendChild(element('dt', '', term));
+      var dd = element('dd');
+      appendText(dd, value, '');
+      div.appendChild(dd);
+      list.appendChild(div);
+    }
+    add('Database', data.database);
+    ['rules', 'itemsets'].forEach(function (name) {
+      var kind = data[name];
+      add(name === 'rules' ? 'Rules' : 'Itemsets', kind === null ? 'none' :
+          kind.stored + (kind.measured ? ' (' + kind.shown + ' measured)' : ' (not measured)'));
+    });
+    var measured = [data.rules, data.itemsets].filter(function (kind) { return kind && kind.transactions !== null; });
+    add('Transactions measured', measured.length ? String(measured[0].transactions) : 'none (run command m)');
+    add('Written', data.written);
+  }
+
+  writeSummary();
+  var kinds = [data.rules, data.itemsets].filter(function (kind) { return kind !== null && kind.stored + kind.shown > 0; });
+  if (kinds.length === 0) {
+    var empty = document.getElementById('empty');
+    empty.hidden = false;
+    empty.appendChild(document.createTextNode('\u2018'));
+    appendText(empty, data.database, '');
+    empty.appendChild(document.createTextNode('\u2019 holds neither rules nor itemsets.'));
+  }
+  kinds.forEach(function (kind) {
+    var state = setUp(kind);
+    if (kind.shown === 0) return;
+    update(state);
+    if (state.visible.length > 0) chooseRecord(state, state.visible[0]);
+  });
+  window.vexmorPage = {
+    sortBy: sortBy, filter: filter, setRange: setRange, choose: choose,
+    visibleIds: function (name) { return stateOf(name).visible.map(function (r) { return flatText(r[0]); }); },
+    pointCount: function (name) { return stateOf(name).points; }
+  };
+  if (performance.mark) performance.mark('vexmor-drawn');
+  document.documentElement.setAttribute('data-drawn-ms', String(Math.round(performance.now())));
+  document.documentElement.setAttribute('data-ready', '1');
+})();
+</script>
+</body>
+</html>
+)page";
+
+}  // namespace vexmor

@@ -1,0 +1,195 @@
+#include "view/write_page.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
+#include "base/exit_status.h"
+#include "base/interrupt.h"
+#include "base/log.h"
+#include "base/status_line.h"
+#include "db/database.h"
+#include "db/database_file.h"
+#include "file/output_file.h"
+#include "file/temp_file.h"
+#include "view/json_text.h"
+#include "view/page_records.h"
+#include "view/page_text.h"
+
+namespace vexmor {
+
+namespace {
+
+constexpr int64_t kDefaultLimit = 1000;
+constexpr int64_t kMaxLimit = 10000000;
+constexpr char kPageRole[] = "page";
+
+// The directory that holds `path`, for a temporary file that a rename can
+// move onto it.
+std::string DirectoryOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+// The temporary file of the new page: removed when this object goes away
+// unless it was renamed onto the page.
+class NewPage {
+ public:
+  NewPage() = default;
+  ~NewPage() {
+    if (!path_.empty()) std::remove(path_.c_str());
+  }
+  NewPage(const NewPage&) = delete;
+  NewPage& operator=(const NewPage&) = delete;
+
+  bool Create(const std::string& page) {
+    const int fd = CreateTempFile(DirectoryOf(page), ".vexmor-page-", &path_);
+    if (fd < 0) return false;
+    // A page is a document for anyone to read, not a private temporary file.
+    const mode_t mask = umask(0);
+    umask(mask);
+    if (fchmod(fd, 0666 & ~mask) != 0) {
+      LogSystemError(errno, "can't set the permissions of '%s'", path_.c_str());
+      close(fd);
+      return false;
+    }
+    file_.Adopt(fd);
+    return true;
+  }
+
+  OutputFile* file() { return &file_; }
+  const std::string& path() const { return path_; }
+
+  // Closes the file and renames it onto `page`.
+  bool Replace(const char* page) {
+    if (!file_.Close()) {
+      LogError("writing the page to '%s' failed; '%s' left as it was", path_.c_str(), page);
+      return false;
+    }
+    if (std::rename(path_.c_str(), page) != 0) {
+      LogSystemError(errno, "can't rename '%s' to '%s'", path_.c_str(), page);
+      return false;
+    }
+    path_.clear();
+    return true;
+  }
+
+ private:
+  std::string path_;
+  OutputFile file_;
+};
+
+// The local time as "YYYY-MM-DD HH:MM:SS +hhmm".
+std::string WrittenAt() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[64];
+  const size_t length = std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S %z", &local);
+  return std::string(text, length);
+}
+
+class PageRun {
+ public:
+  explicit PageRun(const CommandArgs& args)
+      : mining_path_(args.InFile()), page_path_(args.OutFile()), limit_text_(args.Format()),
+        extra_(args.At(5)) {}
+
+  int Run() {
+    if (!CheckArguments()) return kExitUsage;
+    if (!ReadLimit() || !Open() || !page_.Create(page_path_) || !WriteAll() ||
+        watch_.Interrupted() || !page_.Replace(page_path_))
+      return StoppedStatus(watch_, "writing the page", page_path_);
+    Report();
+    return kExitSuccess;
+  }
+
+ private:
+  bool CheckArguments() {
+    if (extra_ == nullptr) return true;
+    LogError("command v takes a mining database, a page and a limit; '%s' is one argument "
+             "too many", extra_);
+    return false;
+  }
+
+  bool ReadLimit() {
+    if (limit_text_ == nullptr) return true;
+    char* end = nullptr;
+    limit_ = std::strtoll(limit_text_, &end, 10);
+    if (limit_text_[0] >= '0' && limit_text_[0] <= '9' && *end == '\0' && limit_ <= kMaxLimit)
+      return true;
+    LogError("the limit must be a whole number from 0 to %" PRId64 ", not '%s'", kMaxLimit,
+             limit_text_);
+    return false;
+  }
+
+  // The database is read only: it must exist, hold a mining catalogue and
+  // not be the page itself; a page path that names a database is refused,
+  // so that swapped arguments never overwrite one.
+  bool Open() {
+    if (!OpenDatabaseFile(mining_path_, kStoredMiningDatabase, &mining_) ||
+        !ReadFieldCatalogue(&mining_, mining_path_, &catalogue_))
+      return false;
+    if (!CheckDistinctFiles(page_path_, kPageRole, mining_path_, "mining database") ||
+        !CheckNotADatabase(page_path_, kPageRole))
+      return false;
+    mining_.StopOnInterrupt(true);
+    return true;
+  }
+
+  bool WriteAll() {
+    PrintStatus("Writing the page...\n");
+    OutputFile* out = page_.file();
+    out->Write(kPageStart);
+    out->Write("{\"database\":");
+    WriteJsonText(mining_path_, out);
+    out->Write(",\"written\":");
+    WriteJsonText(WrittenAt(), out);
+    out->Write(",\"limit\":");
+    out->WriteDecimal(limit_);
+    PageRecords records(&mining_, mining_path_, &catalogue_, limit_, &watch_);
+    out->Write(",\"rules\":");
+    if (!records.WriteRules(out, &rules_)) return false;
+    out->Write(",\"itemsets\":");
+    if (!records.WriteItemsets(out, &itemsets_)) return false;
+    out->Put('}');
+    out->Write(kPageEnd);
+    return true;
+  }
+
+  void Report() {
+    char summary[128];
+    std::snprintf(summary, sizeof summary, "rules: %" PRId64 "\nitemsets: %" PRId64 "\n",
+                  rules_.shown, itemsets_.shown);
+    PrintStatus(summary);
+    if (rules_.shown == 0 && itemsets_.shown == 0)
+      LogWarning("'%s' holds neither rules nor itemsets; the page '%s' says so", mining_path_,
+                 page_path_);
+  }
+
+  const char* mining_path_;
+  const char* page_path_;
+  const char* limit_text_;
+  const char* extra_;
+  int64_t limit_ = kDefaultLimit;
+  InterruptWatch watch_;  // from the start: an early signal stops the run too
+  Database mining_{""};
+  FieldCatalogue catalogue_;
+  NewPage page_;
+  KindSummary rules_;
+  KindSummary itemsets_;
+};
+
+}  // namespace
+
+int WritePage(const CommandArgs& args) { return PageRun(args).Run(); }
+
+}  // namespace vexmor
