@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -144,6 +145,25 @@ int WaitForExitWithin(int pid, int seconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+}
+
+StalledPipe::StalledPipe(size_t room) {
+  const std::string fill(4096 - room, 'x');
+  if (fcntl(write_fd(), F_SETPIPE_SZ, 4096) != 4096 ||
+      write(write_fd(), fill.data(), fill.size()) != static_cast<ssize_t>(fill.size()))
+    ADD_FAILURE() << "cannot shrink and fill the pipe";
+}
+
+bool BlockedWritingStandardOutput(int pid) {
+  const std::string path = "/proc/" + std::to_string(pid) + "/syscall";
+  const std::string blocked = std::to_string(SYS_write) + " 0x1 ";
+  for (int i = 0; i < 30000; ++i) {
+    const std::string state = ReadFile(path);
+    if (state.empty()) return false;
+    if (state.rfind(blocked, 0) == 0) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return false;
 }
 
 std::string ReadUpTo(int fd, size_t limit) {

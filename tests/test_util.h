@@ -85,6 +85,19 @@ class Pipe {
   int write_;
 };
 
+// A pipe for a started vexmor's standard output that takes the first
+// status line (shorter than `room` bytes) and then nothing more, as a pager
+// that is not scrolled: vexmor blocks in the write of its next status line,
+// and only a signal, which has to end that write, can stop it.
+class StalledPipe : public Pipe {
+ public:
+  explicit StalledPipe(size_t room);
+};
+
+// True once process `pid` waits in a write to its standard output, as its
+// system-call file shows; false when it ended or after a minute.
+bool BlockedWritingStandardOutput(int pid);
+
 // Reads `fd` until its end, or until `limit` bytes, or until nothing came
 // for a minute. A FIFO opened without waiting polls as not ready until a
 // writer comes, so this also waits for the writer.

@@ -452,15 +452,16 @@ class KindWriter {
   }
 
   // Writes the examples as an array and whether more were kept, or null,0
-  // when the kind is not measured.
+  // when the kind is not measured or its examples table is missing.
   bool WriteExamples(const std::string& id) {
-    if (!summary_->measured) {
+    Query examples(database_);
+    if (!summary_->measured ||
+        !examples.Execute(kind_.examples_select, id.c_str(), kMaxExamples + 1)) {
+      if (summary_->measured && !SaysNoSuchTable(examples.LastError()))
+        return Failed("examples", examples.LastError());
       out_->Write("null,0");
       return true;
     }
-    Query examples(database_);
-    if (!examples.Execute(kind_.examples_select, id.c_str(), kMaxExamples + 1))
-      return Failed("examples", examples.LastError());
     out_->Put('[');
     int count = 0;
     for (bool more = !examples.Eof(); more && count < kMaxExamples; more = examples.Next()) {

@@ -51,8 +51,13 @@ class NewPage {
   NewPage& operator=(const NewPage&) = delete;
 
   bool Create(const std::string& page) {
-    const int fd = CreateTempFile(DirectoryOf(page), ".vexmor-page-", &path_);
-    if (fd < 0) return false;
+    const std::string directory = DirectoryOf(page);
+    const int fd = CreateTempFile(directory, ".vexmor-page-", &path_);
+    if (fd < 0) {
+      LogError("can't write the page beside '%s' in '%s'; nothing written", page.c_str(),
+               directory.c_str());
+      return false;
+    }
     // A page is a document for anyone to read, not a private temporary file.
     const mode_t mask = umask(0);
     umask(mask);
@@ -158,18 +163,23 @@ class PageRun {
     PageRecords records(&mining_, mining_path_, &catalogue_, limit_, &watch_);
     out->Write(",\"rules\":");
     if (!records.WriteRules(out, &rules_)) return false;
+    PrintCount("rules", rules_);
     out->Write(",\"itemsets\":");
     if (!records.WriteItemsets(out, &itemsets_)) return false;
+    PrintCount("itemsets", itemsets_);
     out->Put('}');
     out->Write(kPageEnd);
     return true;
   }
 
+  static void PrintCount(const char* kind, const KindSummary& summary) {
+    char line[64];
+    std::snprintf(line, sizeof line, "%s: %" PRId64 "\n", kind, summary.shown);
+    PrintStatus(line);
+  }
+
   void Report() {
-    char summary[128];
-    std::snprintf(summary, sizeof summary, "rules: %" PRId64 "\nitemsets: %" PRId64 "\n",
-                  rules_.shown, itemsets_.shown);
-    PrintStatus(summary);
+    PrintStatus(("Wrote '" + std::string(page_path_) + "'\n").c_str());
     if (rules_.shown == 0 && itemsets_.shown == 0)
       LogWarning("'%s' holds neither rules nor itemsets; the page '%s' says so", mining_path_,
                  page_path_);

@@ -83,33 +83,7 @@ std::string* StopFaultTest::expected_ = nullptr;
 
 size_t LineCount(const std::string& bytes) { return std::count(bytes.begin(), bytes.end(), '\n'); }
 
-// A standard output that takes the start line (shorter than `room` bytes)
-// and then nothing more, as a pager that is not scrolled: the export blocks
-// in the write of its first progress line, after megabytes of lines went to
-// the file, and only a signal, which has to end that write, can stop it.
-class StalledPipe : public Pipe {
- public:
-  explicit StalledPipe(size_t room) {
-    const std::string fill(4096 - room, 'x');
-    if (fcntl(write_fd(), F_SETPIPE_SZ, 4096) != 4096 ||
-        write(write_fd(), fill.data(), fill.size()) != static_cast<ssize_t>(fill.size()))
-      ADD_FAILURE() << "cannot shrink and fill the pipe";
-  }
-};
 
-// True once process `pid` waits in a write to its standard output, as its
-// system-call file shows; false when it ended or after a minute.
-bool BlockedWritingStandardOutput(int pid) {
-  const std::string path = "/proc/" + std::to_string(pid) + "/syscall";
-  const std::string blocked = std::to_string(SYS_write) + " 0x1 ";
-  for (int i = 0; i < 30000; ++i) {
-    const std::string state = ReadFile(path);
-    if (state.empty()) return false;
-    if (state.rfind(blocked, 0) == 0) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return false;
-}
 
 TEST_F(StopFaultTest, ExportStoppedBySignalLeavesTheFileAsItWas) {
   for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
