@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets everything up (Debian packages, configure, build) and runs the test
-# suite.
+# suite. Debian's chromium is installed with the other packages: the tests of
+# command v load its pages in it (without it they are skipped, saying so).
 #
 #   scripts/test.sh [build-dir]
 set -euo pipefail
@@ -8,6 +9,7 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${1:-"$root/build"}
 
-"$root/scripts/setup.sh" "$build" -DVEXMOR_BUILD_TESTS=ON
+VEXMOR_EXTRA_PACKAGES="chromium ${VEXMOR_EXTRA_PACKAGES:-}" \
+  "$root/scripts/setup.sh" "$build" -DVEXMOR_BUILD_TESTS=ON
 cd "$build"
 ctest --output-on-failure -j"$(nproc)"

@@ -50,6 +50,15 @@ const char kUsageText[] =
     "            - outfile: SQLite database holding the results stored by 's'\n"
     "            - format:  the number of transactions kept as examples of each\n"
     "                       rule and itemset (default 10, 0 for none)\n"
+    "\n"
+    "        v - writes one web page of the Torvane database's rules and\n"
+    "            itemsets: plots, the top records with their items and\n"
+    "            example transactions, filters; it opens from disk\n"
+    "\n"
+    "            - infile:  SQLite database holding the results stored by 's'\n"
+    "            - outfile: the page (HTML), replaced once complete\n"
+    "            - format:  the number of top records in its tables\n"
+    "                       (default 1000)\n"
     "\n";
 
 namespace {
