@@ -24,3 +24,4 @@ check e capture.db transactions.txt
 check s "$root/sample/rules.txt" mining.db 0
 check s "$root/sample/sets.txt" mining.db 1
 check m capture.db mining.db
+check v mining.db report.html

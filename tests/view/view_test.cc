@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 
 #include "test_util.h"
@@ -188,14 +189,16 @@ TEST_F(ViewTest, PageShowsTheRecordsAndAnswersClicksAndFilters) {
   EXPECT_NE(browser.dom.find("<dt>Transactions measured</dt><dd>10</dd>"), std::string::npos);
   EXPECT_NE(browser.dom.find("data-points=\"1\""), std::string::npos) << "the itemset's point";
 
-  // A picture for a person to look at, kept beside the test binary.
+  // A picture for a person to look at, kept beside the test binary
+  // (build/tests/view_report.png).
   const BrowserRun shot =
       Browse(chromium_, dir_, page_, "--screenshot='" + dir_.File("report.png") + "'");
   EXPECT_EQ(shot.status, 0) << shot.log;
   const std::string png = ReadFile(dir_.File("report.png"));
   ASSERT_GT(png.size(), 10000u);
   EXPECT_EQ(png.substr(1, 3), "PNG");
-  WriteFile("view_report.png", png);
+  const std::string binary = std::filesystem::read_symlink("/proc/self/exe").string();
+  WriteFile(binary.substr(0, binary.rfind('/')) + "/view_report.png", png);
 }
 
 TEST_F(ViewTest, DatabaseWithoutRecordsGivesAPageThatSaysSo) {
