@@ -3,6 +3,8 @@
 #include <cassert>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "file/output_file.h"
 
@@ -150,7 +152,17 @@ void WriteJsonNumber(double value, int digits, OutputFile* out) {
     return;
   }
   char text[40];
-  const int length = std::snprintf(text, sizeof text, "%.*g", digits, value);
+  int length = std::snprintf(text, sizeof text, "%.*g", digits, value);
+  // Of 17 digits, only as many as it takes to read back the same double.
+  for (int shorter = 15; digits == 17 && shorter < 17; ++shorter) {
+    char candidate[40];
+    const int candidate_length = std::snprintf(candidate, sizeof candidate, "%.*g", shorter, value);
+    if (std::strtod(candidate, nullptr) == value) {
+      std::memcpy(text, candidate, sizeof candidate);
+      length = candidate_length;
+      break;
+    }
+  }
   out->Write(std::string_view(text, static_cast<size_t>(length)));
 }
 

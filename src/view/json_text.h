@@ -22,7 +22,8 @@ void WriteJsonText(std::string_view bytes, OutputFile* out);
 // WriteJsonText for a cell of the engine: null (SQL NULL) writes null.
 void WriteJsonCell(const char* cell, OutputFile* out);
 
-// Writes `value` with `digits` significant digits; a NaN or infinity writes
+// Writes `value` with `digits` significant digits, or with 17 the fewest
+// from 15 on that read back as the same double; a NaN or infinity writes
 // null.
 void WriteJsonNumber(double value, int digits, OutputFile* out);
 

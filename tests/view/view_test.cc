@@ -235,5 +235,25 @@ TEST_F(ViewTest, ReplacesAnExistingPageAndLeavesTheDatabaseAlone) {
   EXPECT_EQ(status.st_mode & 0777, 0666 & ~mask);
 }
 
+// A column that later releases of m add to the measures is shown when the
+// table has it, after the figures before it.
+TEST_F(ViewTest, ShowsAnOptionalMeasureWhenTheTableHasIt) {
+  MakeFixture();
+  const std::string figures = "\"figures\":[{\"key\":\"Support\",";
+  const std::string improvement =
+      "{\"key\":\"Conviction\",\"label\":\"Conviction\"},"
+      "{\"key\":\"Improvement\",\"label\":\"Improvement\"},{\"key\":\"Agrees\"";
+  ASSERT_EQ(RunVexmor({"v", mining_, page_}).status, 0);
+  EXPECT_NE(ReadFile(page_).find(figures), std::string::npos);
+  EXPECT_EQ(ReadFile(page_).find("Improvement"), std::string::npos);
+  Sql(mining_,
+      "CREATE TABLE Measures_2 AS SELECT *, Lift - 1 AS Improvement FROM Rule_Measures;"
+      "DROP TABLE Rule_Measures; CREATE TABLE Rule_Measures AS SELECT * FROM Measures_2;");
+  ASSERT_EQ(RunVexmor({"v", mining_, page_}).status, 0);
+  EXPECT_NE(ReadFile(page_).find(improvement), std::string::npos);
+  EXPECT_NE(ReadFile(page_).find(",[10,50,3.5,0.04,1.4,2.5,1],"), std::string::npos)
+      << "rule 2's figures, each read back as stored";
+}
+
 }  // namespace
 }  // namespace vexmor
