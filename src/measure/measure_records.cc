@@ -173,7 +173,7 @@ class MeasureRun {
       return false;
     StageRules();
     StageItemsets();
-    return example_rows_.Write(&rule_rows_.transactions, &itemset_rows_.transactions) &&
+    return example_rows_.Write(&rule_rows_.transactions, &itemset_rows_.transactions, watch_) &&
            Close() && !watch_.Interrupted();
   }
 
