@@ -163,7 +163,9 @@ TEST(ExampleStagingFaultTest, SignalStopsTheStaging) {
   EXPECT_FALSE(examples.Write(&rules, &itemsets, watch));
   ASSERT_TRUE(rules.Close());
   for (const std::string& name : ListDir(dir.path())) {
-    if (name.rfind("rules", 0) == 0) EXPECT_EQ(ReadFile(dir.File(name)), "");
+    if (name.rfind("rules", 0) == 0) {
+      EXPECT_EQ(ReadFile(dir.File(name)), "");
+    }
   }
 }
 
