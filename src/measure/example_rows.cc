@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cerrno>
 #include <cstring>
 #include <string_view>
@@ -39,6 +40,8 @@ bool ExampleRows::Start(const std::string& directory) {
   const int fd = CreateTempFile(directory, "exam", &path);
   if (fd < 0) return false;
   unlink(path.c_str());
+  spill_error_ = 0;
+  finished_ = false;
   spill_ = fdopen(fd, "w+b");
   if (spill_ != nullptr) return true;
   close(fd);
@@ -51,11 +54,21 @@ void ExampleRows::Take(ItemsetTree::Node node, const char* transaction) {
   for (int32_t r = first_[node]; r >= 0; r = records_[r].next) {
     Header mine = header;
     mine.record = static_cast<uint32_t>(r);
-    std::fwrite(&mine, sizeof mine, 1, spill_);
     // A NULL ID has no bytes, and fwrite must not be handed a null buffer.
-    if (length > 0) std::fwrite(transaction, 1, length, spill_);
+    if ((std::fwrite(&mine, sizeof mine, 1, spill_) != 1 ||
+         (length > 0 && std::fwrite(transaction, 1, length, spill_) != length)) &&
+        spill_error_ == 0)
+      spill_error_ = errno;
     records_[r].bytes += sizeof mine + length;
   }
+}
+
+bool ExampleRows::Finish() {
+  if (spill_error_ == 0 && std::fflush(spill_) != 0) spill_error_ = errno;
+  finished_ = spill_error_ == 0 && !std::ferror(spill_);
+  if (finished_) return true;
+  errno = spill_error_;
+  return Failed("writing");
 }
 
 namespace {
@@ -94,6 +107,7 @@ class RangeReader {
     do {
       got = pread(fd_, buffer_.data(), want, static_cast<off_t>(at_));
     } while (got < 0 && errno == EINTR);
+    if (got == 0) errno = EIO;  // the file holds fewer bytes than it was given
     if (got <= 0) return false;
     at_ += static_cast<uint64_t>(got);
     pos_ = 0;
@@ -113,6 +127,7 @@ bool WriteAt(int fd, const char* bytes, size_t size, uint64_t offset) {
   while (size > 0) {
     const ssize_t put = pwrite(fd, bytes, size, static_cast<off_t>(offset));
     if (put < 0 && errno == EINTR) continue;
+    if (put == 0) errno = ENOSPC;
     if (put <= 0) return false;
     bytes += put;
     size -= static_cast<size_t>(put);
@@ -170,7 +185,7 @@ class Dealer {
 }  // namespace
 
 bool ExampleRows::Write(StagingFile* rules, StagingFile* itemsets, const InterruptWatch& watch) {
-  if (std::fflush(spill_) != 0 || std::ferror(spill_)) return Failed("writing");
+  assert(finished_);
   files_[kRule] = rules;
   files_[kItemset] = itemsets;
   watch_ = &watch;
@@ -304,8 +319,9 @@ void ExampleRows::WriteRow(const Header& header, const char* transaction) {
   file->EndRow();
 }
 
+// Every caller fails just after the call whose errno tells why.
 bool ExampleRows::Failed(const char* what) {
-  LogError("%s the examples' spill file in '%s' failed", what, directory_.c_str());
+  LogSystemError(errno, "%s the examples' spill file in '%s' failed", what, directory_.c_str());
   return false;
 }
 

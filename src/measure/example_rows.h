@@ -50,9 +50,13 @@ class ExampleRows : public ItemsetTree::ExampleSink {
 
   void Take(ItemsetTree::Node node, const char* transaction) override;
 
+  // Ends the taking: hands the examples to the spill file; reports a
+  // failure to store them (a full directory), naming the directory.
+  bool Finish();
+
   // Writes every example as a row (record ID, transaction ID or NULL) to
   // the staging file of its record's kind; reports a failure of the spill
-  // files, naming the directory. False without a report once `watch` saw a
+  // files, naming the directory. REQUIRES: Finish succeeded. False without a report once `watch` saw a
   // signal, which it checks between examples.
   bool Write(StagingFile* rules, StagingFile* itemsets, const InterruptWatch& watch);
 
@@ -99,6 +103,8 @@ class ExampleRows : public ItemsetTree::ExampleSink {
   std::vector<Record> records_;
   std::string directory_;
   std::FILE* spill_ = nullptr;
+  int spill_error_ = 0;  // the errno of the first write to it that failed
+  bool finished_ = false;
   int other_ = -1;  // the second file of the sort, unnamed
   // Set during Write.
   std::vector<Run> runs_;

@@ -164,7 +164,14 @@ class MeasureRun {
     ReadCounts run;
     if (reader.Read(&counter, restart, watch_, &run) != ReadOutcome::kDelivered) return false;
     transactions_ = counter.lines();
-    return true;
+    return example_rows_.Finish() || Abandoned();
+  }
+
+  // The closing line of a failure of the examples' spill files, whose
+  // report names only the directory.
+  bool Abandoned() {
+    if (!watch_.Interrupted()) LogError("measuring failed; '%s' left as it was", mining_path_);
+    return false;
   }
 
   bool Stage() {
@@ -173,7 +180,8 @@ class MeasureRun {
       return false;
     StageRules();
     StageItemsets();
-    return example_rows_.Write(&rule_rows_.transactions, &itemset_rows_.transactions, watch_) &&
+    return (example_rows_.Write(&rule_rows_.transactions, &itemset_rows_.transactions, watch_) ||
+            Abandoned()) &&
            Close() && !watch_.Interrupted();
   }
 

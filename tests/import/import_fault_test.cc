@@ -180,7 +180,7 @@ TEST_F(ImportFaultTest, StagingFileFailuresRollBack) {
     std::string message;
   } cases[] = {
       {{}, 200000, "(error 27: file too large)"},
-      {FailingCall("CLOSE", "/elem"), -1, "can't close file descriptor"},
+      {FailingCall("CLOSE", "/elem"), -1, "can't close '" + tmp_ + "/elem"},
   };
   for (const auto& c : cases) {
     auto env = c.env;
@@ -210,7 +210,7 @@ TEST_F(ImportFaultTest, BothStagingFailuresComeBeforeTheSummary) {
   const std::vector<std::string> errors = ErrorLines(run.err);
   ASSERT_EQ(errors.size(), 3u) << run.err;
   for (int i : {0, 1}) {
-    EXPECT_EQ(errors[i].rfind("Error: can't write to file descriptor ", 0), 0u) << run.err;
+    EXPECT_EQ(errors[i].rfind("Error: can't write to '" + tmp_ + "/", 0), 0u) << run.err;
     EXPECT_NE(errors[i].find("(error 27: file too large)"), std::string::npos) << run.err;
   }
   EXPECT_EQ(errors[2], "Error: writing the staging files in '" + tmp_ +

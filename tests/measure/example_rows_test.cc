@@ -44,6 +44,7 @@ TEST(ExampleRowsTest, StagedRecordByRecordInTheOrderFound) {
                {kC, "c2;y"}, {kB, "t3"}, {kC, "c3"}, {kD, "\\N"}, {kC, "c4"}};
   for (const auto& f : found) examples.Take(f.node, f.transaction);
 
+  ASSERT_TRUE(examples.Finish());
   StagingFile rules;
   StagingFile itemsets;
   ASSERT_TRUE(rules.Create(dir.path(), "rules"));
@@ -78,6 +79,7 @@ TEST(ExampleRowsTest, ManyRunsSortInSeveralPasses) {
     examples.Take(static_cast<ItemsetTree::Node>(r + 1), transaction.c_str());
     expected[r] += ids[r] + ";" + transaction + "\n";
   }
+  ASSERT_TRUE(examples.Finish());
   StagingFile rules;
   StagingFile itemsets;
   ASSERT_TRUE(rules.Create(dir.path(), "rules"));

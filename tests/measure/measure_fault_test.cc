@@ -85,7 +85,8 @@ TEST_F(MeasureFaultTest, RefusalsLeaveTheMiningDatabaseAsItWas) {
 }
 
 // The examples found go to a spill file as the count finds them; a spill
-// file that cannot grow fails the run cleanly.
+// file that cannot grow fails the run cleanly: the failure, then the
+// database left as it was, and no line about a bare descriptor.
 TEST_F(MeasureFaultTest, FullSpillFileFailsTheRun) {
   std::string sql = "BEGIN;";
   for (int id = 2; id <= 3000; ++id)
@@ -98,6 +99,8 @@ TEST_F(MeasureFaultTest, FullSpillFileFailsTheRun) {
   EXPECT_EQ(run.status, 1);
   EXPECT_TRUE(HasErrorLine(run.err, "writing the examples' spill file in '" + dir_.path() +
                                         "' failed")) << run.err;
+  EXPECT_TRUE(HasErrorLine(run.err, "measuring failed; 'mining.db' left as it was")) << run.err;
+  EXPECT_EQ(run.err.find("file descriptor"), std::string::npos) << run.err;
   EXPECT_EQ(ReadFile(mining_), before);
 }
 
@@ -154,6 +157,7 @@ TEST(ExampleStagingFaultTest, SignalStopsTheStaging) {
   examples.Add(2, ExampleRows::kRule, &ids[1]);
   ASSERT_TRUE(examples.Start(dir.path()));
   for (int t = 0; t < 1000; ++t) examples.Take(1 + t % 2, "t");
+  ASSERT_TRUE(examples.Finish());
   StagingFile rules;
   StagingFile itemsets;
   ASSERT_TRUE(rules.Create(dir.path(), "rules"));
