@@ -84,8 +84,8 @@ class MeasureRun {
       return Stop();
     mining_.StopOnInterrupt(true);
     if (!transaction_.Begin() ||
-        !Replace(!records_.rules.empty(), kRuleTables, &rule_rows_) ||
-        !Replace(!records_.itemsets.empty(), kItemsetTables, &itemset_rows_) ||
+        !Replace(records_.rule_table, kRuleTables, &rule_rows_) ||
+        !Replace(records_.itemset_table, kItemsetTables, &itemset_rows_) ||
         !transaction_.Commit("committing the measures"))
       return Stop();
     Report();
@@ -164,6 +164,7 @@ class MeasureRun {
     ReadCounts run;
     if (reader.Read(&counter, restart, watch_, &run) != ReadOutcome::kDelivered) return false;
     transactions_ = counter.lines();
+    untyped_rows_ = run.items.untyped;
     return example_rows_.Finish() || Abandoned();
   }
 
@@ -214,7 +215,7 @@ class MeasureRun {
                               tree.count(rule.whole)};
       const RuleMeasures measures = MeasureRule(counts);
       const bool agrees = RuleAgrees(rule.support, rule.confidence, measures);
-      if (!agrees) ++disagreeing_;
+      if (!agrees) Disagrees(rule.without_field);
       StagingFile* row = &rule_rows_.measures;
       row->Text(rule.id);
       row->Integer(counts.transactions);
@@ -235,7 +236,7 @@ class MeasureRun {
       const int64_t count = records_.tree.count(itemset.set);
       const Measure support = Percentage(count, transactions_);
       const bool agrees = AgreesWithPrinted(itemset.support, support);
-      if (!agrees) ++disagreeing_;
+      if (!agrees) Disagrees(itemset.without_field);
       StagingFile* row = &itemset_rows_.measures;
       row->Text(itemset.id);
       row->Integer(transactions_);
@@ -246,15 +247,14 @@ class MeasureRun {
     }
   }
 
-  // A kind without records keeps no measures: those of an earlier run
-  // would describe records that are gone.
-  bool Replace(bool present, const MeasureTables& tables, Rows* rows) {
+  // Every run replaces both kinds' tables, empty for a kind without
+  // records, so that no measures of an earlier run outlive their records.
+  // The view reads the records' table, which the engine needs to exist.
+  bool Replace(bool records_table, const MeasureTables& tables, Rows* rows) {
     constexpr char kDropStep[] = "dropping the earlier measures";
-    if (!transaction_.DropUnlessMissing(tables.measures, kDropStep) ||
-        !transaction_.DropUnlessMissing(tables.transactions, kDropStep))
-      return false;
-    if (!present) return true;
-    return transaction_.Run(tables.create_measures, tables.create_measures) &&
+    return transaction_.DropUnlessMissing(tables.measures, kDropStep) &&
+           transaction_.DropUnlessMissing(tables.transactions, kDropStep) &&
+           transaction_.Run(tables.create_measures, tables.create_measures) &&
            transaction_.Run(tables.create_transactions, tables.create_transactions) &&
            transaction_.Run("loading the staging file",
                             rows->measures.CopyStatement(tables.measures, '\'')) &&
@@ -262,7 +262,7 @@ class MeasureRun {
                             rows->transactions.CopyStatement(tables.transactions, '\'')) &&
            transaction_.Run(tables.create_indexes[0], tables.create_indexes[0]) &&
            transaction_.Run(tables.create_indexes[1], tables.create_indexes[1]) &&
-           transaction_.CreateUnlessExists(tables.create_view);
+           (!records_table || transaction_.CreateUnlessExists(tables.create_view));
   }
 
   void Report() {
@@ -275,11 +275,23 @@ class MeasureRun {
       LogWarning("%" PRId64 " items stored in '%s' have field id 0 (a field key that was "
                  "not in Field_Type); they count as never present",
                  records_.items_without_field, mining_path_);
+    if (transactions_ == 0)
+      LogWarning("'%s' holds no transactions; every count is 0", capture_path_);
+    if (disagreeing_without_field_ > 0)
+      LogWarning("%" PRId64 " records of '%s' do not agree with the counts in '%s': they "
+                 "hold items stored with field id 0, such as the '.:<value>' items written "
+                 "for element rows whose Type_ID has no Field_Type row (%" PRId64
+                 " such rows in '%s'), and those never count as present",
+                 disagreeing_without_field_, mining_path_, capture_path_, untyped_rows_,
+                 capture_path_);
     if (disagreeing_ > 0)
       LogWarning("%" PRId64 " records of '%s' do not agree with the counts in '%s' "
                  "(mined from another export?)",
                  disagreeing_, mining_path_, capture_path_);
   }
+
+  // Counts a record that does not agree with its counts, by its likely cause.
+  void Disagrees(bool without_field) { ++(without_field ? disagreeing_without_field_ : disagreeing_); }
 
   const char* capture_path_;
   const char* mining_path_;
@@ -291,7 +303,9 @@ class MeasureRun {
   FieldKeyTable keys_;
   StoredRecords records_;
   int64_t transactions_ = 0;
-  int64_t disagreeing_ = 0;
+  int64_t disagreeing_ = 0;                // for no cause that m can tell
+  int64_t disagreeing_without_field_ = 0;  // holding an item of field id 0
+  int64_t untyped_rows_ = 0;  // element rows of the capture without catalogue row
   std::string staging_directory_;
   ExampleRows example_rows_;
   Rows rule_rows_;
