@@ -46,7 +46,7 @@ constexpr MergeStep kMergeSteps[] = {
      "Field_Type);",
      false},
     {"DROP TABLE tmpField_Type;", false},
-    {"CREATE INDEX i1ft ON Field_Type (ID,Protocol,Field);", true},
+    {kCreateFieldTypeIndexSql, true},
     {"COMMIT;", false},
 };
 

@@ -38,9 +38,9 @@ class ResultImport {
   int Run() {
     if (!reader_.Open(result_path_) || !OpenMining() || !ReadCatalogue()) return Stop();
     if (!transaction_.Begin() ||
-        !transaction_.CreateUnlessExists(format_.create_element_table) ||
-        !transaction_.CreateUnlessExists(format_.create_record_table) || !CreateView() ||
-        !ReadRecordOffset() || !CreateStagingFiles())
+        !transaction_.CreateUnlessExists(format_.tables->create_items) ||
+        !transaction_.CreateUnlessExists(format_.tables->create_records) || !CreateView() ||
+        !DropStaleMeasures() || !ReadRecordOffset() || !CreateStagingFiles())
       return Stop();
     if (!Transform() || !FoundRecords() || !Load() || !CreateIndexes() ||
         !transaction_.Commit("committing the import"))
@@ -91,16 +91,31 @@ class ResultImport {
   // The view names the catalogue's columns: without a catalogue there is
   // nothing to show, and command m creates it once there is.
   bool CreateView() {
-    return catalogue_missing_ || transaction_.CreateUnlessExists(format_.create_view);
+    return catalogue_missing_ || transaction_.CreateUnlessExists(format_.tables->create_view);
   }
 
   // The tables and indexes exist on every import but the first into a
   // database; the new rows join the existing ones.
   bool CreateIndexes() {
     PrintStatus("Creating indexes...\n");
-    for (const char* sql : format_.create_indexes) {
+    for (const char* sql : format_.tables->create_indexes) {
       if (!transaction_.CreateUnlessExists(sql)) return false;
     }
+    return true;
+  }
+
+  // Measures that command m stored for the records of this kind would leave
+  // the new records without any: they go, in the same transaction, and the
+  // status line says so.
+  bool DropStaleMeasures() {
+    constexpr char kStep[] = "dropping the measures of the earlier records";
+    bool dropped = false;
+    for (const char* table : {format_.measures->measures, format_.measures->transactions}) {
+      bool this_one = false;
+      if (!transaction_.DropUnlessMissing(table, kStep, &this_one)) return false;
+      dropped = dropped || this_one;
+    }
+    if (dropped) PrintStatus(format_.dropped_measures_message);
     return true;
   }
 
@@ -109,10 +124,10 @@ class ResultImport {
   // engine's aggregate leaks its context.
   bool ReadRecordOffset() {
     ResultTable highest(&database_);
-    if (!highest.Execute("SELECT ID FROM %s LIMIT 1;", format_.record_table))
+    if (!highest.Execute("SELECT ID FROM %s LIMIT 1;", format_.tables->records))
       return transaction_.Failed("reading the record ids", highest.LastError());
     if (highest.RowCount() == 0) return true;
-    if (!highest.Execute("SELECT max(ID) FROM %s;", format_.record_table))
+    if (!highest.Execute("SELECT max(ID) FROM %s;", format_.tables->records))
       return transaction_.Failed("reading the highest record id", highest.LastError());
     record_offset_ = LeadingInteger(highest.Cell(0, 0));
     return true;
@@ -218,11 +233,11 @@ class ResultImport {
   bool Load() {
     PrintStatus(format_.copy_elements_message);
     if (!transaction_.Run("loading the staging file",
-                          elements_.CopyStatement(format_.element_table, format_.path_quote)))
+                          elements_.CopyStatement(format_.tables->items, format_.path_quote)))
       return false;
     PrintStatus(format_.copy_records_message);
     return transaction_.Run("loading the staging file",
-                            records_.CopyStatement(format_.record_table, format_.path_quote));
+                            records_.CopyStatement(format_.tables->records, format_.path_quote));
   }
 
   void Warn() {

@@ -18,7 +18,7 @@
 #include "db/database_file.h"
 #include "db/field_key_table.h"
 #include "db/result_table.h"
-#include "db/result_views.h"
+#include "db/mining_schema.h"
 #include "db/staging_file.h"
 #include "db/write_transaction.h"
 #include "file/temp_file.h"
@@ -28,37 +28,6 @@ namespace vexmor {
 namespace {
 
 constexpr long kDefaultExamples = 10;
-
-// The tables of one kind of record, replaced whole on every run.
-struct MeasureTables {
-  const char* measures;
-  const char* transactions;
-  const char* create_measures;
-  const char* create_transactions;
-  const char* create_indexes[2];
-  const char* create_view;
-};
-
-const MeasureTables kRuleTables = {
-    "Rule_Measures",
-    "Rule_Transactions",
-    "CREATE TABLE Rule_Measures (Rule_ID, Transactions, Body_Count, Head_Count, "
-    "Rule_Count, Support, Body_Support, Confidence, Lift, Leverage, Conviction, Agrees);",
-    "CREATE TABLE Rule_Transactions (Rule_ID, Trans_ID);",
-    {"CREATE INDEX Rule_Measures_ID ON Rule_Measures (Rule_ID);",
-     "CREATE INDEX Rule_Transactions_ID ON Rule_Transactions (Rule_ID);"},
-    kCreateRuleItemsView,
-};
-
-const MeasureTables kItemsetTables = {
-    "Itemset_Measures",
-    "Itemset_Transactions",
-    "CREATE TABLE Itemset_Measures (Itemset_ID, Transactions, Set_Count, Support, Agrees);",
-    "CREATE TABLE Itemset_Transactions (Itemset_ID, Trans_ID);",
-    {"CREATE INDEX Itemset_Measures_ID ON Itemset_Measures (Itemset_ID);",
-     "CREATE INDEX Itemset_Transactions_ID ON Itemset_Transactions (Itemset_ID);"},
-    kCreateItemsetItemsView,
-};
 
 void WriteMeasure(const Measure& value, StagingFile* file) {
   if (!value) {
@@ -84,8 +53,9 @@ class MeasureRun {
       return Stop();
     mining_.StopOnInterrupt(true);
     if (!transaction_.Begin() ||
-        !Replace(records_.rule_table, kRuleTables, &rule_rows_) ||
-        !Replace(records_.itemset_table, kItemsetTables, &itemset_rows_) ||
+        !Replace(records_.rule_table, kRuleMeasureTables, kCreateRuleItemsView, &rule_rows_) ||
+        !Replace(records_.itemset_table, kItemsetMeasureTables, kCreateItemsetItemsView,
+                 &itemset_rows_) ||
         !transaction_.Commit("committing the measures"))
       return Stop();
     Report();
@@ -250,7 +220,8 @@ class MeasureRun {
   // Every run replaces both kinds' tables, empty for a kind without
   // records, so that no measures of an earlier run outlive their records.
   // The view reads the records' table, which the engine needs to exist.
-  bool Replace(bool records_table, const MeasureTables& tables, Rows* rows) {
+  bool Replace(bool records_table, const MeasureTables& tables, const char* create_view,
+               Rows* rows) {
     constexpr char kDropStep[] = "dropping the earlier measures";
     return transaction_.DropUnlessMissing(tables.measures, kDropStep) &&
            transaction_.DropUnlessMissing(tables.transactions, kDropStep) &&
@@ -262,7 +233,7 @@ class MeasureRun {
                             rows->transactions.CopyStatement(tables.transactions, '\'')) &&
            transaction_.Run(tables.create_indexes[0], tables.create_indexes[0]) &&
            transaction_.Run(tables.create_indexes[1], tables.create_indexes[1]) &&
-           (!records_table || transaction_.CreateUnlessExists(tables.create_view));
+           (!records_table || transaction_.CreateUnlessExists(create_view));
   }
 
   void Report() {

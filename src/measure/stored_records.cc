@@ -6,6 +6,7 @@
 #include "base/log.h"
 #include "base/number_text.h"
 #include "db/database.h"
+#include "db/mining_schema.h"
 #include "db/query.h"
 
 namespace vexmor {
@@ -96,7 +97,7 @@ bool ReadRules(Database* database, const char* path, StoredRecords* records) {
   RecordItems bodies(records);
   std::vector<int> heads;
   bool exists = false;
-  if (!ForEachRow(database, path, "SELECT ID, Head, Value, Support, Confidence FROM Rules;",
+  if (!ForEachRow(database, path, kRuleRecordTables.read_records,
                   &exists, [&](const Query& row) {
                     bodies.AddRecord(row.Value(0));
                     heads.push_back(bodies.Number(row, 1, records->rules.size()));
@@ -107,9 +108,9 @@ bool ReadRules(Database* database, const char* path, StoredRecords* records) {
     return false;
   records->rule_table = exists;
   if (!exists) return true;
-  if (!ForEachRow(database, path, "SELECT Rule_ID, Field, Value FROM Elements;", &exists,
+  if (!ForEachRow(database, path, kRuleRecordTables.read_items, &exists,
                   [&](const Query& row) { bodies.AddItem(row); }) ||
-      !ItemTableFound(exists, path, "Rules", "Elements"))
+      !ItemTableFound(exists, path, kRuleRecordTables.records, kRuleRecordTables.items))
     return false;
   for (size_t i = 0; i < records->rules.size(); ++i) {
     StoredRule& rule = records->rules[i];
@@ -125,7 +126,7 @@ bool ReadRules(Database* database, const char* path, StoredRecords* records) {
 bool ReadItemsets(Database* database, const char* path, StoredRecords* records) {
   RecordItems sets(records);
   bool exists = false;
-  if (!ForEachRow(database, path, "SELECT ID, Support FROM Itemsets;", &exists,
+  if (!ForEachRow(database, path, kItemsetRecordTables.read_records, &exists,
                   [&](const Query& row) {
                     sets.AddRecord(row.Value(0));
                     records->itemsets.push_back(StoredItemset{
@@ -134,9 +135,10 @@ bool ReadItemsets(Database* database, const char* path, StoredRecords* records) 
     return false;
   records->itemset_table = exists;
   if (!exists) return true;
-  if (!ForEachRow(database, path, "SELECT Itemset_ID, Field, Value FROM Items;", &exists,
+  if (!ForEachRow(database, path, kItemsetRecordTables.read_items, &exists,
                   [&](const Query& row) { sets.AddItem(row); }) ||
-      !ItemTableFound(exists, path, "Itemsets", "Items"))
+      !ItemTableFound(exists, path, kItemsetRecordTables.records,
+                      kItemsetRecordTables.items))
     return false;
   for (size_t i = 0; i < records->itemsets.size(); ++i) {
     records->itemsets[i].set = sets.Set(i, -1);

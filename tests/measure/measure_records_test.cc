@@ -143,6 +143,23 @@ TEST_F(MeasureRecordsTest, HandCountedCapture) {
   EXPECT_EQ(Table("SELECT count(*) FROM Rule_Measures"), Rowset{"7"});
 }
 
+// Records loaded after a run of m have no measures yet: s drops the
+// measures of their kind, in its own transaction, and says so; the other
+// kind's measures stay.
+TEST_F(MeasureRecordsTest, NewRecordsDropTheMeasuresOfTheirKind) {
+  Prepare(kHandCapture, kHandRules, kHandSets);
+  ASSERT_EQ(Measure().status, 0);
+  const RunResult run = RunVexmor({"s", "rules.txt", "mining.db", "0"}, dir_.path());
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("Dropped the measures of the earlier rules (command m measures "
+                         "them all again)\n"),
+            std::string::npos) << run.out;
+  EXPECT_EQ(Table("SELECT count(*) FROM sqlite_master "
+                  "WHERE name IN ('Rule_Measures', 'Rule_Transactions')"),
+            Rowset{"0"});
+  EXPECT_EQ(Table("SELECT count(*) FROM Itemset_Measures"), Rowset{"4"});
+}
+
 // The warnings say what the count could not see: the items that e writes
 // for element rows of a Type_ID without catalogue row, which no stored
 // field id matches, and a capture without transactions.
