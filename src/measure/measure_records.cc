@@ -48,7 +48,8 @@ class MeasureRun {
         examples_text_(args.Format()) {}
 
   int Run() {
-    if (!ReadExamples() || !OpenMining() || !ReadCatalogue() || !ReadRecords() ||
+    if (!ReadExamples() || !OpenMining() || !reader_.Open(capture_path_) || !ReadCatalogue() ||
+        !ReadRecords() ||
         !StartExamples() || !CountCapture() || !Stage())
       return Stop();
     mining_.StopOnInterrupt(true);
@@ -123,8 +124,6 @@ class MeasureRun {
   }
 
   bool CountCapture() {
-    CaptureReader reader;
-    if (!reader.Open(capture_path_)) return false;
     PrintStatus("Counting...\n");
     TransactionCounter counter(&keys_, &records_.numbers, &records_.tree);
     const auto restart = [this, &counter] {
@@ -132,7 +131,7 @@ class MeasureRun {
       return StartExamples();
     };
     ReadCounts run;
-    if (reader.Read(&counter, restart, watch_, &run) != ReadOutcome::kDelivered) return false;
+    if (reader_.Read(&counter, restart, watch_, &run) != ReadOutcome::kDelivered) return false;
     transactions_ = counter.lines();
     untyped_rows_ = run.items.untyped;
     return example_rows_.Finish() || Abandoned();
@@ -271,6 +270,7 @@ class MeasureRun {
   InterruptWatch watch_;  // from the start: an early signal stops the run too
   Database mining_{""};
   WriteTransaction transaction_{&mining_, mining_path_, &watch_};
+  CaptureReader reader_;  // opened with the mining database, before any rule is read
   FieldKeyTable keys_;
   StoredRecords records_;
   int64_t transactions_ = 0;
@@ -285,6 +285,9 @@ class MeasureRun {
 
 }  // namespace
 
-int MeasureRecords(const CommandArgs& args) { return MeasureRun(args).Run(); }
+int MeasureRecords(const CommandArgs& args) {
+  if (!NoArgumentsAfter(args, kFormatArgument)) return kExitUsage;
+  return MeasureRun(args).Run();
+}
 
 }  // namespace vexmor

@@ -82,6 +82,9 @@ TEST_F(MeasureFaultTest, RefusalsLeaveTheMiningDatabaseAsItWas) {
     EXPECT_EQ(FileExists(target), existed) << c.message;
     EXPECT_EQ(existed ? ReadFile(target) : "", before) << c.message;
   }
+  // Both files are opened before any rule is read.
+  const RunResult missing = RunVexmor({"m", "missing.db", "mining.db"}, dir_.path());
+  EXPECT_EQ(missing.out.find("Reading rules"), std::string::npos) << missing.out;
 }
 
 // The examples found go to a spill file as the count finds them; a spill
