@@ -151,7 +151,13 @@ TEST_F(ImportFaultTest, InterruptedImportLeavesNothingBehind) {
     out.CloseWrite();
     std::string seen;
     EXPECT_TRUE(WaitForText(out.read_fd(), under_way, &seen)) << seen;
-    EXPECT_EQ(ListDir(tmp_).size(), 2u);
+    // Both staging files are there; during the load the engine may hold a
+    // temporary file of its own beside them.
+    int staging_files = 0;
+    for (const std::string& name : ListDir(tmp_)) {
+      if (name.rfind("elem", 0) == 0 || name.rfind("rul", 0) == 0) ++staging_files;
+    }
+    EXPECT_EQ(staging_files, 2);
     kill(pid, SIGINT);
     EXPECT_EQ(WaitForExit(pid), 130) << seen + ReadUpTo(out.read_fd());
     // One line says that the import stopped; the statement the signal cut
