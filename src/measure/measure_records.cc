@@ -14,11 +14,9 @@
 #include "measure/record_measures.h"
 #include "measure/stored_records.h"
 #include "measure/transaction_counter.h"
-#include "db/database.h"
 #include "db/database_file.h"
-#include "db/field_key_table.h"
-#include "db/result_table.h"
 #include "db/mining_schema.h"
+#include "db/mining_update.h"
 #include "db/staging_file.h"
 #include "db/write_transaction.h"
 #include "file/temp_file.h"
@@ -52,12 +50,12 @@ class MeasureRun {
         !ReadRecords() ||
         !StartExamples() || !CountCapture() || !Stage())
       return Stop();
-    mining_.StopOnInterrupt(true);
+    mining_.database()->StopOnInterrupt(true);
     if (!transaction_.Begin() ||
         !Replace(records_.rule_table, kRuleMeasureTables, kCreateRuleItemsView, &rule_rows_) ||
         !Replace(records_.itemset_table, kItemsetMeasureTables, kCreateItemsetItemsView,
                  &itemset_rows_) ||
-        !transaction_.Commit("committing the measures"))
+        !mining_.Commit("committing the measures"))
       return Stop();
     Report();
     return kExitSuccess;
@@ -70,7 +68,7 @@ class MeasureRun {
     StagingFile transactions;
   };
 
-  int Stop() { return StoppedStatus(watch_, "measuring", mining_path_); }
+  int Stop() { return mining_.Stopped("measuring"); }
 
   bool ReadExamples() {
     if (examples_text_ == nullptr) return true;
@@ -85,27 +83,13 @@ class MeasureRun {
   }
 
   // The mining database must exist: the engine would create a missing one.
-  bool OpenMining() {
-    MoveStatusOffFile(mining_path_);  // standard output sent to the database
-    return OpenDatabaseFile(mining_path_, kStoredMiningDatabase, &mining_);
-  }
+  bool OpenMining() { return mining_.Open(kStoredMiningDatabase); }
 
-  bool ReadCatalogue() {
-    ResultTable catalogue(&mining_);
-    if (!catalogue.Execute("%s", kReadFieldTypeSql)) {
-      if (SaysNoSuchTable(catalogue.LastError()))
-        LogError("'%s' has no Field_Type table (run command c first)", mining_path_);
-      else
-        transaction_.Failed("reading Field_Type", catalogue.LastError());
-      return false;
-    }
-    BuildFieldKeyTable(catalogue, &keys_);
-    return true;
-  }
+  bool ReadCatalogue() { return mining_.ReadCatalogue(nullptr); }
 
   bool ReadRecords() {
     PrintStatus("Reading rules and itemsets...\n");
-    if (!ReadStoredRecords(&mining_, mining_path_, &records_)) return false;
+    if (!ReadStoredRecords(mining_.database(), mining_path_, &records_)) return false;
     if (records_.rules.empty() && records_.itemsets.empty()) {
       LogError("'%s' holds neither rules nor itemsets (run command s first)", mining_path_);
       return false;
@@ -120,12 +104,12 @@ class MeasureRun {
 
   // The examples go to the temporary directory during the count.
   bool StartExamples() {
-    return FindTempDirectory(&staging_directory_) && example_rows_.Start(staging_directory_);
+    return FindTempDirectory(&spill_directory_) && example_rows_.Start(spill_directory_);
   }
 
   bool CountCapture() {
     PrintStatus("Counting...\n");
-    TransactionCounter counter(&keys_, &records_.numbers, &records_.tree);
+    TransactionCounter counter(mining_.keys(), &records_.numbers, &records_.tree);
     const auto restart = [this, &counter] {
       counter.Restart();
       return StartExamples();
@@ -146,35 +130,18 @@ class MeasureRun {
 
   bool Stage() {
     PrintStatus("Storing measures...\n");
-    if (!Create(&rule_rows_, "rmea", "rtra") || !Create(&itemset_rows_, "imea", "itra"))
+    if (!mining_.CreateStagingFiles({{&rule_rows_.measures, "rmea"},
+                                     {&rule_rows_.transactions, "rtra"},
+                                     {&itemset_rows_.measures, "imea"},
+                                     {&itemset_rows_.transactions, "itra"}}))
       return false;
     StageRules();
     StageItemsets();
     return (example_rows_.Write(&rule_rows_.transactions, &itemset_rows_.transactions, watch_) ||
             Abandoned()) &&
-           Close() && !watch_.Interrupted();
-  }
-
-  bool Create(Rows* rows, const char* measures_prefix, const char* transactions_prefix) {
-    if (rows->measures.Create(staging_directory_, measures_prefix) &&
-        rows->transactions.Create(staging_directory_, transactions_prefix))
-      return true;
-    LogError("can't create the staging files in '%s'; '%s' left as it was",
-             staging_directory_.c_str(), mining_path_);
-    return false;
-  }
-
-  // All are closed, so that each reports its own failure before the
-  // summary.
-  bool Close() {
-    bool written = true;
-    for (StagingFile* file : {&rule_rows_.measures, &rule_rows_.transactions,
-                              &itemset_rows_.measures, &itemset_rows_.transactions})
-      written = file->Close() && written;
-    if (written) return true;
-    LogError("writing the staging files in '%s' failed; '%s' left as it was",
-             staging_directory_.c_str(), mining_path_);
-    return false;
+           mining_.CloseStagingFiles({&rule_rows_.measures, &rule_rows_.transactions,
+                                      &itemset_rows_.measures, &itemset_rows_.transactions}) &&
+           !watch_.Interrupted();
   }
 
   void StageRules() {
@@ -261,23 +228,25 @@ class MeasureRun {
   }
 
   // Counts a record that does not agree with its counts, by its likely cause.
-  void Disagrees(bool without_field) { ++(without_field ? disagreeing_without_field_ : disagreeing_); }
+  void Disagrees(bool without_field) {
+    ++(without_field ? disagreeing_without_field_ : disagreeing_);
+  }
 
   const char* capture_path_;
   const char* mining_path_;
   const char* examples_text_;
   long examples_ = kDefaultExamples;
-  InterruptWatch watch_;  // from the start: an early signal stops the run too
-  Database mining_{""};
-  WriteTransaction transaction_{&mining_, mining_path_, &watch_};
+  // Its watch from the start: an early signal stops the run too.
+  MiningUpdate mining_{mining_path_};
+  WriteTransaction& transaction_ = *mining_.transaction();
+  const InterruptWatch& watch_ = mining_.watch();
   CaptureReader reader_;  // opened with the mining database, before any rule is read
-  FieldKeyTable keys_;
   StoredRecords records_;
   int64_t transactions_ = 0;
   int64_t disagreeing_ = 0;                // for no cause that m can tell
   int64_t disagreeing_without_field_ = 0;  // holding an item of field id 0
   int64_t untyped_rows_ = 0;  // element rows of the capture without catalogue row
-  std::string staging_directory_;
+  std::string spill_directory_;
   ExampleRows example_rows_;
   Rows rule_rows_;
   Rows itemset_rows_;
