@@ -6,8 +6,8 @@
 // the records into runs whose examples fit a bounded buffer, and sorts the
 // spill file's examples by run in passes that each read them once and write
 // them once, through a second file: each pass deals a range of the file
-// out to at most kFanOut ranges, each run's place known from its records'
-// sizes, so one pass suffices up to kFanOut runs and the cost grows with
+// out to at most kFanOut + 1 ranges, each run's place known from its
+// records' sizes, so one pass suffices up to kFanOut + 1 runs and the cost grows with
 // the examples, not with their square. A run is then read into the buffer
 // and staged. The memory stays flat however many examples the records keep.
 #ifndef VEXMOR_MEASURE_EXAMPLE_ROWS_H_
@@ -56,8 +56,8 @@ class ExampleRows : public ItemsetTree::ExampleSink {
 
   // Writes every example as a row (record ID, transaction ID or NULL) to
   // the staging file of its record's kind; reports a failure of the spill
-  // files, naming the directory. REQUIRES: Finish succeeded. False without a report once `watch` saw a
-  // signal, which it checks between examples.
+  // files, naming the directory. False without a report once `watch` saw
+  // a signal, which it checks between examples. REQUIRES: Finish succeeded.
   bool Write(StagingFile* rules, StagingFile* itemsets, const InterruptWatch& watch);
 
  private:
@@ -93,7 +93,6 @@ class ExampleRows : public ItemsetTree::ExampleSink {
   bool StageRange(const Range& range, int from, int other);
   bool Deal(const Range& range, int from, int other, std::vector<Range>* parts);
   bool StageRun(const Run& run, int from);
-  bool StageLoneRecord(const Run& run, int from);
   void WriteRow(const Header& header, const char* transaction);
   bool Failed(const char* what);
   void Close();
