@@ -46,8 +46,8 @@ class MeasureRun {
         examples_text_(args.Format()) {}
 
   int Run() {
-    if (!ReadExamples() || !OpenMining() || !reader_.Open(capture_path_) || !ReadCatalogue() ||
-        !ReadRecords() ||
+    if (!ReadExamples() || !OpenMining() || !CheckDatabasePath(capture_path_, kCaptureDatabase) ||
+        !ReadCatalogue() || !ReadRecords() ||
         !StartExamples() || !CountCapture() || !Stage())
       return Stop();
     mining_.database()->StopOnInterrupt(true);
@@ -108,6 +108,10 @@ class MeasureRun {
   }
 
   bool CountCapture() {
+    // Opened only now (CheckDatabasePath vouched for it before any rule was
+    // read): the capture's statements, run while the records were read,
+    // cost the count about a third more CPU at 20,000 rules.
+    if (!reader_.Open(capture_path_)) return false;
     PrintStatus("Counting...\n");
     TransactionCounter counter(mining_.keys(), &records_.numbers, &records_.tree);
     const auto restart = [this, &counter] {
@@ -240,7 +244,7 @@ class MeasureRun {
   MiningUpdate mining_{mining_path_};
   WriteTransaction& transaction_ = *mining_.transaction();
   const InterruptWatch& watch_ = mining_.watch();
-  CaptureReader reader_;  // opened with the mining database, before any rule is read
+  CaptureReader reader_;
   StoredRecords records_;
   int64_t transactions_ = 0;
   int64_t disagreeing_ = 0;                // for no cause that m can tell
