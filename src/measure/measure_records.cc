@@ -109,9 +109,11 @@ class MeasureRun {
 
   bool CountCapture() {
     // Opened only now (CheckDatabasePath vouched for it before any rule was
-    // read): the capture's statements, run while the records were read,
-    // cost the count about a third more CPU at 20,000 rules.
-    if (!reader_.Open(capture_path_)) return false;
+    // read), and closed once counted: the capture's statements, run while
+    // the records were read, cost the count about a third more CPU at
+    // 20,000 rules, and its page cache would stay through the load.
+    CaptureReader reader;
+    if (!reader.Open(capture_path_)) return false;
     PrintStatus("Counting...\n");
     TransactionCounter counter(mining_.keys(), &records_.numbers, &records_.tree);
     const auto restart = [this, &counter] {
@@ -119,7 +121,7 @@ class MeasureRun {
       return StartExamples();
     };
     ReadCounts run;
-    if (reader_.Read(&counter, restart, watch_, &run) != ReadOutcome::kDelivered) return false;
+    if (reader.Read(&counter, restart, watch_, &run) != ReadOutcome::kDelivered) return false;
     transactions_ = counter.lines();
     untyped_rows_ = run.items.untyped;
     return example_rows_.Finish() || Abandoned();
@@ -244,7 +246,6 @@ class MeasureRun {
   MiningUpdate mining_{mining_path_};
   WriteTransaction& transaction_ = *mining_.transaction();
   const InterruptWatch& watch_ = mining_.watch();
-  CaptureReader reader_;
   StoredRecords records_;
   int64_t transactions_ = 0;
   int64_t disagreeing_ = 0;                // for no cause that m can tell
