@@ -46,9 +46,9 @@ class MeasureRun {
         examples_text_(args.Format()) {}
 
   int Run() {
-    if (!ReadExamples() || !OpenMining() || !CheckDatabasePath(capture_path_, kCaptureDatabase) ||
-        !ReadCatalogue() || !ReadRecords() ||
-        !StartExamples() || !CountCapture() || !Stage())
+    if (!ReadExamples() || !OpenMining() ||
+        !CheckDatabasePath(capture_path_, kCaptureDatabase) || !ReadCatalogue() ||
+        !ReadRecords() || !StartExamples() || !CountCapture() || !Stage())
       return Stop();
     mining_.database()->StopOnInterrupt(true);
     if (!transaction_.Begin() ||
