@@ -18,6 +18,15 @@ struct CommandArgs {
   const char* Format() const { return At(4); }
 };
 
+// The positions of the arguments that a command takes.
+constexpr int kLastFileArgument = 3;  // the outfile: c and e take no more
+constexpr int kFormatArgument = 4;    // s's format, m's number of examples
+
+// True when the command line holds nothing after position `last`;
+// otherwise reports the first argument too many, and the command returns
+// kExitUsage.
+bool NoArgumentsAfter(const CommandArgs& args, int last);
+
 // A command handler runs one command and returns its exit status.
 using CommandHandler = int (*)(const CommandArgs& args);
 

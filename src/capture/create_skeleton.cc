@@ -46,7 +46,7 @@ constexpr MergeStep kMergeSteps[] = {
      "Field_Type);",
      false},
     {"DROP TABLE tmpField_Type;", false},
-    {"CREATE INDEX i1ft ON Field_Type (ID,Protocol,Field);", true},
+    {kCreateFieldTypeIndexSql, true},
     {"COMMIT;", false},
 };
 
@@ -82,6 +82,7 @@ bool Merge(ResultTable* table, const char* capture, const char* mining) {
 }  // namespace
 
 int CreateSkeleton(const CommandArgs& args) {
+  if (!NoArgumentsAfter(args, kLastFileArgument)) return kExitUsage;
   const char* capture = args.InFile();
   const char* mining = args.OutFile();
   const InterruptWatch watch;  // from the start: an early signal stops the merge too

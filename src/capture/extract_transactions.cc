@@ -79,6 +79,7 @@ void PrintStart(const OutputFile& output, const char* output_path) {
 }  // namespace
 
 int ExtractTransactions(const CommandArgs& args) {
+  if (!NoArgumentsAfter(args, kLastFileArgument)) return kExitUsage;
   const char* capture = args.InFile();
   const char* output_path = args.OutFile();
 

@@ -71,24 +71,27 @@ ReadOutcome ExportIndexed(Database* database, LineSink* sink, const InterruptWat
   TransactionIds ids(database, capture);
   int64_t placed = 0;
   std::string id;  // the ID of the line being written
+  ItemRun items;   // the head's items, then the element items of the line
   while (!rows.Eof()) {
     if (!sink->ok() || watch.Interrupted() || !ids.Add(rows.Value(kId)))
       return ReadOutcome::kStopped;
     sink->BeginLine(rows.Value(kId));
-    WriteLineHead(rows.Value(kJoinedDuration), rows.Value(kJoinedBytes),
-                  rows.Value(kJoinedPackets), sink);
+    SendLineHead(rows.Value(kJoinedDuration), rows.Value(kJoinedBytes),
+                 rows.Value(kJoinedPackets), &items, sink);
     if (rows.Value(kJoinedOwner) == nullptr) {
       rows.Next();
     } else {
       id.assign(rows.Value(kId));
+      items.clear();
       int64_t last;
       do {
         WriteItem(rows.Value(kJoinedProtocol), rows.Value(kJoinedField),
-                  rows.Value(kJoinedValue), sink, &run->items);
+                  rows.Value(kJoinedValue), &items, &run->items);
         ++placed;
         last = LeadingInteger(rows.Value(kJoinedPlace));
         rows.Next();
       } while (!rows.Eof() && SameGroup(rows, id, last));
+      sink->Items(items.view());
     }
     sink->EndLine();
     ReportProgress(++run->lines);

@@ -57,7 +57,7 @@ std::string_view LateRows::ItemsFor(const char* id, ItemCounts* counts) {
 
 void LateRows::WriteFor(const char* id, LineSink* sink, ItemCounts* counts) {
   const std::string_view items = ItemsFor(id, counts);
-  if (!items.empty()) sink->Write(items);
+  if (!items.empty()) sink->Items(items);
 }
 
 int64_t LateRows::unplaced() const {

@@ -37,11 +37,12 @@ bool SameId(const char* owner, const char* id) {
 // interrupted or the sink takes no more.
 bool WriteBlock(const TransactionBlock& block, LineSink* sink, const InterruptWatch& watch,
                 LateRows* late, ReadCounts* run) {
+  ItemRun head;
   for (size_t row = 0; row < block.size(); ++row) {
     if (!sink->ok() || watch.Interrupted()) return false;
     sink->BeginLine(block.Cell(row, 0));
-    WriteLineHead(block.Cell(row, 1), block.Cell(row, 2), block.Cell(row, 3), sink);
-    block.ForEachItemRun(row, [sink](std::string_view items) { sink->Write(items); });
+    SendLineHead(block.Cell(row, 1), block.Cell(row, 2), block.Cell(row, 3), &head, sink);
+    block.ForEachItemRun(row, [sink](std::string_view items) { sink->Items(items); });
     if (late->closed()) late->WriteFor(block.Cell(row, 0), sink, &run->items);
     sink->EndLine();
     ReportProgress(++run->lines);

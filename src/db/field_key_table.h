@@ -10,21 +10,11 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "db/mining_schema.h"
+
 namespace vexmor {
 
 class ResultTable;
-
-// The catalogue table as command c creates it, and the statement that
-// reads it whole; its columns come back in the order created.
-constexpr char kCreateFieldTypeSql[] =
-    "CREATE TABLE Field_Type(id INTEGER PRIMARY KEY,Protocol, Field);";
-constexpr char kReadFieldTypeSql[] = "SELECT * FROM Field_Type;";
-enum FieldTypeColumn {
-  kFieldTypeId = 0,
-  kFieldTypeProtocol = 1,
-  kFieldTypeField = 2,
-  kFieldTypeColumns = 3,
-};
 
 class FieldKeyTable {
  public:

@@ -14,7 +14,7 @@ StagingFile::~StagingFile() {
 bool StagingFile::Create(const std::string& directory, const std::string& prefix) {
   const int fd = CreateTempFile(directory, prefix, &path_);
   if (fd < 0) return false;
-  out_.Adopt(fd);
+  out_.Adopt(fd, path_);
   return true;
 }
 

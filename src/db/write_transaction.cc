@@ -34,9 +34,10 @@ bool WriteTransaction::CreateUnlessExists(const char* sql) {
   return Failed(sql, query_.LastError());
 }
 
-bool WriteTransaction::DropUnlessMissing(const char* table, const char* step) {
-  if (query_.Execute("DROP TABLE %s;", table) || SaysNoSuchTable(query_.LastError()))
-    return true;
+bool WriteTransaction::DropUnlessMissing(const char* table, const char* step, bool* dropped) {
+  const bool done = query_.Execute("DROP TABLE %s;", table);
+  if (dropped != nullptr) *dropped = done;
+  if (done || SaysNoSuchTable(query_.LastError())) return true;
   return Failed(step, query_.LastError());
 }
 

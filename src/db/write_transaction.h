@@ -33,8 +33,9 @@ class WriteTransaction {
   // Runs a CREATE statement; a table or index that is already there counts
   // as created.
   bool CreateUnlessExists(const char* sql);
-  // Drops `table`; a table that is not there counts as dropped.
-  bool DropUnlessMissing(const char* table, const char* step);
+  // Drops `table`; a table that is not there counts as dropped. Sets
+  // *dropped, when given, to whether there was one.
+  bool DropUnlessMissing(const char* table, const char* step, bool* dropped = nullptr);
 
   // Reports the failure of `step` with the engine's `message` and returns
   // false; for the statements a command runs outside this object.

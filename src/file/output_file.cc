@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cinttypes>
+#include <utility>
 
 #include "base/interrupt.h"
 #include "base/log.h"
@@ -121,9 +122,10 @@ void OutputFile::Discard() {
   start_ = -1;
 }
 
-void OutputFile::Adopt(int descriptor) {
+void OutputFile::Adopt(int descriptor, std::string name) {
   Close();
   fd_ = descriptor;
+  name_ = std::move(name);
   path_.clear();
   created_ = false;
   start_ = -1;
@@ -151,6 +153,13 @@ void OutputFile::Drain() {
   if (fd_ >= 0 && !failed_) Send(buffer_.get(), size);
 }
 
+void OutputFile::ReportFailure(int err, const char* action) const {
+  if (name_.empty())
+    LogSystemError(err, "can't %s file descriptor %d", action, fd_);
+  else
+    LogSystemError(err, "can't %s '%s'", action, name_.c_str());
+}
+
 // Writes data[0, size) to the descriptor; returns how many bytes it took.
 // Fewer when a write failed (reported) or the interrupt flag was raised (not
 // reported: the command says it stopped); the file then counts as failed.
@@ -166,7 +175,7 @@ size_t OutputFile::Send(const char* data, size_t size) {
     if (err == EINTR && !InterruptRequested()) continue;
     if (err == EAGAIN && WaitUnlessInterrupted(fd_, POLLOUT)) continue;
     if (err != EINTR && err != EAGAIN)
-      LogSystemError(err, "can't write to file descriptor %d", fd_);
+      ReportFailure(err, "write to");
     failed_ = true;
     return sent;
   }
@@ -313,7 +322,7 @@ bool OutputFile::Close() {
   }
   Drain();
   if (close(fd_) != 0) {
-    LogSystemError(errno, "can't close file descriptor %d", fd_);
+    ReportFailure(errno, "close");
     failed_ = true;
   }
   fd_ = -1;

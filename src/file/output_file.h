@@ -67,8 +67,9 @@ class OutputFile {
   // so that it leaves no half-written file behind.
   void Discard();
 
-  // Takes over a descriptor that is already open for writing.
-  void Adopt(int fd);
+  // Takes over a descriptor that is already open for writing. A failure to
+  // write or close it names `name` when one is given, else the descriptor.
+  void Adopt(int fd, std::string name = "");
 
   void Write(std::string_view bytes) {
     if (bytes.size() <= kCapacity - used_) {
@@ -120,6 +121,8 @@ class OutputFile {
   bool OpenStream(const std::string& path, bool fifo);
   void WriteThrough(std::string_view bytes);
   void Drain();
+  // Reports a failed `action` ("write to", "close") on the file.
+  void ReportFailure(int err, const char* action) const;
   size_t Send(const char* data, size_t size);
   bool FindLineEnds(const std::vector<LineInsertion>& insertions,
                     std::vector<int64_t>* offsets);
@@ -129,6 +132,7 @@ class OutputFile {
   int64_t SeekToEnd();
 
   int fd_;
+  std::string name_;  // for the reports of Adopt's file
   std::string path_;
   bool created_;         // by this object: Discard removes it
   int64_t start_;        // length when opened; -1 when it cannot be cut

@@ -13,11 +13,11 @@
 #include "db/database.h"
 #include "db/database_file.h"
 #include "db/field_key_table.h"
+#include "db/mining_update.h"
 #include "db/result_table.h"
 #include "db/staging_file.h"
 #include "db/write_transaction.h"
 #include "file/line_reader.h"
-#include "file/temp_file.h"
 #include "import/line_tally.h"
 #include "import/result_line.h"
 
@@ -32,75 +32,68 @@ class ResultImport {
  public:
   ResultImport(const CommandArgs& args, const ImportFormat& format)
       : format_(format), result_path_(args.InFile()), mining_path_(args.OutFile()),
-        rows_(&keys_, &elements_, &records_),
+        mining_(mining_path_), rows_(mining_.keys(), &elements_, &records_),
         catalogue_missing_(false) {}
 
   int Run() {
-    if (!reader_.Open(result_path_) || !OpenMining() || !ReadCatalogue()) return Stop();
+    if (!reader_.Open(result_path_) || !OpenMining() ||
+        !mining_.ReadCatalogue(format_.key_table_message, &catalogue_missing_))
+      return Stop();
     if (!transaction_.Begin() ||
-        !transaction_.CreateUnlessExists(format_.create_element_table) ||
-        !transaction_.CreateUnlessExists(format_.create_record_table) || !CreateView() ||
-        !ReadRecordOffset() || !CreateStagingFiles())
+        !transaction_.CreateUnlessExists(format_.tables->create_items) ||
+        !transaction_.CreateUnlessExists(format_.tables->create_records) || !CreateView() ||
+        !DropStaleMeasures() || !ReadRecordOffset() || !CreateStagingFiles())
       return Stop();
     if (!Transform() || !FoundRecords() || !Load() || !CreateIndexes() ||
-        !transaction_.Commit("committing the import"))
+        !mining_.Commit("committing the import"))
       return Stop();
-    new_mining_.Keep();
     Warn();
     return kExitSuccess;
   }
 
  private:
-  int Stop() {
-    return StoppedStatus(watch_, std::string("import of '") + result_path_ + "'",
-                         mining_path_);
-  }
+  int Stop() { return mining_.Stopped(std::string("import of '") + result_path_ + "'"); }
 
+  // A mining database without a catalogue still loads, with field id 0.
   bool OpenMining() {
-    MoveStatusOffFile(mining_path_);  // standard output sent to the database
-    if (!OpenDatabaseFile(mining_path_, kMiningDatabase, &database_, &new_mining_))
-      return false;
-    database_.StopOnInterrupt(true);
+    if (!mining_.Open(kMiningDatabase)) return false;
+    mining_.database()->StopOnInterrupt(true);
     return true;
   }
 
   bool CreateStagingFiles() {
-    if (!FindTempDirectory(&staging_directory_)) return false;
-    if (elements_.Create(staging_directory_, format_.element_prefix) &&
-        records_.Create(staging_directory_, format_.record_prefix))
-      return true;
-    LogError("can't create the staging files in '%s'; '%s' left as it was",
-             staging_directory_.c_str(), mining_path_);
-    return false;
-  }
-
-  // A mining database without a catalogue still loads, with field id 0.
-  bool ReadCatalogue() {
-    ResultTable catalogue(&database_);
-    const bool read = catalogue.Execute("%s", kReadFieldTypeSql);
-    PrintStatus(format_.key_table_message);
-    if (!read) {
-      if (!SaysNoSuchTable(catalogue.LastError()))
-        return transaction_.Failed("reading Field_Type", catalogue.LastError());
-      catalogue_missing_ = true;
-    }
-    BuildFieldKeyTable(catalogue, &keys_);
-    return true;
+    return mining_.CreateStagingFiles(
+        {{&elements_, format_.element_prefix}, {&records_, format_.record_prefix}});
   }
 
   // The view names the catalogue's columns: without a catalogue there is
   // nothing to show, and command m creates it once there is.
   bool CreateView() {
-    return catalogue_missing_ || transaction_.CreateUnlessExists(format_.create_view);
+    return catalogue_missing_ || transaction_.CreateUnlessExists(format_.tables->create_view);
   }
 
   // The tables and indexes exist on every import but the first into a
   // database; the new rows join the existing ones.
   bool CreateIndexes() {
     PrintStatus("Creating indexes...\n");
-    for (const char* sql : format_.create_indexes) {
+    for (const char* sql : format_.tables->create_indexes) {
       if (!transaction_.CreateUnlessExists(sql)) return false;
     }
+    return true;
+  }
+
+  // Measures that command m stored for the records of this kind would leave
+  // the new records without any: they go, in the same transaction, and the
+  // status line says so.
+  bool DropStaleMeasures() {
+    constexpr char kStep[] = "dropping the measures of the earlier records";
+    bool dropped = false;
+    for (const char* table : {format_.measures->measures, format_.measures->transactions}) {
+      bool this_one = false;
+      if (!transaction_.DropUnlessMissing(table, kStep, &this_one)) return false;
+      dropped = dropped || this_one;
+    }
+    if (dropped) PrintStatus(format_.dropped_measures_message);
     return true;
   }
 
@@ -108,11 +101,11 @@ class ResultImport {
   // max() is asked only of a table that has rows: on an empty one the
   // engine's aggregate leaks its context.
   bool ReadRecordOffset() {
-    ResultTable highest(&database_);
-    if (!highest.Execute("SELECT ID FROM %s LIMIT 1;", format_.record_table))
+    ResultTable highest(mining_.database());
+    if (!highest.Execute("SELECT ID FROM %s LIMIT 1;", format_.tables->records))
       return transaction_.Failed("reading the record ids", highest.LastError());
     if (highest.RowCount() == 0) return true;
-    if (!highest.Execute("SELECT max(ID) FROM %s;", format_.record_table))
+    if (!highest.Execute("SELECT max(ID) FROM %s;", format_.tables->records))
       return transaction_.Failed("reading the highest record id", highest.LastError());
     record_offset_ = LeadingInteger(highest.Cell(0, 0));
     return true;
@@ -137,14 +130,7 @@ class ResultImport {
       LogError("reading '%s' failed; '%s' left as it was", result_path_, mining_path_);
       return false;
     }
-    // Both are closed, so that each reports its own failure before the
-    // summary.
-    const bool elements_written = elements_.Close();
-    const bool records_written = records_.Close();
-    if (elements_written && records_written) return true;
-    LogError("writing the staging files in '%s' failed; '%s' left as it was",
-             staging_directory_.c_str(), mining_path_);
-    return false;
+    return mining_.CloseStagingFiles({&elements_, &records_});
   }
 
   // A line that is not a record still takes its number, so that record ids
@@ -218,20 +204,20 @@ class ResultImport {
   bool Load() {
     PrintStatus(format_.copy_elements_message);
     if (!transaction_.Run("loading the staging file",
-                          elements_.CopyStatement(format_.element_table, format_.path_quote)))
+                          elements_.CopyStatement(format_.tables->items, format_.path_quote)))
       return false;
     PrintStatus(format_.copy_records_message);
     return transaction_.Run("loading the staging file",
-                            records_.CopyStatement(format_.record_table, format_.path_quote));
+                            records_.CopyStatement(format_.tables->records, format_.path_quote));
   }
 
   void Warn() {
     if (catalogue_missing_)
       LogWarning("'%s' has no Field_Type table (run command c first); every "
                  "item was stored with field id 0", mining_path_);
-    else if (keys_.unknown_lookups() > 0)
+    else if (mining_.keys()->unknown_lookups() > 0)
       LogWarning("%" PRId64 " items have a field key that is not in Field_Type; "
-                 "they were stored with field id 0", keys_.unknown_lookups());
+                 "they were stored with field id 0", mining_.keys()->unknown_lookups());
     WarnSkipped();
     char other_kind[64];
     std::snprintf(other_kind, sizeof other_kind, "%s, not %s (format %s loads those)",
@@ -247,18 +233,12 @@ class ResultImport {
   const ImportFormat& format_;
   const char* result_path_;
   const char* mining_path_;
-  // From the start, and until the transaction is rolled back and a new
-  // database removed: an early signal stops the import too, and a late one
-  // cannot cut the clean-up short.
-  InterruptWatch watch_;
+  MiningUpdate mining_;
+  WriteTransaction& transaction_ = *mining_.transaction();
+  const InterruptWatch& watch_ = mining_.watch();
   LineReader reader_;
-  NewDatabaseFile new_mining_;  // before database_: removed after it closes
-  Database database_{""};
-  WriteTransaction transaction_{&database_, mining_path_, &watch_};
-  FieldKeyTable keys_;
   StagingFile elements_;
   StagingFile records_;
-  std::string staging_directory_;
   RecordRows rows_;
   // The lines skipped, each kind for one warning, and the doubtful ones.
   LineTally blank_;

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "base/command_args.h"
+#include "db/mining_schema.h"
 #include "import/result_line.h"
 
 namespace vexmor {
@@ -61,11 +62,8 @@ struct ImportFormat {
   const char* records = nullptr;              // "rules", "itemsets"
   const char* other_records = nullptr;        // what the other format loads
   const char* other_format = nullptr;         // the format argument that loads those
-  const char* element_table = nullptr;        // loaded from the element staging file
-  const char* record_table = nullptr;         // its ID column numbers the records
-  const char* create_element_table = nullptr; // CREATE TABLE statements, run in order
-  const char* create_record_table = nullptr;
-  const char* create_view = nullptr;          // the record's view (db/result_views.h)
+  const RecordTables* tables = nullptr;       // where the records go (db/mining_schema.h)
+  const MeasureTables* measures = nullptr;    // their measures, made stale by new records
   const char* element_prefix = nullptr;       // staging file name prefixes
   const char* record_prefix = nullptr;
   char path_quote = '\'';                     // quotes the staging path in COPY
@@ -75,7 +73,7 @@ struct ImportFormat {
   const char* transform_message = nullptr;
   const char* copy_elements_message = nullptr;
   const char* copy_records_message = nullptr;
-  const char* create_indexes[2] = {nullptr, nullptr};  // run in order
+  const char* dropped_measures_message = nullptr;  // when earlier measures were dropped
   // Writes the rows of one record: its items are the tokens before
   // figures.first_token.
   void (*write_record)(const LineTokens& tokens, const LineFigures& figures,

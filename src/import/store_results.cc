@@ -1,7 +1,8 @@
 #include "import/store_results.h"
 
+#include "base/exit_status.h"
 #include "base/number_text.h"
-#include "db/result_views.h"
+#include "db/mining_schema.h"
 #include "db/staging_file.h"
 #include "import/result_import.h"
 
@@ -42,13 +43,8 @@ ImportFormat RuleFormat() {
   rules.records = "rules";
   rules.other_records = "itemsets";
   rules.other_format = "1";
-  rules.element_table = "Elements";
-  rules.record_table = "Rules";
-  rules.create_element_table = "CREATE TABLE Elements (Rule_ID, Field, Value);";
-  // A rule has a head item besides its body: stored in the rule's own row.
-  rules.create_record_table =
-      "CREATE TABLE Rules (ID, Head, Value, Support, Confidence, Elements);";
-  rules.create_view = kCreateRuleItemsView;
+  rules.tables = &kRuleRecordTables;
+  rules.measures = &kRuleMeasureTables;
   rules.element_prefix = "elem";
   rules.record_prefix = "rul";
   // Rules name their staging paths in double quotes, itemsets in single
@@ -59,8 +55,8 @@ ImportFormat RuleFormat() {
   rules.transform_message = "Transforming...\n";
   rules.copy_elements_message = "Copying elements...\n";
   rules.copy_records_message = "Copying rules...\n";
-  rules.create_indexes[0] = "CREATE INDEX i1r ON Rules (ID,Head,Elements, Value);";
-  rules.create_indexes[1] = "CREATE INDEX i1c ON Elements (Rule_ID,Field,Value);";
+  rules.dropped_measures_message =
+      "Dropped the measures of the earlier rules (command m measures them all again)\n";
   rules.write_record = WriteRule;
   return rules;
 }
@@ -72,20 +68,16 @@ ImportFormat ItemsetFormat() {
   itemsets.records = "itemsets";
   itemsets.other_records = "rules";
   itemsets.other_format = "0";
-  itemsets.element_table = "Items";
-  itemsets.record_table = "Itemsets";
-  itemsets.create_element_table = "CREATE TABLE Items (Itemset_ID, Field, Value);";
-  // An itemset has one figure, its support, and no confidence.
-  itemsets.create_record_table = "CREATE TABLE Itemsets (ID, Support, Elements);";
-  itemsets.create_view = kCreateItemsetItemsView;
+  itemsets.tables = &kItemsetRecordTables;
+  itemsets.measures = &kItemsetMeasureTables;
   itemsets.element_prefix = "itms";
   itemsets.record_prefix = "iset";
   itemsets.path_quote = '\'';
   // No status line for the catalogue or the reading (the fields stay null).
   itemsets.copy_elements_message = "Copying items...\n";
   itemsets.copy_records_message = "Copying itemsets...\n";
-  itemsets.create_indexes[0] = "CREATE INDEX i1s ON Itemsets (ID, Elements);";
-  itemsets.create_indexes[1] = "CREATE INDEX i1i ON Items (Itemset_ID, Field, Value);";
+  itemsets.dropped_measures_message =
+      "Dropped the measures of the earlier itemsets (command m measures them all again)\n";
   itemsets.write_record = WriteItemset;
   return itemsets;
 }
@@ -95,6 +87,7 @@ ImportFormat ItemsetFormat() {
 bool SelectsItemsets(const char* format) { return LeadingInteger(format) == 1; }
 
 int StoreResults(const CommandArgs& args) {
+  if (!NoArgumentsAfter(args, kFormatArgument)) return kExitUsage;
   return RunResultImport(args, SelectsItemsets(args.Format()) ? ItemsetFormat()
                                                               : RuleFormat());
 }

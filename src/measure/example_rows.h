@@ -2,9 +2,14 @@
 // each record's whole set, as the count finds them (transaction by
 // transaction), staged record by record in record order, each record's
 // examples in stored order, so that the engine indexes them in key order.
-// Examples found go to a spill file in the temporary directory, which Write
-// reads once for every run of records whose rows fit a bounded buffer: the
-// memory stays flat however many examples the records keep.
+// Examples found go to a spill file in the temporary directory. Write cuts
+// the records into runs whose examples fit a bounded buffer, and sorts the
+// spill file's examples by run in passes that each read them once and write
+// them once, through a second file: each pass deals a range of the file
+// out to at most kFanOut + 1 ranges, each run's place known from its
+// records' sizes, so one pass suffices up to kFanOut + 1 runs and the cost grows with
+// the examples, not with their square. A run is then read into the buffer
+// and staged. The memory stays flat however many examples the records keep.
 #ifndef VEXMOR_MEASURE_EXAMPLE_ROWS_H_
 #define VEXMOR_MEASURE_EXAMPLE_ROWS_H_
 
@@ -17,13 +22,18 @@
 
 namespace vexmor {
 
+class InterruptWatch;
 class StagingFile;
 
 class ExampleRows : public ItemsetTree::ExampleSink {
  public:
   enum Kind { kRule, kItemset };
 
-  // Write holds at most `buffer_bytes` of examples at once.
+  // The ranges one sorting pass deals out to.
+  static constexpr size_t kFanOut = 256;
+
+  // Write holds at most `buffer_bytes` of examples at once in its run (and
+  // as much again while it sorts).
   explicit ExampleRows(uint64_t buffer_bytes = 4 << 20) : buffer_bytes_(buffer_bytes) {}
   ~ExampleRows() override;
   ExampleRows(const ExampleRows&) = delete;
@@ -40,10 +50,15 @@ class ExampleRows : public ItemsetTree::ExampleSink {
 
   void Take(ItemsetTree::Node node, const char* transaction) override;
 
+  // Ends the taking: hands the examples to the spill file; reports a
+  // failure to store them (a full directory), naming the directory.
+  bool Finish();
+
   // Writes every example as a row (record ID, transaction ID or NULL) to
   // the staging file of its record's kind; reports a failure of the spill
-  // file, naming the directory.
-  bool Write(StagingFile* rules, StagingFile* itemsets);
+  // files, naming the directory. False without a report once `watch` saw
+  // a signal, which it checks between examples. REQUIRES: Finish succeeded.
+  bool Write(StagingFile* rules, StagingFile* itemsets, const InterruptWatch& watch);
 
  private:
   struct Record {
@@ -59,9 +74,26 @@ class ExampleRows : public ItemsetTree::ExampleSink {
     int32_t length;  // -1 for NULL
   };
 
-  // Stages records [begin, end) from the spill file.
-  bool WriteRun(size_t begin, size_t end, StagingFile* files[2]);
-  void WriteRow(const Header& header, const char* transaction, StagingFile* files[2]);
+  // A run of records [first, end) whose examples take `bytes` and start at
+  // `offset` once sorted.
+  struct Run {
+    size_t first;
+    size_t end;
+    uint64_t offset;
+    uint64_t bytes;
+  };
+  // Runs [begin, end) as one range of the file `from` (the examples of
+  // those runs, in any order), sorted through `other` and staged.
+  struct Range {
+    size_t begin;
+    size_t end;
+  };
+
+  std::vector<Run> CutRuns() const;
+  bool StageRange(const Range& range, int from, int other);
+  bool Deal(const Range& range, int from, int other, std::vector<Range>* parts);
+  bool StageRun(const Run& run, int from);
+  void WriteRow(const Header& header, const char* transaction);
   bool Failed(const char* what);
   void Close();
 
@@ -70,8 +102,16 @@ class ExampleRows : public ItemsetTree::ExampleSink {
   std::vector<Record> records_;
   std::string directory_;
   std::FILE* spill_ = nullptr;
-  std::vector<char> buffer_;
-  std::string transaction_;  // one example while a lone record is staged
+  int spill_error_ = 0;  // the errno of the first write to it that failed
+  bool finished_ = false;
+  int other_ = -1;  // the second file of the sort, unnamed
+  // Set during Write.
+  std::vector<Run> runs_;
+  StagingFile* files_[2] = {nullptr, nullptr};
+  const InterruptWatch* watch_ = nullptr;
+  std::vector<uint32_t> run_of_;  // a record's run
+  std::vector<char> buffer_;      // the run being staged
+  std::string transaction_;       // one example as it is dealt or staged
 };
 
 }  // namespace vexmor

@@ -1,12 +1,14 @@
 #include "measure/itemset_tree.h"
 
 #include <algorithm>
+#include <cassert>
 
 namespace vexmor {
 
 ItemsetTree::ItemsetTree() : building_(1) {}
 
 ItemsetTree::Node ItemsetTree::Add(const std::vector<int>& items) {
+  assert(!building_.empty());  // Seal empties it
   Node node = 0;
   for (int item : items) {
     const auto [child, added] =

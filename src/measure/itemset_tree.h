@@ -6,6 +6,7 @@
 #ifndef VEXMOR_MEASURE_ITEMSET_TREE_H_
 #define VEXMOR_MEASURE_ITEMSET_TREE_H_
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -35,7 +36,10 @@ class ItemsetTree {
 
   // Hands the first transactions that hold the set of `node` to the sink.
   // REQUIRES: before Seal.
-  void KeepExamples(Node node) { building_[node].keeps_examples = true; }
+  void KeepExamples(Node node) {
+    assert(!building_.empty());  // Seal empties it
+    building_[node].keeps_examples = true;
+  }
 
   // Ends the building; `examples` transactions of each set kept with
   // KeepExamples go to `sink`, which must outlive the counting (null when

@@ -14,11 +14,9 @@
 #include "measure/record_measures.h"
 #include "measure/stored_records.h"
 #include "measure/transaction_counter.h"
-#include "db/database.h"
 #include "db/database_file.h"
-#include "db/field_key_table.h"
-#include "db/result_table.h"
-#include "db/result_views.h"
+#include "db/mining_schema.h"
+#include "db/mining_update.h"
 #include "db/staging_file.h"
 #include "db/write_transaction.h"
 #include "file/temp_file.h"
@@ -28,37 +26,6 @@ namespace vexmor {
 namespace {
 
 constexpr long kDefaultExamples = 10;
-
-// The tables of one kind of record, replaced whole on every run.
-struct MeasureTables {
-  const char* measures;
-  const char* transactions;
-  const char* create_measures;
-  const char* create_transactions;
-  const char* create_indexes[2];
-  const char* create_view;
-};
-
-const MeasureTables kRuleTables = {
-    "Rule_Measures",
-    "Rule_Transactions",
-    "CREATE TABLE Rule_Measures (Rule_ID, Transactions, Body_Count, Head_Count, "
-    "Rule_Count, Support, Body_Support, Confidence, Lift, Leverage, Conviction, Agrees);",
-    "CREATE TABLE Rule_Transactions (Rule_ID, Trans_ID);",
-    {"CREATE INDEX Rule_Measures_ID ON Rule_Measures (Rule_ID);",
-     "CREATE INDEX Rule_Transactions_ID ON Rule_Transactions (Rule_ID);"},
-    kCreateRuleItemsView,
-};
-
-const MeasureTables kItemsetTables = {
-    "Itemset_Measures",
-    "Itemset_Transactions",
-    "CREATE TABLE Itemset_Measures (Itemset_ID, Transactions, Set_Count, Support, Agrees);",
-    "CREATE TABLE Itemset_Transactions (Itemset_ID, Trans_ID);",
-    {"CREATE INDEX Itemset_Measures_ID ON Itemset_Measures (Itemset_ID);",
-     "CREATE INDEX Itemset_Transactions_ID ON Itemset_Transactions (Itemset_ID);"},
-    kCreateItemsetItemsView,
-};
 
 void WriteMeasure(const Measure& value, StagingFile* file) {
   if (!value) {
@@ -79,14 +46,16 @@ class MeasureRun {
         examples_text_(args.Format()) {}
 
   int Run() {
-    if (!ReadExamples() || !OpenMining() || !ReadCatalogue() || !ReadRecords() ||
-        !StartExamples() || !CountCapture() || !Stage())
+    if (!ReadExamples() || !OpenMining() ||
+        !CheckDatabasePath(capture_path_, kCaptureDatabase) || !ReadCatalogue() ||
+        !ReadRecords() || !StartExamples() || !CountCapture() || !Stage())
       return Stop();
-    mining_.StopOnInterrupt(true);
+    mining_.database()->StopOnInterrupt(true);
     if (!transaction_.Begin() ||
-        !Replace(!records_.rules.empty(), kRuleTables, &rule_rows_) ||
-        !Replace(!records_.itemsets.empty(), kItemsetTables, &itemset_rows_) ||
-        !transaction_.Commit("committing the measures"))
+        !Replace(records_.rule_table, kRuleMeasureTables, kCreateRuleItemsView, &rule_rows_) ||
+        !Replace(records_.itemset_table, kItemsetMeasureTables, kCreateItemsetItemsView,
+                 &itemset_rows_) ||
+        !mining_.Commit("committing the measures"))
       return Stop();
     Report();
     return kExitSuccess;
@@ -99,7 +68,7 @@ class MeasureRun {
     StagingFile transactions;
   };
 
-  int Stop() { return StoppedStatus(watch_, "measuring", mining_path_); }
+  int Stop() { return mining_.Stopped("measuring"); }
 
   bool ReadExamples() {
     if (examples_text_ == nullptr) return true;
@@ -114,27 +83,13 @@ class MeasureRun {
   }
 
   // The mining database must exist: the engine would create a missing one.
-  bool OpenMining() {
-    MoveStatusOffFile(mining_path_);  // standard output sent to the database
-    return OpenDatabaseFile(mining_path_, kStoredMiningDatabase, &mining_);
-  }
+  bool OpenMining() { return mining_.Open(kStoredMiningDatabase); }
 
-  bool ReadCatalogue() {
-    ResultTable catalogue(&mining_);
-    if (!catalogue.Execute("%s", kReadFieldTypeSql)) {
-      if (SaysNoSuchTable(catalogue.LastError()))
-        LogError("'%s' has no Field_Type table (run command c first)", mining_path_);
-      else
-        transaction_.Failed("reading Field_Type", catalogue.LastError());
-      return false;
-    }
-    BuildFieldKeyTable(catalogue, &keys_);
-    return true;
-  }
+  bool ReadCatalogue() { return mining_.ReadCatalogue(nullptr); }
 
   bool ReadRecords() {
     PrintStatus("Reading rules and itemsets...\n");
-    if (!ReadStoredRecords(&mining_, mining_path_, &records_)) return false;
+    if (!ReadStoredRecords(mining_.database(), mining_path_, &records_)) return false;
     if (records_.rules.empty() && records_.itemsets.empty()) {
       LogError("'%s' holds neither rules nor itemsets (run command s first)", mining_path_);
       return false;
@@ -149,14 +104,18 @@ class MeasureRun {
 
   // The examples go to the temporary directory during the count.
   bool StartExamples() {
-    return FindTempDirectory(&staging_directory_) && example_rows_.Start(staging_directory_);
+    return FindTempDirectory(&spill_directory_) && example_rows_.Start(spill_directory_);
   }
 
   bool CountCapture() {
+    // Opened only now (CheckDatabasePath vouched for it before any rule was
+    // read), and closed once counted: the capture's statements, run while
+    // the records were read, cost the count about a third more CPU at
+    // 20,000 rules, and its page cache would stay through the load.
     CaptureReader reader;
     if (!reader.Open(capture_path_)) return false;
     PrintStatus("Counting...\n");
-    TransactionCounter counter(&keys_, &records_.numbers, &records_.tree);
+    TransactionCounter counter(mining_.keys(), &records_.numbers, &records_.tree);
     const auto restart = [this, &counter] {
       counter.Restart();
       return StartExamples();
@@ -164,39 +123,31 @@ class MeasureRun {
     ReadCounts run;
     if (reader.Read(&counter, restart, watch_, &run) != ReadOutcome::kDelivered) return false;
     transactions_ = counter.lines();
-    return true;
+    untyped_rows_ = run.items.untyped;
+    return example_rows_.Finish() || Abandoned();
+  }
+
+  // The closing line of a failure of the examples' spill files, whose
+  // report names only the directory.
+  bool Abandoned() {
+    if (!watch_.Interrupted()) LogError("measuring failed; '%s' left as it was", mining_path_);
+    return false;
   }
 
   bool Stage() {
     PrintStatus("Storing measures...\n");
-    if (!Create(&rule_rows_, "rmea", "rtra") || !Create(&itemset_rows_, "imea", "itra"))
+    if (!mining_.CreateStagingFiles({{&rule_rows_.measures, "rmea"},
+                                     {&rule_rows_.transactions, "rtra"},
+                                     {&itemset_rows_.measures, "imea"},
+                                     {&itemset_rows_.transactions, "itra"}}))
       return false;
     StageRules();
     StageItemsets();
-    return example_rows_.Write(&rule_rows_.transactions, &itemset_rows_.transactions) &&
-           Close() && !watch_.Interrupted();
-  }
-
-  bool Create(Rows* rows, const char* measures_prefix, const char* transactions_prefix) {
-    if (rows->measures.Create(staging_directory_, measures_prefix) &&
-        rows->transactions.Create(staging_directory_, transactions_prefix))
-      return true;
-    LogError("can't create the staging files in '%s'; '%s' left as it was",
-             staging_directory_.c_str(), mining_path_);
-    return false;
-  }
-
-  // All are closed, so that each reports its own failure before the
-  // summary.
-  bool Close() {
-    bool written = true;
-    for (StagingFile* file : {&rule_rows_.measures, &rule_rows_.transactions,
-                              &itemset_rows_.measures, &itemset_rows_.transactions})
-      written = file->Close() && written;
-    if (written) return true;
-    LogError("writing the staging files in '%s' failed; '%s' left as it was",
-             staging_directory_.c_str(), mining_path_);
-    return false;
+    return (example_rows_.Write(&rule_rows_.transactions, &itemset_rows_.transactions, watch_) ||
+            Abandoned()) &&
+           mining_.CloseStagingFiles({&rule_rows_.measures, &rule_rows_.transactions,
+                                      &itemset_rows_.measures, &itemset_rows_.transactions}) &&
+           !watch_.Interrupted();
   }
 
   void StageRules() {
@@ -206,7 +157,7 @@ class MeasureRun {
                               tree.count(rule.whole)};
       const RuleMeasures measures = MeasureRule(counts);
       const bool agrees = RuleAgrees(rule.support, rule.confidence, measures);
-      if (!agrees) ++disagreeing_;
+      if (!agrees) Disagrees(rule.without_field);
       StagingFile* row = &rule_rows_.measures;
       row->Text(rule.id);
       row->Integer(counts.transactions);
@@ -227,7 +178,7 @@ class MeasureRun {
       const int64_t count = records_.tree.count(itemset.set);
       const Measure support = Percentage(count, transactions_);
       const bool agrees = AgreesWithPrinted(itemset.support, support);
-      if (!agrees) ++disagreeing_;
+      if (!agrees) Disagrees(itemset.without_field);
       StagingFile* row = &itemset_rows_.measures;
       row->Text(itemset.id);
       row->Integer(transactions_);
@@ -238,15 +189,15 @@ class MeasureRun {
     }
   }
 
-  // A kind without records keeps no measures: those of an earlier run
-  // would describe records that are gone.
-  bool Replace(bool present, const MeasureTables& tables, Rows* rows) {
+  // Every run replaces both kinds' tables, empty for a kind without
+  // records, so that no measures of an earlier run outlive their records.
+  // The view reads the records' table, which the engine needs to exist.
+  bool Replace(bool records_table, const MeasureTables& tables, const char* create_view,
+               Rows* rows) {
     constexpr char kDropStep[] = "dropping the earlier measures";
-    if (!transaction_.DropUnlessMissing(tables.measures, kDropStep) ||
-        !transaction_.DropUnlessMissing(tables.transactions, kDropStep))
-      return false;
-    if (!present) return true;
-    return transaction_.Run(tables.create_measures, tables.create_measures) &&
+    return transaction_.DropUnlessMissing(tables.measures, kDropStep) &&
+           transaction_.DropUnlessMissing(tables.transactions, kDropStep) &&
+           transaction_.Run(tables.create_measures, tables.create_measures) &&
            transaction_.Run(tables.create_transactions, tables.create_transactions) &&
            transaction_.Run("loading the staging file",
                             rows->measures.CopyStatement(tables.measures, '\'')) &&
@@ -254,7 +205,7 @@ class MeasureRun {
                             rows->transactions.CopyStatement(tables.transactions, '\'')) &&
            transaction_.Run(tables.create_indexes[0], tables.create_indexes[0]) &&
            transaction_.Run(tables.create_indexes[1], tables.create_indexes[1]) &&
-           transaction_.CreateUnlessExists(tables.create_view);
+           (!records_table || transaction_.CreateUnlessExists(create_view));
   }
 
   void Report() {
@@ -267,24 +218,40 @@ class MeasureRun {
       LogWarning("%" PRId64 " items stored in '%s' have field id 0 (a field key that was "
                  "not in Field_Type); they count as never present",
                  records_.items_without_field, mining_path_);
+    if (transactions_ == 0)
+      LogWarning("'%s' holds no transactions; every count is 0", capture_path_);
+    if (disagreeing_without_field_ > 0)
+      LogWarning("%" PRId64 " records of '%s' do not agree with the counts in '%s': they "
+                 "hold items stored with field id 0, such as the '.:<value>' items written "
+                 "for element rows whose Type_ID has no Field_Type row (%" PRId64
+                 " such rows in '%s'), and those never count as present",
+                 disagreeing_without_field_, mining_path_, capture_path_, untyped_rows_,
+                 capture_path_);
     if (disagreeing_ > 0)
       LogWarning("%" PRId64 " records of '%s' do not agree with the counts in '%s' "
                  "(mined from another export?)",
                  disagreeing_, mining_path_, capture_path_);
   }
 
+  // Counts a record that does not agree with its counts, by its likely cause.
+  void Disagrees(bool without_field) {
+    ++(without_field ? disagreeing_without_field_ : disagreeing_);
+  }
+
   const char* capture_path_;
   const char* mining_path_;
   const char* examples_text_;
   long examples_ = kDefaultExamples;
-  InterruptWatch watch_;  // from the start: an early signal stops the run too
-  Database mining_{""};
-  WriteTransaction transaction_{&mining_, mining_path_, &watch_};
-  FieldKeyTable keys_;
+  // Its watch from the start: an early signal stops the run too.
+  MiningUpdate mining_{mining_path_};
+  WriteTransaction& transaction_ = *mining_.transaction();
+  const InterruptWatch& watch_ = mining_.watch();
   StoredRecords records_;
   int64_t transactions_ = 0;
-  int64_t disagreeing_ = 0;
-  std::string staging_directory_;
+  int64_t disagreeing_ = 0;                // for no cause that m can tell
+  int64_t disagreeing_without_field_ = 0;  // holding an item of field id 0
+  int64_t untyped_rows_ = 0;  // element rows of the capture without catalogue row
+  std::string spill_directory_;
   ExampleRows example_rows_;
   Rows rule_rows_;
   Rows itemset_rows_;
@@ -292,6 +259,9 @@ class MeasureRun {
 
 }  // namespace
 
-int MeasureRecords(const CommandArgs& args) { return MeasureRun(args).Run(); }
+int MeasureRecords(const CommandArgs& args) {
+  if (!NoArgumentsAfter(args, kFormatArgument)) return kExitUsage;
+  return MeasureRun(args).Run();
+}
 
 }  // namespace vexmor

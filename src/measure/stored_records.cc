@@ -6,6 +6,7 @@
 #include "base/log.h"
 #include "base/number_text.h"
 #include "db/database.h"
+#include "db/mining_schema.h"
 #include "db/query.h"
 
 namespace vexmor {
@@ -56,13 +57,24 @@ class RecordItems {
   // Columns: record number, field id, value.
   void AddItem(const Query& row) {
     const auto found = positions_.find(LeadingInteger(row.Value(0)));
-    if (found != positions_.end()) items_[found->second].push_back(Number(row, 1));
+    if (found != positions_.end()) items_[found->second].push_back(Number(row, 1, found->second));
   }
 
-  int Number(const Query& row, int field_column) {
+  // The number of the item in columns `field_column` (field id) and the
+  // next (value) of record `position`.
+  int Number(const Query& row, int field_column, size_t position) {
     const int64_t field_id = LeadingInteger(row.Value(field_column));
-    if (field_id == 0) ++records_->items_without_field;
+    if (field_id == 0) {
+      ++records_->items_without_field;
+      without_field_.resize(items_.size());
+      without_field_[position] = true;
+    }
     return records_->numbers.Number(field_id, Text(row.Value(field_column + 1)));
+  }
+
+  // True when record `position` holds an item stored with field id 0.
+  bool WithoutField(size_t position) const {
+    return position < without_field_.size() && without_field_[position];
   }
 
   // Record `position`'s set in the tree, with `extra` added unless negative.
@@ -78,31 +90,34 @@ class RecordItems {
   StoredRecords* records_;
   std::unordered_map<int64_t, size_t> positions_;
   std::vector<std::vector<int>> items_;
+  std::vector<char> without_field_;
 };
 
 bool ReadRules(Database* database, const char* path, StoredRecords* records) {
   RecordItems bodies(records);
   std::vector<int> heads;
   bool exists = false;
-  if (!ForEachRow(database, path, "SELECT ID, Head, Value, Support, Confidence FROM Rules;",
+  if (!ForEachRow(database, path, kRuleRecordTables.read_records,
                   &exists, [&](const Query& row) {
                     bodies.AddRecord(row.Value(0));
-                    heads.push_back(bodies.Number(row, 1));
+                    heads.push_back(bodies.Number(row, 1, records->rules.size()));
                     records->rules.push_back(StoredRule{Text(row.Value(0)), 0, 0, 0,
                                                         Text(row.Value(3)),
-                                                        Text(row.Value(4))});
+                                                        Text(row.Value(4)), false});
                   }))
     return false;
+  records->rule_table = exists;
   if (!exists) return true;
-  if (!ForEachRow(database, path, "SELECT Rule_ID, Field, Value FROM Elements;", &exists,
+  if (!ForEachRow(database, path, kRuleRecordTables.read_items, &exists,
                   [&](const Query& row) { bodies.AddItem(row); }) ||
-      !ItemTableFound(exists, path, "Rules", "Elements"))
+      !ItemTableFound(exists, path, kRuleRecordTables.records, kRuleRecordTables.items))
     return false;
   for (size_t i = 0; i < records->rules.size(); ++i) {
     StoredRule& rule = records->rules[i];
     rule.body = bodies.Set(i, -1);
     rule.head = records->tree.Add({heads[i]});
     rule.whole = bodies.Set(i, heads[i]);
+    rule.without_field = bodies.WithoutField(i);
     records->tree.KeepExamples(rule.whole);
   }
   return true;
@@ -111,20 +126,23 @@ bool ReadRules(Database* database, const char* path, StoredRecords* records) {
 bool ReadItemsets(Database* database, const char* path, StoredRecords* records) {
   RecordItems sets(records);
   bool exists = false;
-  if (!ForEachRow(database, path, "SELECT ID, Support FROM Itemsets;", &exists,
+  if (!ForEachRow(database, path, kItemsetRecordTables.read_records, &exists,
                   [&](const Query& row) {
                     sets.AddRecord(row.Value(0));
                     records->itemsets.push_back(StoredItemset{
-                        Text(row.Value(0)), 0, Text(row.Value(1))});
+                        Text(row.Value(0)), 0, Text(row.Value(1)), false});
                   }))
     return false;
+  records->itemset_table = exists;
   if (!exists) return true;
-  if (!ForEachRow(database, path, "SELECT Itemset_ID, Field, Value FROM Items;", &exists,
+  if (!ForEachRow(database, path, kItemsetRecordTables.read_items, &exists,
                   [&](const Query& row) { sets.AddItem(row); }) ||
-      !ItemTableFound(exists, path, "Itemsets", "Items"))
+      !ItemTableFound(exists, path, kItemsetRecordTables.records,
+                      kItemsetRecordTables.items))
     return false;
   for (size_t i = 0; i < records->itemsets.size(); ++i) {
     records->itemsets[i].set = sets.Set(i, -1);
+    records->itemsets[i].without_field = sets.WithoutField(i);
     records->tree.KeepExamples(records->itemsets[i].set);
   }
   return true;

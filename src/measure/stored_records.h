@@ -22,12 +22,14 @@ struct StoredRule {
   ItemsetTree::Node whole;
   std::string support;  // the figures as s stored them
   std::string confidence;
+  bool without_field;  // holds an item stored with field id 0
 };
 
 struct StoredItemset {
   std::string id;  // Itemsets.ID, as stored
   ItemsetTree::Node set;
   std::string support;
+  bool without_field;  // holds an item stored with field id 0
 };
 
 struct StoredRecords {
@@ -36,6 +38,8 @@ struct StoredRecords {
   std::vector<StoredRule> rules;
   std::vector<StoredItemset> itemsets;
   int64_t items_without_field = 0;  // stored with field id 0: never present
+  bool rule_table = false;          // the Rules table exists, with rows or not
+  bool itemset_table = false;       // the Itemsets table exists
 };
 
 // Reads the rules (Rules with Elements) and the itemsets (Itemsets with

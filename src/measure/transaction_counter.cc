@@ -17,16 +17,15 @@ TransactionCounter::TransactionCounter(FieldKeyTable* keys, ItemNumbers* numbers
 void TransactionCounter::BeginLine(const char* id) {
   id_is_null_ = id == nullptr;
   id_.assign(id_is_null_ ? "" : id);
-  line_.clear();
+  items_.clear();
+}
+
+void TransactionCounter::Item(std::string_view token) {
+  const int number = Number(token);
+  if (number >= 0) items_.push_back(number);
 }
 
 void TransactionCounter::EndLine() {
-  TokenizeLine(line_, &tokens_);
-  items_.clear();
-  for (std::string_view token : tokens_) {
-    const int number = Number(token);
-    if (number >= 0) items_.push_back(number);
-  }
   // apriori counts an item once per transaction.
   std::sort(items_.begin(), items_.end());
   items_.erase(std::unique(items_.begin(), items_.end()), items_.end());
@@ -35,8 +34,7 @@ void TransactionCounter::EndLine() {
   ++lines_;
 }
 
-// The slot starts empty, which no token is: TokenizeLine gives no empty
-// token.
+// The slot starts empty, which no token is (see line_sink.h).
 int TransactionCounter::Number(std::string_view token) {
   Known& known = known_[std::hash<std::string_view>()(token) & (kKnownSlots - 1)];
   if (known.token != token) {

@@ -1,8 +1,8 @@
 // Counts the capture's transactions in the stored item sets: the line sink
-// that takes the export's lines and reads their items as apriori reads
-// them (tokens at spaces, the field key before the first ':', the value
-// decoded from the transaction file's marked form), each field key turned
-// into its mining field id by catalogue names.
+// that takes the reading's items as apriori reads them (the field key
+// before the token's first ':', the value decoded from the transaction
+// file's marked form), each field key turned into its mining field id by
+// catalogue names.
 #ifndef VEXMOR_MEASURE_TRANSACTION_COUNTER_H_
 #define VEXMOR_MEASURE_TRANSACTION_COUNTER_H_
 
@@ -25,8 +25,7 @@ class TransactionCounter : public LineSink {
   TransactionCounter(FieldKeyTable* keys, ItemNumbers* numbers, ItemsetTree* tree);
 
   void BeginLine(const char* id) override;
-  void Write(std::string_view bytes) override { line_.append(bytes); }
-  void Put(char c) override { line_.push_back(c); }
+  void Item(std::string_view token) override;
   void EndLine() override;
   bool ok() const override { return true; }
 
@@ -45,9 +44,7 @@ class TransactionCounter : public LineSink {
   ItemsetTree* tree_;
   std::string id_;  // the line's transaction ID
   bool id_is_null_ = false;
-  std::string line_;
   std::string decoded_;
-  std::vector<std::string_view> tokens_;
   std::vector<int> items_;
   // Find's answers by token text, each in the slot of its text's hash,
   // where a later token of the same slot replaces it: frequent tokens stay,

@@ -39,6 +39,26 @@ TEST(DispatchTest, TooFewArgumentsPrintTheUsageTextAndTouchNothing) {
   EXPECT_TRUE(ListDir(dir.path()).empty());
 }
 
+// An argument after the last one a command takes is refused before the
+// command touches anything: c and e take no format, s and m one.
+TEST(DispatchTest, ArgumentsBeyondTheLastAreRefused) {
+  TempDir dir;
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"c", "in.db", "out.db", "0"},
+        {"e", "in.db", "out.txt", "0"},
+        {"s", "in.txt", "out.db", "0", "x"},
+        {"m", "in.db", "out.db", "10", "x"}}) {
+    const RunResult run = RunVexmor(args, dir.path());
+    EXPECT_EQ(run.status, 255) << args[0];
+    EXPECT_TRUE(HasErrorLine(run.err, "too many arguments: '" + args.back() +
+                                          "' follows the last one that command " + args[0] +
+                                          " takes"))
+        << run.err;
+    EXPECT_EQ(run.out, "") << args[0];
+  }
+  EXPECT_TRUE(ListDir(dir.path()).empty());
+}
+
 // Help and version are answers, not mistakes: standard output, status 0.
 // Any other word in their place is an unknown command as before.
 TEST(DispatchTest, HelpAndVersion) {
@@ -82,11 +102,10 @@ TEST(DispatchTest, UnknownCommandNamesTheProgramPathAsTyped) {
   EXPECT_TRUE(ListDir(dir.path()).empty());
 }
 
-TEST(DispatchTest, LongCommandWordsAndExtraArgumentsRunTheCommand) {
+TEST(DispatchTest, LongCommandWordsRunTheCommand) {
   TempDir dir;
   MakeCapture(dir.File("capture.db"));
-  const RunResult merge =
-      RunVexmor({"Create", "capture.db", "mining.db", "1", "extra"}, dir.path());
+  const RunResult merge = RunVexmor({"Create", "capture.db", "mining.db"}, dir.path());
   EXPECT_EQ(merge.status, 0) << merge.err;
   EXPECT_EQ(merge.out,
             "Merging Field-Type tables...\n"

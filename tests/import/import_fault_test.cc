@@ -151,7 +151,13 @@ TEST_F(ImportFaultTest, InterruptedImportLeavesNothingBehind) {
     out.CloseWrite();
     std::string seen;
     EXPECT_TRUE(WaitForText(out.read_fd(), under_way, &seen)) << seen;
-    EXPECT_EQ(ListDir(tmp_).size(), 2u);
+    // Both staging files are there; during the load the engine may hold a
+    // temporary file of its own beside them.
+    int staging_files = 0;
+    for (const std::string& name : ListDir(tmp_)) {
+      if (name.rfind("elem", 0) == 0 || name.rfind("rul", 0) == 0) ++staging_files;
+    }
+    EXPECT_EQ(staging_files, 2);
     kill(pid, SIGINT);
     EXPECT_EQ(WaitForExit(pid), 130) << seen + ReadUpTo(out.read_fd());
     // One line says that the import stopped; the statement the signal cut
@@ -180,7 +186,7 @@ TEST_F(ImportFaultTest, StagingFileFailuresRollBack) {
     std::string message;
   } cases[] = {
       {{}, 200000, "(error 27: file too large)"},
-      {FailingCall("CLOSE", "/elem"), -1, "can't close file descriptor"},
+      {FailingCall("CLOSE", "/elem"), -1, "can't close '" + tmp_ + "/elem"},
   };
   for (const auto& c : cases) {
     auto env = c.env;
@@ -210,7 +216,7 @@ TEST_F(ImportFaultTest, BothStagingFailuresComeBeforeTheSummary) {
   const std::vector<std::string> errors = ErrorLines(run.err);
   ASSERT_EQ(errors.size(), 3u) << run.err;
   for (int i : {0, 1}) {
-    EXPECT_EQ(errors[i].rfind("Error: can't write to file descriptor ", 0), 0u) << run.err;
+    EXPECT_EQ(errors[i].rfind("Error: can't write to '" + tmp_ + "/", 0), 0u) << run.err;
     EXPECT_NE(errors[i].find("(error 27: file too large)"), std::string::npos) << run.err;
   }
   EXPECT_EQ(errors[2], "Error: writing the staging files in '" + tmp_ +

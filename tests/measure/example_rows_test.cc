@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "base/interrupt.h"
 #include "db/staging_file.h"
 #include "test_util.h"
 
@@ -42,16 +44,53 @@ TEST(ExampleRowsTest, StagedRecordByRecordInTheOrderFound) {
                {kC, "c2;y"}, {kB, "t3"}, {kC, "c3"}, {kD, "\\N"}, {kC, "c4"}};
   for (const auto& f : found) examples.Take(f.node, f.transaction);
 
+  ASSERT_TRUE(examples.Finish());
   StagingFile rules;
   StagingFile itemsets;
   ASSERT_TRUE(rules.Create(dir.path(), "rules"));
   ASSERT_TRUE(itemsets.Create(dir.path(), "sets"));
-  ASSERT_TRUE(examples.Write(&rules, &itemsets));
+  const InterruptWatch watch;
+  ASSERT_TRUE(examples.Write(&rules, &itemsets, watch));
   ASSERT_TRUE(rules.Close());
   ASSERT_TRUE(itemsets.Close());
   EXPECT_EQ(StagedRows(dir, "rules"),
             "1;t1\n1;\\N\n2;t2\n2;t3\n3;d1\n3;\\\\N\n4;c1\n4;c2\\;y\n4;c3\n4;c4\n");
   EXPECT_EQ(StagedRows(dir, "sets"), "7;t1\n7;\\N\n");
+}
+
+// Enough runs that one pass of the sort cannot deal them out (more than
+// kFanOut + 1), found in a scrambled order: the rows come out as a stable
+// sort of the examples by record says.
+TEST(ExampleRowsTest, ManyRunsSortInSeveralPasses) {
+  TempDir dir;
+  constexpr int kRecords = 700;
+  std::vector<std::string> ids;
+  for (int r = 0; r < kRecords; ++r) ids.push_back("r" + std::to_string(r));
+  ExampleRows examples(48);
+  for (int r = 0; r < kRecords; ++r)
+    examples.Add(static_cast<ItemsetTree::Node>(r + 1), ExampleRows::kRule, &ids[r]);
+  ASSERT_TRUE(examples.Start(dir.path()));
+  std::vector<std::string> expected(kRecords);
+  unsigned seed = 7;
+  for (int t = 0; t < 3 * kRecords; ++t) {
+    seed = seed * 1103515245 + 12345;
+    const int r = static_cast<int>((seed >> 8) % kRecords);
+    const std::string transaction = "t" + std::to_string(t);
+    examples.Take(static_cast<ItemsetTree::Node>(r + 1), transaction.c_str());
+    expected[r] += ids[r] + ";" + transaction + "\n";
+  }
+  ASSERT_TRUE(examples.Finish());
+  StagingFile rules;
+  StagingFile itemsets;
+  ASSERT_TRUE(rules.Create(dir.path(), "rules"));
+  ASSERT_TRUE(itemsets.Create(dir.path(), "sets"));
+  const InterruptWatch watch;
+  ASSERT_TRUE(examples.Write(&rules, &itemsets, watch));
+  ASSERT_TRUE(rules.Close());
+  ASSERT_TRUE(itemsets.Close());
+  std::string all;
+  for (const std::string& rows : expected) all += rows;
+  EXPECT_EQ(StagedRows(dir, "rules"), all);
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "base/interrupt.h"
+#include "db/staging_file.h"
+#include "measure/example_rows.h"
 #include "test_util.h"
 
 namespace vexmor {
@@ -79,10 +82,14 @@ TEST_F(MeasureFaultTest, RefusalsLeaveTheMiningDatabaseAsItWas) {
     EXPECT_EQ(FileExists(target), existed) << c.message;
     EXPECT_EQ(existed ? ReadFile(target) : "", before) << c.message;
   }
+  // Both files are opened before any rule is read.
+  const RunResult missing = RunVexmor({"m", "missing.db", "mining.db"}, dir_.path());
+  EXPECT_EQ(missing.out.find("Reading rules"), std::string::npos) << missing.out;
 }
 
 // The examples found go to a spill file as the count finds them; a spill
-// file that cannot grow fails the run cleanly.
+// file that cannot grow fails the run cleanly: the failure, then the
+// database left as it was, and no line about a bare descriptor.
 TEST_F(MeasureFaultTest, FullSpillFileFailsTheRun) {
   std::string sql = "BEGIN;";
   for (int id = 2; id <= 3000; ++id)
@@ -95,9 +102,15 @@ TEST_F(MeasureFaultTest, FullSpillFileFailsTheRun) {
   EXPECT_EQ(run.status, 1);
   EXPECT_TRUE(HasErrorLine(run.err, "writing the examples' spill file in '" + dir_.path() +
                                         "' failed")) << run.err;
+  EXPECT_TRUE(HasErrorLine(run.err, "measuring failed; 'mining.db' left as it was")) << run.err;
+  EXPECT_EQ(run.err.find("file descriptor"), std::string::npos) << run.err;
   EXPECT_EQ(ReadFile(mining_), before);
 }
 
+// A signal while the capture is counted, and while many examples are
+// staged (60 rules of one set, every transaction an example of each: a
+// staging that lasts many seconds without a check of the signal): the run
+// stops at once, and the mining database stays as it was.
 TEST_F(MeasureFaultTest, InterruptedRunLeavesTheMiningDatabaseAsItWas) {
   std::string rows;
   std::string elements;
@@ -110,16 +123,57 @@ TEST_F(MeasureFaultTest, InterruptedRunLeavesTheMiningDatabaseAsItWas) {
   Sql(capture_, "COPY transactions FROM '" + dir_.File("rows.txt") +
                     "' USING DELIMITERS ';'; COPY Elements FROM '" +
                     dir_.File("elements.txt") + "' USING DELIMITERS ';';");
-  const std::string before = ReadFile(mining_);
-  Pipe out;
-  const int pid = StartVexmor({"m", "capture.db", "mining.db"}, dir_.path(), {}, out.WritePath());
-  out.CloseWrite();
-  // Signal once the count is under way.
-  std::string seen;
-  EXPECT_TRUE(WaitForText(out.read_fd(), "50000...\n", &seen)) << seen;
-  kill(pid, SIGINT);
-  EXPECT_EQ(WaitForExit(pid), 130) << seen + ReadUpTo(out.read_fd());
-  EXPECT_EQ(ReadFile(mining_), before);
+  std::string many_rules;
+  for (int rule = 0; rule < 60; ++rule) many_rules += "IP.proto:6 <-  (100.0%, 100.0%)\n";
+  WriteFile(dir_.File("many_rules.txt"), many_rules);
+  WriteFile(dir_.File("staged.db"), ReadFile(dir_.File("catalogue.db")));
+  ASSERT_EQ(RunVexmor({"s", "many_rules.txt", "staged.db", "0"}, dir_.path()).status, 0);
+  const struct {
+    std::vector<std::string> args;
+    std::string signal_after;
+  } cases[] = {
+      {{"m", "capture.db", "mining.db"}, "50000...\n"},
+      {{"m", "capture.db", "staged.db", "1000000"}, "Storing measures...\n"},
+  };
+  for (const auto& c : cases) {
+    const std::string mining = dir_.File(c.args[2]);
+    const std::string before = ReadFile(mining);
+    Pipe out;
+    const int pid = StartVexmor(c.args, dir_.path(), {{"TMPDIR", dir_.path()}}, out.WritePath());
+    out.CloseWrite();
+    std::string seen;
+    EXPECT_TRUE(WaitForText(out.read_fd(), c.signal_after, &seen)) << seen;
+    kill(pid, SIGINT);
+    // Heard within a second; the deadline leaves room for a busy machine.
+    EXPECT_EQ(WaitForExitWithin(pid, 5), 130) << c.signal_after << seen;
+    EXPECT_EQ(ReadFile(mining), before) << c.signal_after;
+  }
+}
+
+// The staging of the examples hears a signal between examples: it stops
+// with nothing more staged, however many examples are left.
+TEST(ExampleStagingFaultTest, SignalStopsTheStaging) {
+  TempDir dir;
+  const std::string ids[] = {"1", "2"};
+  ExampleRows examples(16);  // a run per record, so that the sort deals them out
+  examples.Add(1, ExampleRows::kRule, &ids[0]);
+  examples.Add(2, ExampleRows::kRule, &ids[1]);
+  ASSERT_TRUE(examples.Start(dir.path()));
+  for (int t = 0; t < 1000; ++t) examples.Take(1 + t % 2, "t");
+  ASSERT_TRUE(examples.Finish());
+  StagingFile rules;
+  StagingFile itemsets;
+  ASSERT_TRUE(rules.Create(dir.path(), "rules"));
+  ASSERT_TRUE(itemsets.Create(dir.path(), "sets"));
+  const InterruptWatch watch;
+  raise(SIGINT);
+  EXPECT_FALSE(examples.Write(&rules, &itemsets, watch));
+  ASSERT_TRUE(rules.Close());
+  for (const std::string& name : ListDir(dir.path())) {
+    if (name.rfind("rules", 0) == 0) {
+      EXPECT_EQ(ReadFile(dir.File(name)), "");
+    }
+  }
 }
 
 }  // namespace

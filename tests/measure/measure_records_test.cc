@@ -132,13 +132,53 @@ TEST_F(MeasureRecordsTest, HandCountedCapture) {
   EXPECT_EQ(Table("SELECT count(*) FROM Rule_Items"), Rowset{"15"});
   EXPECT_EQ(Table("SELECT count(*) FROM Itemset_Items"), Rowset{"6"});
 
-  // Once the itemsets are gone, their measures of the earlier run go too.
+  // Once the itemsets are gone, their measures of the earlier run go too,
+  // and their tables stay, empty, for the queries that read them.
   Sql(mining_, "DROP VIEW Itemset_Items; DROP TABLE Itemsets; DROP TABLE Items;");
   ASSERT_EQ(Measure().status, 0);
-  EXPECT_EQ(Table("SELECT count(*) FROM sqlite_master "
-                  "WHERE name IN ('Itemset_Measures', 'Itemset_Transactions')"),
+  EXPECT_EQ(Table("SELECT count(*) FROM Itemset_Measures"), Rowset{"0"});
+  EXPECT_EQ(Table("SELECT count(*) FROM Itemset_Transactions"), Rowset{"0"});
+  EXPECT_EQ(Table("SELECT count(*) FROM sqlite_master WHERE name = 'Itemset_Items'"),
             Rowset{"0"});
   EXPECT_EQ(Table("SELECT count(*) FROM Rule_Measures"), Rowset{"7"});
+}
+
+// Records loaded after a run of m have no measures yet: s drops the
+// measures of their kind, in its own transaction, and says so; the other
+// kind's measures stay.
+TEST_F(MeasureRecordsTest, NewRecordsDropTheMeasuresOfTheirKind) {
+  Prepare(kHandCapture, kHandRules, kHandSets);
+  ASSERT_EQ(Measure().status, 0);
+  const RunResult run = RunVexmor({"s", "rules.txt", "mining.db", "0"}, dir_.path());
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("Dropped the measures of the earlier rules (command m measures "
+                         "them all again)\n"),
+            std::string::npos) << run.out;
+  EXPECT_EQ(Table("SELECT count(*) FROM sqlite_master "
+                  "WHERE name IN ('Rule_Measures', 'Rule_Transactions')"),
+            Rowset{"0"});
+  EXPECT_EQ(Table("SELECT count(*) FROM Itemset_Measures"), Rowset{"4"});
+}
+
+// The warnings say what the count could not see: the items that e writes
+// for element rows of a Type_ID without catalogue row, which no stored
+// field id matches, and a capture without transactions.
+TEST_F(MeasureRecordsTest, WarningsNameWhatTheCountCannotSee) {
+  Prepare(kHandCapture, ".:x <- IP.proto:17  (25.0%, 100.0%)\n", "IP.proto:17  (25.0%)\n");
+  RunResult run = Measure();
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(HasWarningLine(
+      run.err, "1 records of 'mining.db' do not agree with the counts in 'capture.db': they "
+               "hold items stored with field id 0, such as the '.:<value>' items written for "
+               "element rows whose Type_ID has no Field_Type row (1 such rows in "
+               "'capture.db'), and those never count as present")) << run.err;
+  EXPECT_EQ(run.err.find("mined from another export?"), std::string::npos) << run.err;
+
+  Sql(capture_, "DELETE FROM transactions; DELETE FROM Elements;");
+  run = Measure();
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(HasWarningLine(run.err, "'capture.db' holds no transactions; every count is 0"))
+      << run.err;
 }
 
 // Examples name their transactions as the capture stores the IDs: NULL as

@@ -1,0 +1,60 @@
+#include "db/mining_update.h"
+
+#include "base/log.h"
+#include "base/status_line.h"
+#include "db/mining_schema.h"
+#include "db/result_table.h"
+#include "db/staging_file.h"
+#include "file/temp_file.h"
+
+namespace vexmor {
+
+bool MiningUpdate::Open(const DatabaseRole& role) {
+  MoveStatusOffFile(path_);  // standard output sent to the database
+  return OpenDatabaseFile(path_, role, &database_, &created_);
+}
+
+bool MiningUpdate::ReadCatalogue(const char* status, bool* missing) {
+  ResultTable catalogue(&database_);
+  const bool read = catalogue.Execute("%s", kReadFieldTypeSql);
+  PrintStatus(status);
+  if (!read) {
+    if (!SaysNoSuchTable(catalogue.LastError()))
+      return transaction_.Failed("reading Field_Type", catalogue.LastError());
+    if (missing == nullptr) {
+      LogError("'%s' has no Field_Type table (run command c first)", path_);
+      return false;
+    }
+    *missing = true;
+  }
+  BuildFieldKeyTable(catalogue, &keys_);
+  return true;
+}
+
+bool MiningUpdate::CreateStagingFiles(std::initializer_list<Staging> files) {
+  if (!FindTempDirectory(&staging_directory_)) return false;
+  for (const Staging& staging : files) {
+    if (staging.file->Create(staging_directory_, staging.prefix)) continue;
+    LogError("can't create the staging files in '%s'; '%s' left as it was",
+             staging_directory_.c_str(), path_);
+    return false;
+  }
+  return true;
+}
+
+bool MiningUpdate::CloseStagingFiles(std::initializer_list<StagingFile*> files) {
+  bool written = true;
+  for (StagingFile* file : files) written = file->Close() && written;
+  if (written) return true;
+  LogError("writing the staging files in '%s' failed; '%s' left as it was",
+           staging_directory_.c_str(), path_);
+  return false;
+}
+
+bool MiningUpdate::Commit(const char* step) {
+  if (!transaction_.Commit(step)) return false;
+  created_.Keep();
+  return true;
+}
+
+}  // namespace vexmor

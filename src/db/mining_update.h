@@ -1,0 +1,80 @@
+// The sequence that every command writing the mining database runs (s, m):
+// the file opened by its role with the status lines moved off it, the
+// interrupt watch from the start, the catalogue read into a field key table,
+// staging files in the temporary directory, one write transaction, and the
+// exit status of a run that stopped. Each failure is reported here, once,
+// naming the file; the database changes whole or not at all.
+#ifndef VEXMOR_DB_MINING_UPDATE_H_
+#define VEXMOR_DB_MINING_UPDATE_H_
+
+#include <initializer_list>
+#include <string>
+
+#include "base/interrupt.h"
+#include "db/database.h"
+#include "db/database_file.h"
+#include "db/field_key_table.h"
+#include "db/write_transaction.h"
+
+namespace vexmor {
+
+class StagingFile;
+
+class MiningUpdate {
+ public:
+  // `path` must outlive the object.
+  explicit MiningUpdate(const char* path) : path_(path) {}
+  MiningUpdate(const MiningUpdate&) = delete;
+  MiningUpdate& operator=(const MiningUpdate&) = delete;
+
+  // Opens the mining database as `role` (see OpenDatabaseFile); a file the
+  // open creates is removed again unless Commit succeeds.
+  bool Open(const DatabaseRole& role);
+
+  // Reads the catalogue into keys(), then prints `status` (null prints
+  // nothing). A database without one is refused, unless `missing` is given:
+  // then *missing is set and the table stays empty.
+  bool ReadCatalogue(const char* status, bool* missing = nullptr);
+
+  // A staging file and the prefix of its name.
+  struct Staging {
+    StagingFile* file;
+    const char* prefix;
+  };
+  // Creates the files in the temporary directory.
+  bool CreateStagingFiles(std::initializer_list<Staging> files);
+  // Closes every one of the files, so that each reports its own failure
+  // before the summary line.
+  bool CloseStagingFiles(std::initializer_list<StagingFile*> files);
+
+  // Commits the write transaction (`step` names it, "committing the
+  // import") and keeps a database the open created.
+  bool Commit(const char* step);
+
+  // The exit status of a run that stopped (see StoppedStatus): `what` was
+  // interrupted or failed, and the database was left as it was.
+  int Stopped(const std::string& what) const { return StoppedStatus(watch_, what, path_); }
+
+  const char* path() const { return path_; }
+  const InterruptWatch& watch() const { return watch_; }
+  Database* database() { return &database_; }
+  WriteTransaction* transaction() { return &transaction_; }
+  FieldKeyTable* keys() { return &keys_; }
+  const std::string& staging_directory() const { return staging_directory_; }
+
+ private:
+  const char* path_;
+  // From the start, and until the transaction is rolled back and a new
+  // database removed: an early signal stops the run too, and a late one
+  // cannot cut the clean-up short.
+  InterruptWatch watch_;
+  NewDatabaseFile created_;  // before database_: removed after it closes
+  Database database_{""};
+  WriteTransaction transaction_{&database_, path_, &watch_};
+  FieldKeyTable keys_;
+  std::string staging_directory_;
+};
+
+}  // namespace vexmor
+
+#endif  // VEXMOR_DB_MINING_UPDATE_H_
