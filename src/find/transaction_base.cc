@@ -9,8 +9,21 @@ namespace {
 
 constexpr size_t kFirstSlots = 1 << 12;
 
-// The bytes that end an item: blank, tab, CR and comma.
-bool EndsItem(char c) { return c == ' ' || c == '\t' || c == '\r' || c == ',' || c == '\n'; }
+// The bytes that end an item: blank, tab, CR, comma (and LF).
+struct ItemEnds {
+  bool byte[256] = {};
+  constexpr ItemEnds() {
+    for (unsigned char c : {' ', '\t', '\r', ',', '\n'}) byte[c] = true;
+  }
+};
+constexpr ItemEnds kItemEnds;
+
+bool EndsItem(char c) { return kItemEnds.byte[static_cast<unsigned char>(c)]; }
+
+// A slot holds the item's number + 1 in its low half and 32 bits of its
+// text's hash in the high half, so that a probe compares texts only when
+// the hashes agree.
+uint64_t Slot(uint32_t item, uint64_t hash) { return (hash & 0xffffffff00000000ULL) | (item + 1); }
 
 uint64_t HashText(std::string_view text) {
   uint64_t hash = 0x9e3779b97f4a7c15ULL ^ text.size();
@@ -65,18 +78,21 @@ std::string_view TransactionBase::ItemText(uint32_t item) const {
 
 uint32_t TransactionBase::Number(std::string_view text) {
   const size_t mask = slots_.size() - 1;
-  for (size_t slot = HashText(text) & mask;; slot = (slot + 1) & mask) {
-    const uint32_t held = slots_[slot];
+  const uint64_t hash = HashText(text);
+  const uint64_t tag = hash & 0xffffffff00000000ULL;
+  for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+    const uint64_t held = slots_[slot];
     if (held == 0) {
       const uint32_t item = item_count();
       texts_.append(text);
       item_ends_.push_back(texts_.size());
       frequency_.push_back(0);
-      slots_[slot] = item + 1;
+      slots_[slot] = Slot(item, hash);
       if (2 * item_ends_.size() > slots_.size()) Grow();
       return item;
     }
-    if (ItemText(held - 1) == text) return held - 1;
+    const uint32_t item = static_cast<uint32_t>(held) - 1;
+    if ((held & 0xffffffff00000000ULL) == tag && ItemText(item) == text) return item;
   }
 }
 
@@ -85,9 +101,10 @@ void TransactionBase::Grow() {
   slots_.assign(2 * slots_.size(), 0);
   const size_t mask = slots_.size() - 1;
   for (uint32_t item = 0; item < item_count(); ++item) {
-    size_t slot = HashText(ItemText(item)) & mask;
+    const uint64_t hash = HashText(ItemText(item));
+    size_t slot = hash & mask;
     while (slots_[slot] != 0) slot = (slot + 1) & mask;
-    slots_[slot] = item + 1;
+    slots_[slot] = Slot(item, hash);
   }
 }
 

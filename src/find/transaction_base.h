@@ -47,7 +47,7 @@ class TransactionBase {
   std::string texts_;                // the item texts, one after another
   std::vector<size_t> item_ends_;    // item i's text ends at item_ends_[i]
   std::vector<uint32_t> frequency_;
-  std::vector<uint32_t> slots_;      // open addressing: item number + 1, 0 = free
+  std::vector<uint64_t> slots_;      // open addressing, see Slot; 0 = free
   std::vector<uint32_t> line_;       // the items of the line being added
 };
 

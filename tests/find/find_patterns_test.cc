@@ -94,8 +94,10 @@ class BruteForce {
     return records;
   }
 
-  // Rules with the body's support (or, with `own`, the rule's).
-  std::multiset<std::string> Rules(const Thresholds& limits, bool own) const {
+  // Rules with the body's support (or, with `own`, the rule's); with
+  // `non_redundant`, only those whose confidence beats every rule with the
+  // same head and a proper subset of the body.
+  std::multiset<std::string> Rules(const Thresholds& limits, bool own, bool non_redundant) const {
     std::multiset<std::string> records;
     for (uint32_t mask = 1; mask < counts_.size(); ++mask) {
       if (!Sized(mask, limits) || counts_[mask] == 0) continue;
@@ -106,6 +108,7 @@ class BruteForce {
         if (!Frequent(own ? mask : body, limits) ||
             rule_count * 100 < limits.confidence_percent * counts_[body])
           continue;
+        if (non_redundant && !Improves(mask, body)) continue;
         records.insert(RuleRecord(items_[h], Items(body),
                                   Percent(own ? rule_count : counts_[body], n_) + ", " +
                                       Percent(rule_count, counts_[body])));
@@ -117,6 +120,16 @@ class BruteForce {
  private:
   bool Frequent(uint32_t mask, const Thresholds& limits) const {
     return counts_[mask] > 0 && counts_[mask] * 100 >= limits.support_percent * n_;
+  }
+  bool Improves(uint32_t rule, uint32_t body) const {
+    const double confidence = static_cast<double>(counts_[rule]) / counts_[body];
+    const uint32_t head = rule & ~body;
+    for (uint32_t smaller = (body - 1) & body;; smaller = (smaller - 1) & body) {
+      if (body != 0 &&
+          static_cast<double>(counts_[smaller | head]) / counts_[smaller] >= confidence)
+        return false;
+      if (smaller == 0) return true;
+    }
   }
   bool Sized(uint32_t mask, const Thresholds& limits) const {
     const size_t size = static_cast<size_t>(__builtin_popcount(mask));
@@ -217,15 +230,16 @@ TEST_P(FindOracleTest, SetsAndRulesEqualTheBruteForceCount) {
   ASSERT_EQ(found.status, 0) << found.err;
   EXPECT_EQ(ReadRecords(ReadFile(dir.File("sets.txt")), false), oracle.Sets(c.limits));
   if (*c.limits.target != '\0') return;
-  for (bool own : {false, true}) {
+  for (const char* variant : {"", "-o", "-r"}) {
     std::vector<std::string> rules = {"f",      "tx.txt",   "rules.txt", "0",
                                       support,  sizes[0],   sizes[1],
                                       "-c" + std::to_string(c.limits.confidence_percent)};
-    if (own) rules.push_back("-o");
+    if (*variant != '\0') rules.push_back(variant);
     const RunResult drawn = RunVexmor(rules, dir.path());
     ASSERT_EQ(drawn.status, 0) << drawn.err;
-    EXPECT_EQ(ReadRecords(ReadFile(dir.File("rules.txt")), true), oracle.Rules(c.limits, own))
-        << (own ? "own support" : "body support");
+    EXPECT_EQ(ReadRecords(ReadFile(dir.File("rules.txt")), true),
+              oracle.Rules(c.limits, variant[1] == 'o', variant[1] == 'r'))
+        << variant;
   }
 }
 
