@@ -167,9 +167,10 @@ Transactions Random(size_t count, size_t universe, double density, unsigned seed
   return transactions;
 }
 
-// The file's text: items separated as the classic miner allows.
+// The file's text: items separated as the classic miner allows, after a
+// comment line.
 std::string FileText(const Transactions& transactions) {
-  std::string text;
+  std::string text = "#x y\n";
   const char* separators[] = {" ", "\t", ",", " \r"};
   size_t next = 0;
   for (const auto& t : transactions) {
@@ -190,6 +191,9 @@ struct OracleCase {
 
 std::vector<OracleCase> OracleCases() {
   Transactions all_equal(7, {"a", "b", "c"});
+  Transactions on_count(7, {"a", "b"});
+  on_count.resize(10, {"b"});
+  on_count.resize(100, {"c"});
   Transactions everywhere = Random(40, 6, 0.4, 5);
   for (auto& t : everywhere) t.push_back("x");
   return {
@@ -208,8 +212,9 @@ std::vector<OracleCase> OracleCases() {
       {"all_equal", all_equal, {100, 100}},
       {"full_support_item", everywhere, {10, 50}},
       {"repeated_in_line", {{"a", "a", "b"}, {"b", "b"}, {"a", "c", "a", "c"}}, {1, 0}},
-      // 3 of 10 transactions is exactly 30 %: taken.
-      {"threshold_on_count", Random(10, 5, 0.5, 7), {30, 0}},
+      // 7 % of 100 and 7 % of 100 computed in doubles both exceed 7: the
+      // set and the rule that fall exactly on the thresholds are taken.
+      {"threshold_on_count", on_count, {7, 7}},
       {"empty_lines", {{"a", "b"}, {}, {"a"}, {}}, {25, 50}},
   };
 }
