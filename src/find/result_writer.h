@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -37,11 +38,20 @@ class ResultWriter {
   void WriteItem(uint32_t item);
   // 100 * part / whole and a '%'.
   void WritePercent(uint32_t part, uint32_t whole);
+  static void AppendPercent(uint32_t part, uint32_t whole, std::string* text);
 
   OutputFile* file_;
   uint32_t transaction_count_;
   std::vector<std::string_view> texts_;  // by miner item
   int64_t lines_ = 0;
+  // The set written last: its items, its text and where each item's text ends.
+  std::vector<uint32_t> set_items_;
+  std::string set_text_;
+  std::vector<size_t> set_text_ends_;
+  // The figure group and line end of the count written last.
+  uint32_t figure_count_ = 0;
+  std::string figure_;
+  std::string figure_text_;
 };
 
 // 100 * part / whole, rounded once, as every figure of a record is.
