@@ -42,6 +42,7 @@ class FindRun {
 
   int Run() {
     MoveStatusOffFile(out_path_);
+    if (!CheckNotADatabase(out_path_, "result file")) return kExitFailure;
     if (!Read()) return Stop();
     PrintStatus("Mining...\n");
     if (!result_.Open(out_path_) || !Mine() || !result_.Commit()) return Stop();

@@ -95,6 +95,19 @@ TEST(FindFaultTest, MissingInputFails) {
   }
 }
 
+// Arguments swapped: the result would replace the capture.
+TEST(FindFaultTest, DatabaseAsResultFileIsRefused) {
+  TempDir dir;
+  MakeCapture(dir.File("capture.db"));
+  WriteFile(dir.File("tx.txt"), "a b\n");
+  const std::string before = ReadFile(dir.File("capture.db"));
+  const RunResult run = RunVexmor({"f", "tx.txt", "capture.db", "-s1"}, dir.path());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(HasErrorLine(run.err, "result file 'capture.db' is an SQLite 2 database"))
+      << run.err;
+  EXPECT_EQ(ReadFile(dir.File("capture.db")), before);
+}
+
 TEST(FindFaultTest, WrongOptionsAreRefusedBeforeAnything) {
   TempDir dir;
   WriteFile(dir.File("tx.txt"), "a b\n");
