@@ -32,8 +32,8 @@ enum class SetTarget { kAll, kClosed, kMaximal };
 
 // Writes the sets of `tree` with min_items to max_items items that are
 // closed (no set with one more item is held as often) or maximal (no set
-// with one more item is in the tree). REQUIRES: `tree` holds sets of up to
-// max_items + 1 items.
+// with one more item is in the tree). The tree must hold the sets of up to
+// max_items + 1 items, for the sets of max_items items to be judged.
 void DrawSets(const SetTree& tree, SetTarget target, size_t min_items, size_t max_items,
               ResultWriter* writer);
 
