@@ -44,6 +44,8 @@ TEST(FindFaultTest, InterruptLeavesTheOldFile) {
   WriteFile(dir.File("tx.txt"), DenseTransactions());
   WriteFile(dir.File("out.txt"), kOld);
   for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+    // The last run's status line must not pass for this one's.
+    unlink(dir.File("status").c_str());
     const int pid = StartVexmor({"f", "tx.txt", "out.txt", "1", "-s1"}, dir.path(), {},
                                 dir.File("status"), dir.File("err"));
     for (int wait = 0; wait < 1000 && ReadFile(dir.File("status")).find("Mining") ==
