@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Sets everything up and runs the whole mining pipeline on the sample data
 # in sample/: build the capture database, merge its catalogue (c), export
-# its transactions (e), then load the sample apriori output for that export
-# as rules (s ... 0) and as itemsets (s ... 1), and show what landed.
+# its transactions (e), mine them with f for the rules that say something
+# new (-r) and for the closed itemsets, load both (s ... 0, s ... 1),
+# measure them against the capture (m), and show what landed and the rules
+# of highest lift.
 #
 #   scripts/demo.sh [work-dir]      (default: ./out/demo, recreated)
 set -euo pipefail
@@ -27,8 +29,10 @@ step "$vexmor" c capture.db mining.db
 step "$vexmor" e capture.db transactions.txt
 printf '\n(first lines of transactions.txt)\n'
 head -n 3 transactions.txt
-printf '\n(apriori would run here: apriori -tr -s50 -c90 -n2 -p%s transactions.txt rules.txt\n and apriori -ts -s50 -n2 -p%s transactions.txt sets.txt; what it wrote for this\n export is in sample/)\n' "'%.1f%%'" "'%.1f%%'"
-cp "$root/sample/rules.txt" "$root/sample/sets.txt" .
+step "$vexmor" f transactions.txt rules.txt 0 -s20 -c80 -r
+step "$vexmor" f capture.db sets.txt 1 -s20 -tc
+printf '\n(first lines of rules.txt and sets.txt)\n'
+head -n 3 rules.txt sets.txt
 step "$vexmor" s rules.txt mining.db 0
 step "$vexmor" s sets.txt mining.db 1
 step "$vexmor" m capture.db mining.db
@@ -40,7 +44,7 @@ show "SELECT * FROM Elements LIMIT 5;"
 show "SELECT * FROM Itemsets LIMIT 5;"
 show "SELECT * FROM Items LIMIT 5;"
 show "SELECT i.Itemset_ID AS Itemset, f.Protocol||'.'||f.Field AS Item, i.Value AS Value FROM Items i JOIN Field_Type f ON f.id = i.Field WHERE f.Field = 'user_agent' LIMIT 3;"
-show "SELECT m.Rule_ID, m.Lift, m.Confidence, m.Support, i.Role, i.Protocol, i.Field, i.Value FROM (SELECT * FROM Rule_Measures ORDER BY Lift DESC LIMIT 3) m, Rule_Items i WHERE i.Rule_ID = m.Rule_ID ORDER BY m.Lift DESC, m.Rule_ID, i.Role DESC;"
+show "SELECT m.Rule_ID, m.Lift, m.Confidence, m.Support, i.Role, i.Protocol, i.Field, i.Value FROM (SELECT * FROM Rule_Measures ORDER BY Lift DESC LIMIT 5) m, Rule_Items i WHERE i.Rule_ID = m.Rule_ID ORDER BY m.Lift DESC, m.Rule_ID, i.Role DESC;"
 
 # The page of it all, and with a chromium at hand a picture of it.
 step "$vexmor" v mining.db report.html

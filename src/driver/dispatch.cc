@@ -6,6 +6,7 @@
 #include "base/exit_status.h"
 #include "capture/create_skeleton.h"
 #include "capture/extract_transactions.h"
+#include "find/find_patterns.h"
 #include "measure/measure_records.h"
 #include "driver/usage.h"
 #include "import/store_results.h"
@@ -27,6 +28,9 @@ CommandHandler HandlerFor(char letter) {
     case 'm':
     case 'M':
       return MeasureRecords;
+    case 'f':
+    case 'F':
+      return FindPatterns;
     case 'v':
     case 'V':
       return WritePage;

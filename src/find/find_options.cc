@@ -1,0 +1,121 @@
+#include "find/find_options.h"
+
+#include <cfloat>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "base/command_args.h"
+#include "base/log.h"
+
+namespace vexmor {
+
+namespace {
+
+// Reads `text` whole as a number into *value.
+bool ReadNumber(const char* text, double* value) {
+  char* end = nullptr;
+  *value = std::strtod(text, &end);
+  return end != text && *end == '\0' && std::isfinite(*value);
+}
+
+bool ReadCount(const char* text, size_t* value) {
+  double number;
+  if (!ReadNumber(text, &number) || number < 0 || number != std::floor(number)) return false;
+  *value = static_cast<size_t>(number);
+  return true;
+}
+
+bool ReadOption(const char* option, FindOptions* options) {
+  const char* const value = option + 2;
+  switch (option[1]) {
+    case 's':
+      return ReadNumber(value, &options->support) && options->support <= 100;
+    case 'c':
+      return ReadNumber(value, &options->confidence) && options->confidence >= 0 &&
+             options->confidence <= 100;
+    case 'm':
+      return ReadCount(value, &options->min_items);
+    case 'n':
+      return ReadCount(value, &options->max_items);
+    case 'o':
+      options->own_support = true;
+      return *value == '\0';
+    case 't':
+      if (std::strcmp(value, "s") == 0) {
+        options->target = SetTarget::kAll;
+      } else if (std::strcmp(value, "c") == 0) {
+        options->target = SetTarget::kClosed;
+      } else if (std::strcmp(value, "m") == 0) {
+        options->target = SetTarget::kMaximal;
+      } else {
+        return false;
+      }
+      return true;
+    case 'r':
+      options->non_redundant = true;
+      if (*value == '\0') return true;
+      return ReadNumber(value, &options->improvement) && options->improvement >= 0 &&
+             options->improvement <= 100;
+    case 'j': {
+      size_t threads;
+      if (!ReadCount(value, &threads) || threads == 0 || threads > 1024) return false;
+      options->threads = static_cast<unsigned>(threads);
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+bool ParseFindOptions(const CommandArgs& args, FindOptions* options) {
+  int next = 4;
+  const char* format = args.Format();
+  if (format != nullptr && format[0] != '-') {
+    if (std::strcmp(format, "0") != 0 && std::strcmp(format, "1") != 0) {
+      LogError("unknown format '%s': 0 for rules, 1 for itemsets", format);
+      return false;
+    }
+    options->itemsets = format[0] == '1';
+    ++next;
+  }
+  for (; next < args.count; ++next) {
+    const char* option = args.At(next);
+    if (option[0] != '-' || option[1] == '\0' || !ReadOption(option, options)) {
+      LogError("wrong option '%s'", option);
+      return false;
+    }
+  }
+  if (options->max_items < options->min_items) {
+    LogError("at most %zu items per set is fewer than the least, %zu", options->max_items,
+             options->min_items);
+    return false;
+  }
+  if (!options->itemsets && options->target != SetTarget::kAll) {
+    LogError("closed and maximal sets (-tc, -tm) are itemsets: they need format 1");
+    return false;
+  }
+  if (options->itemsets && options->non_redundant) {
+    LogError("-r leaves out redundant rules: it needs format 0");
+    return false;
+  }
+  return true;
+}
+
+uint32_t MinimumCount(double support, uint32_t transactions) {
+  const double count = support < 0 ? -support
+                                   : support / 100.0 * transactions * (1 - DBL_EPSILON);
+  return static_cast<uint32_t>(std::ceil(count));
+}
+
+double LoweredConfidence(double confidence_percent) {
+  return confidence_percent / 100.0 * (1 - DBL_EPSILON);
+}
+
+uint32_t MinimumRuleCount(uint32_t body_count, double confidence_percent) {
+  return static_cast<uint32_t>(std::ceil(body_count * LoweredConfidence(confidence_percent)));
+}
+
+}  // namespace vexmor

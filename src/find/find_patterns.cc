@@ -1,0 +1,136 @@
+#include "find/find_patterns.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <string>
+
+#include "base/exit_status.h"
+#include "base/interrupt.h"
+#include "base/log.h"
+#include "base/status_line.h"
+#include "capture/capture_reader.h"
+#include "db/database_file.h"
+#include "find/capture_transactions.h"
+#include "find/find_options.h"
+#include "find/itemset_miner.h"
+#include "find/result_file.h"
+#include "find/result_writer.h"
+#include "find/rule_drawing.h"
+#include "find/transaction_base.h"
+#include "find/transaction_file.h"
+
+namespace vexmor {
+
+namespace {
+
+// Streams the sets the miner finds to the writer.
+class WrittenSets : public SetSink {
+ public:
+  explicit WrittenSets(ResultWriter* writer) : writer_(writer) {}
+  void Found(const uint32_t* items, size_t size, uint32_t count) override {
+    writer_->WriteSet(items, size, count);
+  }
+
+ private:
+  ResultWriter* writer_;
+};
+
+class FindRun {
+ public:
+  FindRun(const CommandArgs& args, const FindOptions& options)
+      : in_path_(args.InFile()), out_path_(args.OutFile()), options_(options) {}
+
+  int Run() {
+    MoveStatusOffFile(out_path_);
+    if (!CheckNotADatabase(out_path_, "result file")) return kExitFailure;
+    if (!Read()) return Stop();
+    PrintStatus("Mining...\n");
+    if (!result_.Open(out_path_) || !Mine() || !result_.Commit()) return Stop();
+    Summarize();
+    return kExitSuccess;
+  }
+
+ private:
+  int Stop() { return StoppedStatus(watch_, "finding", out_path_); }
+
+  bool Read() {
+    PrintStatus("Reading...\n");
+    if (InspectDatabaseFile(in_path_) != DatabaseFile::kSqlite2)
+      return ReadTransactionFile(in_path_, &base_);
+    CaptureReader reader;
+    if (!reader.Open(in_path_)) return false;
+    CaptureTransactions sink(&base_);
+    const auto restart = [this] {
+      base_.Clear();
+      return true;
+    };
+    ReadCounts run;
+    return reader.Read(&sink, restart, watch_, &run) == ReadOutcome::kDelivered;
+  }
+
+  bool Mine() {
+    const uint32_t transactions = static_cast<uint32_t>(base_.transaction_count());
+    const uint32_t body_count = MinimumCount(options_.support, transactions);
+    const bool rules = !options_.itemsets;
+    const uint32_t set_count = rules && !options_.own_support
+                                   ? MinimumRuleCount(body_count, options_.confidence)
+                                   : body_count;
+    ItemsetMiner miner(base_, set_count);
+    ResultWriter writer(base_, miner, result_.file());
+    if (!rules && options_.target == SetTarget::kAll) {
+      WrittenSets sets(&writer);
+      if (!miner.FindSets(options_.min_items, options_.max_items, &sets)) return false;
+    } else {
+      SetTree tree;
+      const size_t depth = rules || options_.max_items == SIZE_MAX ? options_.max_items
+                                                                   : options_.max_items + 1;
+      if (!miner.BuildTree(depth, &tree)) return false;
+      if (rules) {
+        const RuleThresholds thresholds{body_count,
+                                        LoweredConfidence(options_.confidence),
+                                        options_.own_support,
+                                        options_.min_items,
+                                        options_.max_items,
+                                        options_.non_redundant,
+                                        options_.improvement / 100.0};
+        DrawRules(tree, thresholds, &writer);
+      } else {
+        DrawSets(tree, options_.target, options_.min_items, options_.max_items, &writer);
+      }
+    }
+    lines_ = writer.lines();
+    return !watch_.Interrupted();
+  }
+
+  void Summarize() {
+    const char* const what = options_.itemsets ? "itemsets" : "rules";
+    char line[256];
+    if (lines_ == 0) {
+      std::snprintf(line, sizeof line, "No %s found in %zu transactions; the result is empty\n",
+                    what, base_.transaction_count());
+    } else {
+      std::snprintf(line, sizeof line, "%" PRId64 " %s found in %zu transactions\n", lines_,
+                    what, base_.transaction_count());
+    }
+    PrintStatus(line);
+  }
+
+  const char* in_path_;
+  const char* out_path_;
+  const FindOptions options_;
+  InterruptWatch watch_;
+  TransactionBase base_;
+  ResultFile result_;
+  int64_t lines_ = 0;
+};
+
+}  // namespace
+
+int FindPatterns(const CommandArgs& args) {
+  FindOptions options;
+  if (!ParseFindOptions(args, &options)) return kExitUsage;
+  FindRun run(args, options);
+  return run.Run();
+}
+
+}  // namespace vexmor

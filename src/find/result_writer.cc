@@ -1,0 +1,82 @@
+#include "find/result_writer.h"
+
+#include <charconv>
+
+#include "file/output_file.h"
+#include "find/itemset_miner.h"
+#include "find/transaction_base.h"
+
+namespace vexmor {
+
+double Percentage(uint32_t part, uint32_t whole) {
+  return 100.0 * static_cast<double>(part) / static_cast<double>(whole);
+}
+
+ResultWriter::ResultWriter(const TransactionBase& base, const ItemsetMiner& miner,
+                           OutputFile* file)
+    : file_(file), transaction_count_(miner.transaction_count()) {
+  for (uint32_t item = 0; item < miner.item_count(); ++item)
+    texts_.push_back(base.ItemText(miner.OriginalItem(item)));
+}
+
+// Sets come in the miner's order, where each shares most of its items with
+// the one before: the text of the shared items is kept, and so is the
+// figure of an equal count.
+void ResultWriter::WriteSet(const uint32_t* items, size_t size, uint32_t count) {
+  size_t shared = 0;
+  while (shared < size && shared < set_items_.size() && set_items_[shared] == items[shared])
+    ++shared;
+  set_items_.assign(items, items + size);
+  set_text_ends_.resize(shared);
+  set_text_.resize(shared == 0 ? 0 : set_text_ends_.back());
+  for (size_t i = shared; i < size; ++i) {
+    if (i > 0) set_text_.push_back(' ');
+    set_text_.append(texts_[items[i]]);
+    set_text_ends_.push_back(set_text_.size());
+  }
+  if (count != figure_count_ || figure_.empty()) {
+    figure_count_ = count;
+    figure_ = " (";
+    AppendPercent(count, transaction_count_, &figure_);
+    figure_ += ")";
+    figure_ += kLineEnd;
+  }
+  file_->Write(set_text_);
+  file_->Write(figure_);
+  ++lines_;
+}
+
+void ResultWriter::WriteRule(uint32_t head, const uint32_t* body, size_t body_size,
+                             uint32_t support_count, uint32_t rule_count, uint32_t body_count) {
+  WriteItem(head);
+  file_->Write(" <- ");
+  for (size_t i = 0; i < body_size; ++i) {
+    if (i > 0) file_->Put(' ');
+    WriteItem(body[i]);
+  }
+  file_->Write(" (");
+  WritePercent(support_count, transaction_count_);
+  file_->Write(", ");
+  WritePercent(rule_count, body_count);
+  file_->Write(")");
+  file_->WriteLineEnd();
+  ++lines_;
+}
+
+void ResultWriter::WriteItem(uint32_t item) { file_->Write(texts_[item]); }
+
+void ResultWriter::WritePercent(uint32_t part, uint32_t whole) {
+  figure_text_.clear();
+  AppendPercent(part, whole, &figure_text_);
+  file_->Write(figure_text_);
+}
+
+void ResultWriter::AppendPercent(uint32_t part, uint32_t whole, std::string* text) {
+  char digits[32];
+  const std::to_chars_result written =
+      std::to_chars(digits, digits + sizeof digits - 1, Percentage(part, whole));
+  *written.ptr = '%';
+  text->append(digits, static_cast<size_t>(written.ptr + 1 - digits));
+}
+
+}  // namespace vexmor

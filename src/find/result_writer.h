@@ -1,0 +1,62 @@
+// Writes found sets and rules as lines of the result file, in the grammar
+// that command s reads: "items (support%)" for a set and
+// "head <- body (support%, confidence%)" for a rule (an empty body leaves
+// two blanks after the arrow). Items are written as they were read; each
+// figure is the shortest decimal that reads back as the same double.
+#ifndef VEXMOR_FIND_RESULT_WRITER_H_
+#define VEXMOR_FIND_RESULT_WRITER_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vexmor {
+
+class ItemsetMiner;
+class OutputFile;
+class TransactionBase;
+
+class ResultWriter {
+ public:
+  // All three must outlive the writer.
+  ResultWriter(const TransactionBase& base, const ItemsetMiner& miner, OutputFile* file);
+
+  // A set of the miner's items held by `count` transactions.
+  void WriteSet(const uint32_t* items, size_t size, uint32_t count);
+
+  // A rule: its head, its body (`body_size` items, maybe none), the count
+  // of the support it reports and the counts of the whole rule and of the
+  // body, whose ratio is its confidence.
+  void WriteRule(uint32_t head, const uint32_t* body, size_t body_size, uint32_t support_count,
+                 uint32_t rule_count, uint32_t body_count);
+
+  int64_t lines() const { return lines_; }
+
+ private:
+  void WriteItem(uint32_t item);
+  // 100 * part / whole and a '%'.
+  void WritePercent(uint32_t part, uint32_t whole);
+  static void AppendPercent(uint32_t part, uint32_t whole, std::string* text);
+
+  OutputFile* file_;
+  uint32_t transaction_count_;
+  std::vector<std::string_view> texts_;  // by miner item
+  int64_t lines_ = 0;
+  // The set written last: its items, its text and where each item's text ends.
+  std::vector<uint32_t> set_items_;
+  std::string set_text_;
+  std::vector<size_t> set_text_ends_;
+  // The figure group and line end of the count written last.
+  uint32_t figure_count_ = 0;
+  std::string figure_;
+  std::string figure_text_;
+};
+
+// 100 * part / whole, rounded once, as every figure of a record is.
+double Percentage(uint32_t part, uint32_t whole);
+
+}  // namespace vexmor
+
+#endif  // VEXMOR_FIND_RESULT_WRITER_H_

@@ -1,0 +1,111 @@
+#include "find/transaction_base.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace vexmor {
+
+namespace {
+
+constexpr size_t kFirstSlots = 1 << 12;
+
+// The bytes that end an item: blank, tab, CR, comma (and LF).
+struct ItemEnds {
+  bool byte[256] = {};
+  constexpr ItemEnds() {
+    for (unsigned char c : {' ', '\t', '\r', ',', '\n'}) byte[c] = true;
+  }
+};
+constexpr ItemEnds kItemEnds;
+
+bool EndsItem(char c) { return kItemEnds.byte[static_cast<unsigned char>(c)]; }
+
+// A slot holds the item's number + 1 in its low half and 32 bits of its
+// text's hash in the high half, so that a probe compares texts only when
+// the hashes agree.
+uint64_t Slot(uint32_t item, uint64_t hash) { return (hash & 0xffffffff00000000ULL) | (item + 1); }
+
+uint64_t HashText(std::string_view text) {
+  uint64_t hash = 0x9e3779b97f4a7c15ULL ^ text.size();
+  size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    uint64_t word;
+    std::memcpy(&word, text.data() + i, 8);
+    hash = (hash ^ word) * 0xff51afd7ed558ccdULL;
+    hash ^= hash >> 32;
+  }
+  uint64_t tail = 0;
+  std::memcpy(&tail, text.data() + i, text.size() - i);
+  hash = (hash ^ tail) * 0xc4ceb9fe1a85ec53ULL;
+  return hash ^ (hash >> 29);
+}
+
+}  // namespace
+
+TransactionBase::TransactionBase() { Clear(); }
+
+void TransactionBase::Clear() {
+  items_.clear();
+  starts_.assign(1, 0);
+  texts_.clear();
+  item_ends_.clear();
+  frequency_.clear();
+  slots_.assign(kFirstSlots, 0);
+}
+
+void TransactionBase::AddLine(std::string_view line) {
+  if (!line.empty() && line[0] == '#') return;
+  line_.clear();
+  const char* p = line.data();
+  const char* const end = p + line.size();
+  while (p < end) {
+    while (p < end && EndsItem(*p)) ++p;
+    const char* const start = p;
+    while (p < end && !EndsItem(*p)) ++p;
+    if (p > start) line_.push_back(Number(std::string_view(start, static_cast<size_t>(p - start))));
+  }
+  std::sort(line_.begin(), line_.end());
+  line_.erase(std::unique(line_.begin(), line_.end()), line_.end());
+  for (uint32_t item : line_) ++frequency_[item];
+  items_.insert(items_.end(), line_.begin(), line_.end());
+  starts_.push_back(items_.size());
+}
+
+std::string_view TransactionBase::ItemText(uint32_t item) const {
+  const size_t start = item == 0 ? 0 : item_ends_[item - 1];
+  return std::string_view(texts_.data() + start, item_ends_[item] - start);
+}
+
+uint32_t TransactionBase::Number(std::string_view text) {
+  const size_t mask = slots_.size() - 1;
+  const uint64_t hash = HashText(text);
+  const uint64_t tag = hash & 0xffffffff00000000ULL;
+  for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+    const uint64_t held = slots_[slot];
+    if (held == 0) {
+      const uint32_t item = item_count();
+      texts_.append(text);
+      item_ends_.push_back(texts_.size());
+      frequency_.push_back(0);
+      slots_[slot] = Slot(item, hash);
+      if (2 * item_ends_.size() > slots_.size()) Grow();
+      return item;
+    }
+    const uint32_t item = static_cast<uint32_t>(held) - 1;
+    if ((held & 0xffffffff00000000ULL) == tag && ItemText(item) == text) return item;
+  }
+}
+
+// Doubles the slots once half are taken, placing every item again.
+void TransactionBase::Grow() {
+  slots_.assign(2 * slots_.size(), 0);
+  const size_t mask = slots_.size() - 1;
+  for (uint32_t item = 0; item < item_count(); ++item) {
+    const uint64_t hash = HashText(ItemText(item));
+    size_t slot = hash & mask;
+    while (slots_[slot] != 0) slot = (slot + 1) & mask;
+    slots_[slot] = Slot(item, hash);
+  }
+}
+
+}  // namespace vexmor

@@ -1,0 +1,56 @@
+// The transactions to mine, as read from a transaction file or from a
+// capture: every distinct item text numbered in the order first met, every
+// transaction the sorted set of its items' numbers.
+#ifndef VEXMOR_FIND_TRANSACTION_BASE_H_
+#define VEXMOR_FIND_TRANSACTION_BASE_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vexmor {
+
+class TransactionBase {
+ public:
+  TransactionBase();
+
+  // Adds one line of the transaction file as a transaction, read as the
+  // classic miner reads it: items end at blanks, tabs, CRs and commas, an
+  // item repeated within the line counts once, an empty line is an empty
+  // transaction, and a line whose first byte is '#' is a comment (no
+  // transaction). The line holds no line end.
+  void AddLine(std::string_view line);
+
+  // Forgets every transaction and item.
+  void Clear();
+
+  size_t transaction_count() const { return starts_.size() - 1; }
+  uint32_t item_count() const { return static_cast<uint32_t>(item_ends_.size()); }
+
+  // The items of transaction `t`, in rising order of their numbers.
+  const uint32_t* begin(size_t t) const { return items_.data() + starts_[t]; }
+  const uint32_t* end(size_t t) const { return items_.data() + starts_[t + 1]; }
+
+  // The text of item `item` as read, and the number of transactions that
+  // hold it.
+  std::string_view ItemText(uint32_t item) const;
+  uint32_t ItemFrequency(uint32_t item) const { return frequency_[item]; }
+
+ private:
+  uint32_t Number(std::string_view text);
+  void Grow();
+
+  std::vector<uint32_t> items_;
+  std::vector<size_t> starts_;       // transaction t is items_[starts_[t], starts_[t+1])
+  std::string texts_;                // the item texts, one after another
+  std::vector<size_t> item_ends_;    // item i's text ends at item_ends_[i]
+  std::vector<uint32_t> frequency_;
+  std::vector<uint64_t> slots_;      // open addressing, see Slot; 0 = free
+  std::vector<uint32_t> line_;       // the items of the line being added
+};
+
+}  // namespace vexmor
+
+#endif  // VEXMOR_FIND_TRANSACTION_BASE_H_

@@ -1,0 +1,132 @@
+// Command f's failures and stops: each leaves the result file that was
+// there as it was and no temporary file beside it.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <random>
+#include <thread>
+
+#include "test_util.h"
+
+namespace vexmor {
+
+namespace {
+
+constexpr char kOld[] = "h <- b (50%, 80%)\n";
+
+// Transactions whose sets take the miner a long time to hand out: 36
+// items, each in most transactions.
+std::string DenseTransactions() {
+  std::mt19937 random(3);
+  std::string text;
+  for (int t = 0; t < 3000; ++t) {
+    for (int i = 0; i < 36; ++i)
+      if (random() % 10 < 8) text += "item" + std::to_string(i) + " ";
+    text += "\n";
+  }
+  return text;
+}
+
+// True when the directory holds nothing but `names`.
+bool HoldsOnly(const TempDir& dir, std::vector<std::string> names) {
+  std::vector<std::string> held = ListDir(dir.path());
+  std::sort(held.begin(), held.end());
+  std::sort(names.begin(), names.end());
+  return held == names;
+}
+
+TEST(FindFaultTest, InterruptLeavesTheOldFile) {
+  TempDir dir;
+  WriteFile(dir.File("tx.txt"), DenseTransactions());
+  WriteFile(dir.File("out.txt"), kOld);
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+    // The last run's status line must not pass for this one's.
+    unlink(dir.File("status").c_str());
+    const int pid = StartVexmor({"f", "tx.txt", "out.txt", "1", "-s1"}, dir.path(), {},
+                                dir.File("status"), dir.File("err"));
+    for (int wait = 0; wait < 1000 && ReadFile(dir.File("status")).find("Mining") ==
+                                          std::string::npos;
+         ++wait)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    kill(pid, signal_number);
+    EXPECT_EQ(WaitForExitWithin(pid, 60), 130) << signal_number;
+    EXPECT_TRUE(HasErrorLine(ReadFile(dir.File("err")), "finding interrupted; 'out.txt' left as it was"))
+        << ReadFile(dir.File("err"));
+    EXPECT_EQ(ReadFile(dir.File("out.txt")), kOld);
+    EXPECT_TRUE(HoldsOnly(dir, {"tx.txt", "out.txt", "status", "err"}));
+  }
+}
+
+// A write that fails part-way (the file-size limit) fails the command.
+TEST(FindFaultTest, FailedWriteLeavesTheOldFile) {
+  TempDir dir;
+  WriteFile(dir.File("tx.txt"), DenseTransactions());
+  WriteFile(dir.File("out.txt"), kOld);
+  const RunResult run =
+      RunVexmor({"f", "tx.txt", "out.txt", "1", "-s20", "-n3"}, dir.path(), {}, 4096);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(HasErrorLine(run.err, "writing the result file 'out.txt' failed")) << run.err;
+  EXPECT_EQ(ReadFile(dir.File("out.txt")), kOld);
+  EXPECT_TRUE(HoldsOnly(dir, {"tx.txt", "out.txt"}));
+}
+
+// No temporary file can be made beside the result file.
+TEST(FindFaultTest, ResultDirectoryThatTakesNoFileFails) {
+  TempDir dir;
+  WriteFile(dir.File("tx.txt"), "a b\n");
+  const RunResult run = RunVexmor({"f", "tx.txt", "gone/out.txt", "-s1"}, dir.path());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(HasErrorLine(run.err, "can't write the result file 'gone/out.txt'")) << run.err;
+  EXPECT_TRUE(HoldsOnly(dir, {"tx.txt"}));
+}
+
+TEST(FindFaultTest, MissingInputFails) {
+  TempDir dir;
+  WriteFile(dir.File("out.txt"), kOld);
+  for (const char* input : {"missing.txt", "."}) {
+    const RunResult run = RunVexmor({"f", input, "out.txt", "1"}, dir.path());
+    EXPECT_EQ(run.status, 1) << input;
+    EXPECT_TRUE(HasErrorLine(run.err, "can't ")) << run.err;
+    EXPECT_EQ(ReadFile(dir.File("out.txt")), kOld);
+    EXPECT_TRUE(HoldsOnly(dir, {"out.txt"}));
+  }
+}
+
+// Arguments swapped: the result would replace the capture.
+TEST(FindFaultTest, DatabaseAsResultFileIsRefused) {
+  TempDir dir;
+  MakeCapture(dir.File("capture.db"));
+  WriteFile(dir.File("tx.txt"), "a b\n");
+  const std::string before = ReadFile(dir.File("capture.db"));
+  const RunResult run = RunVexmor({"f", "tx.txt", "capture.db", "-s1"}, dir.path());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(HasErrorLine(run.err, "result file 'capture.db' is an SQLite 2 database"))
+      << run.err;
+  EXPECT_EQ(ReadFile(dir.File("capture.db")), before);
+}
+
+TEST(FindFaultTest, WrongOptionsAreRefusedBeforeAnything) {
+  TempDir dir;
+  WriteFile(dir.File("tx.txt"), "a b\n");
+  const std::vector<std::vector<std::string>> wrong = {
+      {"2"}, {"-s"}, {"-s101"}, {"-sx"}, {"-c101"}, {"-c-1"}, {"-m2", "-n1"}, {"-n1.5"},
+      {"-j0"}, {"-q"}, {"1", "-r"}, {"0", "-tc"}, {"-tx"}, {"s20"}, {"-o1"},
+  };
+  for (const auto& options : wrong) {
+    std::vector<std::string> args = {"f", "tx.txt", "out.txt"};
+    args.insert(args.end(), options.begin(), options.end());
+    const RunResult run = RunVexmor(args, dir.path());
+    EXPECT_EQ(run.status, 255) << options[0];
+    EXPECT_NE(run.err.find("Error: "), std::string::npos) << options[0];
+    EXPECT_FALSE(FileExists(dir.File("out.txt"))) << options[0];
+  }
+}
+
+}  // namespace
+
+}  // namespace vexmor

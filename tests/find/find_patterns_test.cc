@@ -1,0 +1,312 @@
+// Command f against a brute-force count: every subset of a small item
+// universe counted in every transaction, the sets and rules that the
+// thresholds keep derived from the counts by their definitions. Then the
+// pipeline: f on a capture finds what f on its transaction file finds, s
+// loads it and m agrees with every figure.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <charconv>
+#include <map>
+#include <random>
+#include <set>
+#include <sstream>
+
+#include "test_util.h"
+
+namespace vexmor {
+
+namespace {
+
+using Transactions = std::vector<std::vector<std::string>>;
+
+// The figure f writes for part / whole: the shortest text of the double.
+std::string Percent(int64_t part, int64_t whole) {
+  char digits[32];
+  const double value = 100.0 * static_cast<double>(part) / static_cast<double>(whole);
+  return std::string(digits, std::to_chars(digits, digits + 32, value).ptr) + "%";
+}
+
+// A record as a sortable text: items sorted, then the figures.
+std::string SetRecord(std::vector<std::string> items, const std::string& figures) {
+  std::sort(items.begin(), items.end());
+  std::string record;
+  for (const std::string& item : items) record += item + " ";
+  return record + "(" + figures + ")";
+}
+
+std::string RuleRecord(const std::string& head, std::vector<std::string> body,
+                       const std::string& figures) {
+  return head + " <- " + SetRecord(std::move(body), figures);
+}
+
+// The records of f's output file, each normalized as above.
+std::multiset<std::string> ReadRecords(const std::string& text, bool rules) {
+  std::multiset<std::string> records;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    const size_t open = line.rfind(" (");
+    std::istringstream words(line.substr(0, open));
+    std::vector<std::string> items;
+    for (std::string word; words >> word;) items.push_back(word);
+    const std::string figures = line.substr(open + 2, line.size() - open - 3);
+    if (!rules) {
+      records.insert(SetRecord(items, figures));
+    } else {
+      EXPECT_EQ(items.at(1), "<-") << line;
+      records.insert(RuleRecord(items[0], {items.begin() + 2, items.end()}, figures));
+    }
+  }
+  return records;
+}
+
+struct Thresholds {
+  int64_t support_percent;  // whole percents keep the oracle's arithmetic exact
+  int64_t confidence_percent;
+  size_t min_items = 1;
+  size_t max_items = 99;
+  const char* target = "";  // "", "-tc" or "-tm"
+};
+
+// Every subset of the items that occur, with the transactions that hold it.
+class BruteForce {
+ public:
+  explicit BruteForce(const Transactions& transactions) : n_(transactions.size()) {
+    for (const auto& t : transactions) universe_.insert(t.begin(), t.end());
+    items_.assign(universe_.begin(), universe_.end());
+    counts_.assign(size_t{1} << items_.size(), 0);
+    for (const auto& t : transactions) {
+      uint32_t held = 0;
+      for (size_t i = 0; i < items_.size(); ++i)
+        if (std::find(t.begin(), t.end(), items_[i]) != t.end()) held |= 1u << i;
+      for (uint32_t mask = 0; mask < counts_.size(); ++mask)
+        if ((mask & held) == mask) ++counts_[mask];
+    }
+  }
+
+  std::multiset<std::string> Sets(const Thresholds& limits) const {
+    std::multiset<std::string> records;
+    for (uint32_t mask = 1; mask < counts_.size(); ++mask) {
+      if (!Frequent(mask, limits) || !Sized(mask, limits)) continue;
+      if (*limits.target != '\0' && !Kept(mask, limits)) continue;
+      records.insert(SetRecord(Items(mask), Percent(counts_[mask], n_)));
+    }
+    return records;
+  }
+
+  // Rules with the body's support (or, with `own`, the rule's); with
+  // `non_redundant`, only those whose confidence beats every rule with the
+  // same head and a proper subset of the body.
+  std::multiset<std::string> Rules(const Thresholds& limits, bool own, bool non_redundant) const {
+    std::multiset<std::string> records;
+    for (uint32_t mask = 1; mask < counts_.size(); ++mask) {
+      if (!Sized(mask, limits) || counts_[mask] == 0) continue;
+      for (size_t h = 0; h < items_.size(); ++h) {
+        if ((mask & (1u << h)) == 0) continue;
+        const uint32_t body = mask & ~(1u << h);
+        const int64_t rule_count = counts_[mask];
+        if (!Frequent(own ? mask : body, limits) ||
+            rule_count * 100 < limits.confidence_percent * counts_[body])
+          continue;
+        if (non_redundant && !Improves(mask, body)) continue;
+        records.insert(RuleRecord(items_[h], Items(body),
+                                  Percent(own ? rule_count : counts_[body], n_) + ", " +
+                                      Percent(rule_count, counts_[body])));
+      }
+    }
+    return records;
+  }
+
+ private:
+  bool Frequent(uint32_t mask, const Thresholds& limits) const {
+    return counts_[mask] > 0 && counts_[mask] * 100 >= limits.support_percent * n_;
+  }
+  bool Improves(uint32_t rule, uint32_t body) const {
+    const double confidence = static_cast<double>(counts_[rule]) / counts_[body];
+    const uint32_t head = rule & ~body;
+    for (uint32_t smaller = (body - 1) & body;; smaller = (smaller - 1) & body) {
+      if (body != 0 &&
+          static_cast<double>(counts_[smaller | head]) / counts_[smaller] >= confidence)
+        return false;
+      if (smaller == 0) return true;
+    }
+  }
+  bool Sized(uint32_t mask, const Thresholds& limits) const {
+    const size_t size = static_cast<size_t>(__builtin_popcount(mask));
+    return size >= limits.min_items && size <= limits.max_items;
+  }
+  // Closed: no set with one more item held as often; maximal: none frequent.
+  bool Kept(uint32_t mask, const Thresholds& limits) const {
+    for (size_t i = 0; i < items_.size(); ++i) {
+      const uint32_t bigger = mask | (1u << i);
+      if (bigger == mask || !Frequent(bigger, limits)) continue;
+      if (std::string(limits.target) == "-tm" || counts_[bigger] == counts_[mask]) return false;
+    }
+    return true;
+  }
+  std::vector<std::string> Items(uint32_t mask) const {
+    std::vector<std::string> items;
+    for (size_t i = 0; i < items_.size(); ++i)
+      if (mask & (1u << i)) items.push_back(items_[i]);
+    return items;
+  }
+
+  int64_t n_;
+  std::set<std::string> universe_;
+  std::vector<std::string> items_;
+  std::vector<int64_t> counts_;
+};
+
+Transactions Random(size_t count, size_t universe, double density, unsigned seed) {
+  std::mt19937 random(seed);
+  std::bernoulli_distribution holds(density);
+  Transactions transactions(count);
+  for (auto& t : transactions)
+    for (size_t i = 0; i < universe; ++i)
+      if (holds(random)) t.push_back("i" + std::to_string(i * 7 % universe));
+  return transactions;
+}
+
+// The file's text: items separated as the classic miner allows, after a
+// comment line.
+std::string FileText(const Transactions& transactions) {
+  std::string text = "#x y\n";
+  const char* separators[] = {" ", "\t", ",", " \r"};
+  size_t next = 0;
+  for (const auto& t : transactions) {
+    for (size_t i = 0; i < t.size(); ++i) {
+      if (i > 0) text += separators[next++ % 4];
+      text += t[i];
+    }
+    text += "\n";
+  }
+  return text;
+}
+
+struct OracleCase {
+  const char* name;
+  Transactions transactions;
+  Thresholds limits;
+};
+
+std::vector<OracleCase> OracleCases() {
+  Transactions all_equal(7, {"a", "b", "c"});
+  Transactions on_count(7, {"a", "b"});
+  on_count.resize(10, {"b"});
+  on_count.resize(100, {"c"});
+  Transactions everywhere = Random(40, 6, 0.4, 5);
+  for (auto& t : everywhere) t.push_back("x");
+  return {
+      {"sparse", Random(300, 10, 0.15, 1), {2, 30}},
+      {"dense", Random(120, 9, 0.8, 2), {40, 70}},
+      {"dense_sized", Random(120, 9, 0.8, 3), {30, 60, 2, 3}},
+      {"closed", Random(200, 8, 0.5, 4), {5, 50, 1, 99, "-tc"}},
+      {"maximal", Random(200, 8, 0.5, 4), {5, 50, 1, 99, "-tm"}},
+      {"closed_up_to_3", Random(200, 8, 0.6, 6), {5, 50, 1, 3, "-tc"}},
+      // Bytes of e's marked encoding and of the figure group pass as item text.
+      {"marked_values",
+       {{"HTTP.ua:a%20b", "k:v%25", "\xff\xfe:\x80", "x:(1)"}, {"HTTP.ua:a%20b", "k:v%25"},
+        {"\xff\xfe:\x80", "x:(1)", "k:v%25"}},
+       {1, 0}},
+      {"one_transaction", {{"p", "q", "r", "s"}}, {100, 100}},
+      {"all_equal", all_equal, {100, 100}},
+      {"full_support_item", everywhere, {10, 50}},
+      {"repeated_in_line", {{"a", "a", "b"}, {"b", "b"}, {"a", "c", "a", "c"}}, {1, 0}},
+      // 7 % of 100 and 7 % of 100 computed in doubles both exceed 7: the
+      // set and the rule that fall exactly on the thresholds are taken.
+      {"threshold_on_count", on_count, {7, 7}},
+      {"empty_lines", {{"a", "b"}, {}, {"a"}, {}}, {25, 50}},
+  };
+}
+
+class FindOracleTest : public ::testing::TestWithParam<OracleCase> {};
+
+TEST_P(FindOracleTest, SetsAndRulesEqualTheBruteForceCount) {
+  const OracleCase& c = GetParam();
+  TempDir dir;
+  WriteFile(dir.File("tx.txt"), FileText(c.transactions));
+  const BruteForce oracle(c.transactions);
+  const std::string support = "-s" + std::to_string(c.limits.support_percent);
+  const std::string sizes[] = {"-m" + std::to_string(c.limits.min_items),
+                               "-n" + std::to_string(c.limits.max_items)};
+  std::vector<std::string> sets = {"f", "tx.txt", "sets.txt", "1", support, sizes[0], sizes[1]};
+  if (*c.limits.target != '\0') sets.push_back(c.limits.target);
+  const RunResult found = RunVexmor(sets, dir.path());
+  ASSERT_EQ(found.status, 0) << found.err;
+  EXPECT_EQ(ReadRecords(ReadFile(dir.File("sets.txt")), false), oracle.Sets(c.limits));
+  if (*c.limits.target != '\0') return;
+  for (const char* variant : {"", "-o", "-r"}) {
+    std::vector<std::string> rules = {"f",      "tx.txt",   "rules.txt", "0",
+                                      support,  sizes[0],   sizes[1],
+                                      "-c" + std::to_string(c.limits.confidence_percent)};
+    if (*variant != '\0') rules.push_back(variant);
+    const RunResult drawn = RunVexmor(rules, dir.path());
+    ASSERT_EQ(drawn.status, 0) << drawn.err;
+    EXPECT_EQ(ReadRecords(ReadFile(dir.File("rules.txt")), true),
+              oracle.Rules(c.limits, variant[1] == 'o', variant[1] == 'r'))
+        << variant;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, FindOracleTest, ::testing::ValuesIn(OracleCases()),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
+
+// Nothing frequent: an empty file, a status line, success.
+TEST(FindPatternsTest, NothingFoundLeavesAnEmptyFile) {
+  TempDir dir;
+  for (const char* input : {"", "a b\nc d\n"}) {
+    WriteFile(dir.File("tx.txt"), input);
+    WriteFile(dir.File("out.txt"), "old\n");
+    const RunResult run = RunVexmor({"f", "tx.txt", "out.txt", "1", "-s60"}, dir.path());
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("No itemsets found"), std::string::npos) << run.out;
+    EXPECT_EQ(ReadFile(dir.File("out.txt")), "");
+  }
+}
+
+// A capture's transactions go to f as e would write them: f on the capture
+// and f on e's file write the same records; s loads them and m finds every
+// figure right.
+TEST(FindPatternsTest, CaptureMinesAsItsExportAndMeasuresAgree) {
+  TempDir dir;
+  const std::string capture = dir.File("capture.db");
+  MakeCapture(capture);
+  std::string sql = "BEGIN;";
+  std::mt19937 random(11);
+  for (int id = 1; id <= 400; ++id) {
+    sql += "INSERT INTO transactions VALUES(" + std::to_string(id) + ", 0, 0, 0, 0, " +
+           std::to_string(10 + random() % 3) + ", 1);";
+    for (int type = 1; type <= 3; ++type)
+      if (random() % 4 != 0)
+        sql += "INSERT INTO Elements VALUES(" + std::to_string(id) + ", " +
+               std::to_string(type) + ", 'v " + std::to_string(random() % (type + 1)) + "%');";
+  }
+  Sql(capture, sql + "COMMIT;");
+  ASSERT_EQ(RunVexmor({"c", "capture.db", "mining.db"}, dir.path()).status, 0);
+  ASSERT_EQ(RunVexmor({"e", "capture.db", "tx.txt"}, dir.path()).status, 0);
+  for (const char* format : {"0", "1"}) {
+    const RunResult from_capture =
+        RunVexmor({"f", "capture.db", "capture.out", format, "-s5", "-c40"}, dir.path());
+    ASSERT_EQ(from_capture.status, 0) << from_capture.err;
+    ASSERT_EQ(RunVexmor({"f", "tx.txt", "file.out", format, "-s5", "-c40"}, dir.path()).status,
+              0);
+    const std::string records = ReadFile(dir.File("capture.out"));
+    EXPECT_EQ(records, ReadFile(dir.File("file.out"))) << format;
+    EXPECT_GT(std::count(records.begin(), records.end(), '\n'), 20) << format;
+    const RunResult stored = RunVexmor({"s", "capture.out", "mining.db", format}, dir.path());
+    ASSERT_EQ(stored.status, 0) << stored.err;
+    EXPECT_EQ(stored.err, "");
+  }
+  const RunResult measured = RunVexmor({"m", "capture.db", "mining.db", "0"}, dir.path());
+  ASSERT_EQ(measured.status, 0) << measured.err;
+  EXPECT_EQ(measured.err, "");
+  const std::string mining = dir.File("mining.db");
+  EXPECT_EQ(Rows(mining, "SELECT COUNT(*) FROM Rule_Measures WHERE Agrees <> 1"), Rowset{"0"});
+  EXPECT_EQ(Rows(mining, "SELECT COUNT(*) FROM Itemset_Measures WHERE Agrees <> 1"),
+            Rowset{"0"});
+  EXPECT_NE(Rows(mining, "SELECT COUNT(*) FROM Rule_Measures"), Rowset{"0"});
+}
+
+}  // namespace
+
+}  // namespace vexmor
