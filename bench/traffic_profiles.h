@@ -2,11 +2,11 @@
 // that mining it finds what a real capture gives (at 200 thousand flows
 // 1,825 sets at 1 % support, 968,056 at 0.01 %).
 //
-//   web  (about 65 %): TCP to port 443 (70 %) or 80; the client's MAC, IP
-//        address, TTL and browser string go together; the site's host name
-//        (Zipf) goes with its server address; port 80 adds method, page
-//        (Zipf), status and the page's content type;
-//   DNS  (about 27 %): UDP to port 53 of the local resolver, query names
+//   web  (about 77 %): TCP to port 443 (70 %) or 80; the client's MAC and
+//        address go together, and most clients keep one browser string;
+//        the site's host name (Zipf) goes with its server address; port 80
+//        adds method, page (Zipf), status and the page's content type;
+//   DNS  (about 15 %): UDP to port 53 of the client's resolver, query names
 //        from the sites' names and others (Zipf), type and answer code;
 //   ICMP (3 %): echo, unreachable and time exceeded;
 //   other UDP (5 %): NTP, mDNS, SSDP.
