@@ -11,7 +11,9 @@
 //                 row moved to the end (late observations of long flows), so
 //                 that the export is the grouped one's byte for byte;
 //       far1pct   the same for 1 % of the transactions;
-//       reversed  the transactions' groups of element rows in reverse order.
+//       reversed  the transactions' groups of element rows in reverse order;
+//       profiles  other values: realistic traffic (traffic_profiles.h), in
+//                 transaction order.
 //   bench_data rules <lines> <results.txt> <elements.stage> <records.stage>
 //   bench_data itemsets <lines> <results.txt> <elements.stage> <records.stage>
 //     An apriori result file of that many lines (1 to 5 items each, percent
@@ -38,38 +40,12 @@
 #include <unordered_map>
 #include <vector>
 
+#include "capture_fields.h"
+#include "seeded_random.h"
+#include "traffic_profiles.h"
+
 namespace vexmor {
 namespace {
-
-struct Field {
-  const char* protocol;
-  const char* field;
-};
-
-// Ids are positions + 1; the Packet fields follow as 31 to 34.
-const Field kFields[] = {
-    {"Ethernet", "src"},  {"Ethernet", "dst"},    {"Ethernet", "type"},
-    {"IP", "src"},        {"IP", "dst"},          {"IP", "proto"},
-    {"IP", "ttl"},        {"IP", "len"},          {"IP", "flags"},
-    {"TCP", "sport"},     {"TCP", "dport"},       {"TCP", "flags"},
-    {"TCP", "win"},       {"UDP", "sport"},       {"UDP", "dport"},
-    {"UDP", "len"},       {"DNS", "qname"},       {"DNS", "qtype"},
-    {"DNS", "rcode"},     {"HTTP", "host"},       {"HTTP", "method"},
-    {"HTTP", "uri"},      {"HTTP", "status"},     {"HTTP", "content_type"},
-    {"HTTP", "user_agent"}, {"ICMP", "type"},     {"ICMP", "code"},
-    {"ICMP", "id"},       {"Ethernet", "vlan"},   {"IP", "tos"},
-};
-constexpr int kFieldCount = 30;
-
-uint64_t state = 0x9e3779b97f4a7c15ULL;
-uint32_t Random() {
-  state ^= state << 13;
-  state ^= state >> 7;
-  state ^= state << 17;
-  return static_cast<uint32_t>(state >> 16);
-}
-// Skewed choice in [0, n): small values far more often, as in real traffic.
-uint32_t Skewed(uint32_t n) { return (Random() % n) * (Random() % n) / n; }
 
 std::string Value(int field) {
   char buffer[64];
@@ -135,11 +111,9 @@ long FarEvery(const std::string& layout, long transactions) {
   return 0;
 }
 
-void MakeCapture(long transactions, const char* path, const std::string& layout) {
-  const std::string tx_path = std::string(path) + ".tx.stage";
-  const std::string el_path = std::string(path) + ".el.stage";
-  FILE* tx = Create(tx_path.c_str());
-  FILE* el = Create(el_path.c_str());
+// The staging files of a capture of uniformly drawn fields and values, in
+// one of the layouts.
+void WriteRandomRows(long transactions, const std::string& layout, FILE* tx, FILE* el) {
   const bool mixed = layout == "mixed";
   const long far_every = FarEvery(layout, transactions);
   std::string far;                  // rows moved to the end
@@ -174,6 +148,32 @@ void MakeCapture(long transactions, const char* path, const std::string& layout)
   }
   for (auto group = groups.rbegin(); group != groups.rend(); ++group) fputs(group->c_str(), el);
   fputs(far.c_str(), el);
+}
+
+// The staging files of a capture of realistic traffic, in transaction order.
+void WriteProfiledRows(long transactions, FILE* tx, FILE* el) {
+  Flow flow;
+  long start = 1765000000;
+  for (long id = 1; id <= transactions; ++id) {
+    DrawProfiledFlow(&flow);
+    start += Random() % 3;
+    const unsigned microseconds = Random() % 1000000;
+    fprintf(tx, "%ld;%ld;%u;%ld;%u;%u;%u\n", id, start, microseconds, start + flow.duration_s,
+            microseconds, flow.bytes, flow.packets);
+    for (const auto& [field, value] : flow.elements)
+      fprintf(el, "%ld;%d;%s\n", id, field + 1, value.c_str());
+  }
+}
+
+void MakeCapture(long transactions, const char* path, const std::string& layout) {
+  const std::string tx_path = std::string(path) + ".tx.stage";
+  const std::string el_path = std::string(path) + ".el.stage";
+  FILE* tx = Create(tx_path.c_str());
+  FILE* el = Create(el_path.c_str());
+  if (layout == "profiles")
+    WriteProfiledRows(transactions, tx, el);
+  else
+    WriteRandomRows(transactions, layout, tx, el);
   fclose(tx);
   fclose(el);
 
@@ -300,7 +300,7 @@ int main(int argc, char** argv) {
     vexmor::MakeMeasuredRules(argv[2], atol(argv[3]), argv[4]);
     return 0;
   }
-  fprintf(stderr, "usage: bench_data capture N db [mixed|far20|far1pct|reversed] | "
+  fprintf(stderr, "usage: bench_data capture N db [mixed|far20|far1pct|reversed|profiles] | "
                   "rules|itemsets N results elements records | "
                   "measured-rules transactions N results\n");
   return 2;

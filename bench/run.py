@@ -10,6 +10,7 @@ PNG plot (with gnuplot) of time per row and peak memory against size.
   bench/run.py --build build --work out/bench [--quick] [--runs N] [--transactions N]
   bench/run.py --build build --work out/bench --measure [--transactions N] [--runs N]
   bench/run.py --build build --work out/bench --layouts [--transactions N] [--runs N]
+  bench/run.py --build build --work out/bench --mine [--quick] [--runs N] [--f-binary PATH]
 
 --layouts measures e alone on the layouts that defeat the merge's window,
 each against the grouped file export of the same values, and the grouped
@@ -18,6 +19,9 @@ stack lands elsewhere (timings move with it), and the table shows medians.
 
 --measure runs only e and m (the contenders that m is measured against),
 so that the largest capture can be measured without the loads of s.
+
+--mine measures f against the outside miners on the PATH (bench/mine.py);
+--f-binary takes f from another build.
 """
 import argparse
 import csv
@@ -355,10 +359,18 @@ def main():
                              "the capture size, 200000 when not given)")
     parser.add_argument("--measure", action="store_true",
                         help="only e and m, m against e (results in measure-<size>.csv)")
+    parser.add_argument("--mine", action="store_true",
+                        help="f against the outside miners on the PATH (results in mine/)")
+    parser.add_argument("--f-binary", help="the vexmor that runs f (default: the build's)")
     args = parser.parse_args()
     build = os.path.abspath(args.build)
     work = os.path.abspath(args.work)
     os.makedirs(work, exist_ok=True)
+    if args.mine:
+        import mine
+        mine.main(build, work, os.path.abspath(args.f_binary or os.path.join(build, "vexmor")),
+                  args.runs or 3, args.quick)
+        return
     if args.layouts:
         runs = args.runs or 5
         rows = run_layouts(build, work, args.transactions or 200000, runs)
