@@ -37,7 +37,7 @@ bool CaptureReader::InsertLateRows(LineSink* sink, const InterruptWatch& watch,
                                    LateRows* late, ReadCounts* run) {
   Query ids(&database_);
   if (!RunStatement(&ids, kTransactionIdSql, "transactions", path_)) return false;
-  std::vector<OutputFile::LineInsertion> insertions;
+  std::vector<LineInsertion> insertions;
   for (int64_t line = 0; !ids.Eof(); ids.Next(), ++line) {
     if (watch.Interrupted()) return false;
     const std::string_view items = late->ItemsFor(ids.Value(0), &run->items);

@@ -33,7 +33,7 @@ class LineSink {
   // line again.
   virtual bool can_insert() const { return false; }
   // See OutputFile::InsertAtLineEnds. REQUIRES: can_insert().
-  virtual bool InsertAtLineEnds(const std::vector<OutputFile::LineInsertion>&) { return false; }
+  virtual bool InsertAtLineEnds(const std::vector<LineInsertion>&) { return false; }
 };
 
 // The lines written to a transaction file.
@@ -47,7 +47,7 @@ class FileLineSink : public LineSink {
   void EndLine() override { file_->WriteLineEnd(); }
   bool ok() const override { return file_->ok(); }
   bool can_insert() const override { return file_->CanRewind(); }
-  bool InsertAtLineEnds(const std::vector<OutputFile::LineInsertion>& insertions) override {
+  bool InsertAtLineEnds(const std::vector<LineInsertion>& insertions) override {
     return file_->InsertAtLineEnds(insertions);
   }
 
