@@ -52,7 +52,7 @@ ReadOutcome CaptureReader::Read(LineSink* sink, const std::function<bool()>& tak
                             const InterruptWatch& watch, ReadCounts* run) {
   LateRows late;
   ReadOutcome outcome = ExportMerged(&database_, &transactions_, &elements_, sink, watch, path_,
-                                 &late, run);
+                                     MergePass::kFirst, &late, run);
   if (ReadFailed(*run)) return ReadOutcome::kStopped;
   if (outcome == ReadOutcome::kLate && sink->can_insert()) {
     transactions_.Finalize();
@@ -65,8 +65,8 @@ ReadOutcome CaptureReader::Read(LineSink* sink, const std::function<bool()>& tak
     if (!take_back() || !RunStatements()) return ReadOutcome::kStopped;
     PrintStatus("Element rows stored after their transaction's place; placing them...\n");
     *run = ReadCounts();
-    outcome = ExportMerged(&database_, &transactions_, &elements_, sink, watch, path_, &late,
-                           run);
+    outcome = ExportMerged(&database_, &transactions_, &elements_, sink, watch, path_,
+                           MergePass::kSecond, &late, run);
     if (ReadFailed(*run)) return ReadOutcome::kStopped;
   }
   transactions_.Finalize();
