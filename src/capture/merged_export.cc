@@ -10,7 +10,7 @@
 #include "capture/late_rows.h"
 #include "capture/line_sink.h"
 #include "capture/transaction_block.h"
-#include "capture/transaction_ids.h"
+#include "capture/duplicate_id_check.h"
 #include "capture/transaction_line.h"
 #include "db/query.h"
 
@@ -50,8 +50,8 @@ bool WriteBlock(const TransactionBlock& block, LineSink* sink, const InterruptWa
 }
 
 // Replaces `block` with the next transaction rows and takes their IDs;
-// false when the IDs cannot be taken (see TransactionIds::Add).
-bool Refill(TransactionBlock* block, Query* transactions, TransactionIds* ids) {
+// false when the IDs cannot be taken (see DuplicateIdCheck::Add).
+bool Refill(TransactionBlock* block, Query* transactions, DuplicateIdCheck* ids) {
   block->Fill(transactions);
   for (size_t row = 0; row < block->size(); ++row)
     if (!ids->Add(block->Cell(row, 0))) return false;
@@ -66,7 +66,8 @@ bool Refill(TransactionBlock* block, Query* transactions, TransactionIds* ids) {
 // two blocks.
 class MergeWindow {
  public:
-  MergeWindow(Query* transactions, TransactionIds* ids) : transactions_(transactions), ids_(ids) {}
+  MergeWindow(Query* transactions, DuplicateIdCheck* ids)
+      : transactions_(transactions), ids_(ids) {}
 
   // Takes the first two blocks; false as Refill.
   bool Open() {
@@ -113,7 +114,7 @@ class MergeWindow {
 
  private:
   Query* transactions_;
-  TransactionIds* ids_;
+  DuplicateIdCheck* ids_;
   TransactionBlock older_;
   TransactionBlock newer_;
 };
@@ -146,7 +147,7 @@ ReadOutcome CollectLate(Query* elements, int64_t rows_before, LateRows* late) {
 ReadOutcome ExportMerged(Database* database, Query* transactions, Query* elements,
                          LineSink* sink, const InterruptWatch& watch, const char* capture,
                          MergePass pass, LateRows* late, ReadCounts* run) {
-  TransactionIds ids(database, capture);
+  DuplicateIdCheck ids(database, capture);
   MergeWindow window(transactions, &ids);
   if (!window.Open()) return ReadOutcome::kStopped;
   // The late rows that this pass places with their lines: none on the
