@@ -1,5 +1,7 @@
 #include "capture/capture_reader.h"
 
+#include <cassert>
+
 #include "base/interrupt.h"
 #include "base/status_line.h"
 #include "capture/export_statements.h"
@@ -50,6 +52,7 @@ bool CaptureReader::InsertLateRows(LineSink* sink, const InterruptWatch& watch,
 
 ReadOutcome CaptureReader::Read(LineSink* sink, const std::function<bool()>& take_back,
                             const InterruptWatch& watch, ReadCounts* run) {
+  assert(database_.IsOpen());
   LateRows late;
   ReadOutcome outcome = ExportMerged(&database_, &transactions_, &elements_, sink, watch, path_,
                                      MergePass::kFirst, &late, run);

@@ -5,6 +5,7 @@
 #ifndef VEXMOR_CAPTURE_LINE_SINK_H_
 #define VEXMOR_CAPTURE_LINE_SINK_H_
 
+#include <cassert>
 #include <string_view>
 #include <vector>
 
@@ -48,6 +49,7 @@ class FileLineSink : public LineSink {
   bool ok() const override { return file_->ok(); }
   bool can_insert() const override { return file_->CanRewind(); }
   bool InsertAtLineEnds(const std::vector<LineInsertion>& insertions) override {
+    assert(can_insert());
     return file_->InsertAtLineEnds(insertions);
   }
 

@@ -99,6 +99,7 @@ bool OutputFile::CreateUnnamed(const std::string& directory, const std::string& 
 }
 
 bool OutputFile::Rewind() {
+  assert(CanRewind());
   used_ = 0;
   if (ftruncate(fd_, start_) != 0 || lseek(fd_, start_, SEEK_SET) < 0) {
     LogSystemError(errno, "can't seek on file descriptor %d", fd_);
@@ -174,6 +175,9 @@ size_t OutputFile::Send(const char* data, size_t size) {
 }
 
 bool OutputFile::CopyTo(OutputFile* destination, int64_t* lines) {
+  // Made by CreateUnnamed: a file of its own from offset 0, not created
+  // under a name that Discard would remove.
+  assert(fd_ >= 0 && start_ == 0 && !created_);
   Drain();
   for (off_t offset = 0; ok() && destination->ok() && !InterruptRequested();) {
     const ssize_t got = pread(fd_, buffer_.get(), kCapacity, offset);
