@@ -78,7 +78,12 @@ TEST_F(LineEditorTest, InsertsAsTheModelDoes) {
       {"an insertion longer than the buffer", "ab\ncd\n", 0, {{0, "0123456789"}}, 4},
       {"a 1-byte buffer", "ab\n\ncd\nef\n", 0, {{1, "XY"}, {3, "Z"}}, 1},
       {"empty lines", "\n\n\n", 0, {{0, "a"}, {1, "b"}, {2, "c"}}, 2},
-      {"lines counted from the start", "old\nbytes\n" "a\nb\n", 10, {{0, "X"}, {1, "Y"}}, 3},
+      {"lines counted from the start",
+       "old\nbytes\n"
+       "a\nb\n",
+       10,
+       {{0, "X"}, {1, "Y"}},
+       3},
       {"no insertions", "a\nb\n", 0, {}, 1},
       {"fewer lines than insertions", "a\nb\n", 0, {{1, "x"}, {2, "y"}}, 4},
       {"a last line without its end", "a\nb", 0, {{1, "x"}}, 1},
