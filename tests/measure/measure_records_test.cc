@@ -145,7 +145,7 @@ TEST_F(MeasureRecordsTest, HandCountedCapture) {
 // NULL, the text \N, a ';' and the empty text as text. An examples
 // argument beyond the capture keeps every transaction that holds the set,
 // in stored order.
-TEST_F(MeasureRecordsTest, ExamplesKeepDuplicateIdCheckAsStored) {
+TEST_F(MeasureRecordsTest, ExamplesKeepTransactionIdsAsStored) {
   Prepare(
       "CREATE TABLE Field_Type(ID INTEGER PRIMARY KEY, Protocol, Field);"
       "CREATE TABLE transactions(ID, First_Seen_s, First_Seen_us, Last_Seen_S, "
