@@ -8,7 +8,8 @@ enum ExitStatus {
   kExitSuccess = 0,
   // The command could not do its job; standard error says why.
   kExitFailure = 1,
-  // The command was stopped by SIGINT or SIGTERM; nothing was half-done.
+  // The command was stopped by SIGINT, SIGTERM or SIGHUP; nothing was
+  // half-done.
   kExitInterrupted = 130,
   // The command line was wrong. Returned from main as -1, which the
   // process reports as 255; scripts written for the tool test for either.

@@ -1,5 +1,7 @@
 #include "capture/capture_reader.h"
 
+#include <cassert>
+
 #include "base/interrupt.h"
 #include "base/status_line.h"
 #include "capture/export_statements.h"
@@ -37,7 +39,7 @@ bool CaptureReader::InsertLateRows(LineSink* sink, const InterruptWatch& watch,
                                    LateRows* late, ReadCounts* run) {
   Query ids(&database_);
   if (!RunStatement(&ids, kTransactionIdSql, "transactions", path_)) return false;
-  std::vector<OutputFile::LineInsertion> insertions;
+  std::vector<LineInsertion> insertions;
   for (int64_t line = 0; !ids.Eof(); ids.Next(), ++line) {
     if (watch.Interrupted()) return false;
     const std::string_view items = late->ItemsFor(ids.Value(0), &run->items);
@@ -50,9 +52,10 @@ bool CaptureReader::InsertLateRows(LineSink* sink, const InterruptWatch& watch,
 
 ReadOutcome CaptureReader::Read(LineSink* sink, const std::function<bool()>& take_back,
                             const InterruptWatch& watch, ReadCounts* run) {
+  assert(database_.IsOpen());
   LateRows late;
   ReadOutcome outcome = ExportMerged(&database_, &transactions_, &elements_, sink, watch, path_,
-                                 &late, run);
+                                     MergePass::kFirst, &late, run);
   if (ReadFailed(*run)) return ReadOutcome::kStopped;
   if (outcome == ReadOutcome::kLate && sink->can_insert()) {
     transactions_.Finalize();
@@ -65,8 +68,8 @@ ReadOutcome CaptureReader::Read(LineSink* sink, const std::function<bool()>& tak
     if (!take_back() || !RunStatements()) return ReadOutcome::kStopped;
     PrintStatus("Element rows stored after their transaction's place; placing them...\n");
     *run = ReadCounts();
-    outcome = ExportMerged(&database_, &transactions_, &elements_, sink, watch, path_, &late,
-                           run);
+    outcome = ExportMerged(&database_, &transactions_, &elements_, sink, watch, path_,
+                           MergePass::kSecond, &late, run);
     if (ReadFailed(*run)) return ReadOutcome::kStopped;
   }
   transactions_.Finalize();

@@ -8,7 +8,7 @@
 #include "base/status_line.h"
 #include "capture/export_statements.h"
 #include "capture/line_sink.h"
-#include "capture/transaction_ids.h"
+#include "capture/duplicate_id_check.h"
 #include "capture/transaction_line.h"
 #include "db/database.h"
 #include "db/query.h"
@@ -68,7 +68,7 @@ ReadOutcome ExportIndexed(Database* database, LineSink* sink, const InterruptWat
   if (!IndexElements(database, &rows, watch, capture, &element_rows) ||
       !RunStatement(&rows, kIndexedExportSql, "transactions", capture))
     return ReadOutcome::kStopped;
-  TransactionIds ids(database, capture);
+  DuplicateIdCheck ids(database, capture);
   int64_t placed = 0;
   std::string id;  // the ID of the line being written
   ItemRun items;   // the head's items, then the element items of the line

@@ -8,6 +8,7 @@
 #ifndef VEXMOR_CAPTURE_LATE_ROWS_H_
 #define VEXMOR_CAPTURE_LATE_ROWS_H_
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -30,13 +31,13 @@ class LateRows {
   bool Add(const char* owner, const char* protocol, const char* field, const char* value);
 
   // Ends the collection: `rows_before` element rows come before the first
-  // late one, and the second merge reads only those.
-  void Close(int64_t rows_before) {
-    closed_ = true;
-    rows_before_ = rows_before;
+  // late one, and the merge's second pass reads only those.
+  void Close(int64_t rows_before) { rows_before_ = rows_before; }
+  // REQUIRES: Close was called.
+  int64_t rows_before() const {
+    assert(rows_before_ >= 0);
+    return rows_before_;
   }
-  bool closed() const { return closed_; }
-  int64_t rows_before() const { return rows_before_; }
 
   // The items of the late rows owned by `id` (null for SQL NULL), in their
   // stored order, counted in `counts`; empty when it owns none.
@@ -59,8 +60,7 @@ class LateRows {
   std::unordered_map<std::string, Owned> owners_;
   int64_t unowned_ = 0;  // rows whose owner is NULL
   size_t bytes_ = 0;
-  bool closed_ = false;
-  int64_t rows_before_ = 0;
+  int64_t rows_before_ = -1;  // until Close
   std::string key_;  // reused for lookups
 };
 

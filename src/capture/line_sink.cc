@@ -21,7 +21,7 @@ void LineSink::Items(std::string_view run) {
 // A sink that takes runs whole never has its tokens handed over one by one.
 void LineSink::Item(std::string_view) { assert(false); }
 
-bool LineSink::InsertAtLineEnds(const std::vector<OutputFile::LineInsertion>&) {
+bool LineSink::InsertAtLineEnds(const std::vector<LineInsertion>&) {
   assert(can_insert());
   return false;
 }

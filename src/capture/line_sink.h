@@ -17,6 +17,7 @@
 #ifndef VEXMOR_CAPTURE_LINE_SINK_H_
 #define VEXMOR_CAPTURE_LINE_SINK_H_
 
+#include <cassert>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,7 +47,7 @@ class LineSink {
   virtual bool can_insert() const { return false; }
   // See OutputFile::InsertAtLineEnds; each insertion is a run of items.
   // REQUIRES: can_insert().
-  virtual bool InsertAtLineEnds(const std::vector<OutputFile::LineInsertion>& insertions);
+  virtual bool InsertAtLineEnds(const std::vector<LineInsertion>& insertions);
 };
 
 // The bytes that the line writers (transaction_line.h) format items into,
@@ -78,7 +79,8 @@ class FileLineSink : public LineSink {
   void EndLine() override { file_->WriteLineEnd(); }
   bool ok() const override { return file_->ok(); }
   bool can_insert() const override { return file_->CanRewind(); }
-  bool InsertAtLineEnds(const std::vector<OutputFile::LineInsertion>& insertions) override {
+  bool InsertAtLineEnds(const std::vector<LineInsertion>& insertions) override {
+    assert(can_insert());
     return file_->InsertAtLineEnds(insertions);
   }
 

@@ -14,18 +14,29 @@ class LateRows;
 class LineSink;
 class Query;
 
+// The merge's two passes over the capture. The first delivers every line
+// with the element rows stored near its transaction's place and collects
+// the rows that come after it as late rows; the second, run when those
+// cannot be inserted into the delivered lines, reads the element rows up to
+// the first late one again and adds the late rows to the ends of their
+// lines.
+enum class MergePass { kFirst, kSecond };
+
 // Delivers the lines of `transactions` (the transaction statement) with the
 // element rows of `elements` (the element statement), both executed on
 // `database` and on their first row, to `sink`. kNotGrouped when the
-// layout defeats the merge; the sink then holds incomplete lines, which the caller takes back.
-// kLate when element rows come after their transaction's place: every
-// line is delivered without them and `late` holds them; the caller inserts
-// them into their lines, or takes back the lines and runs the merge again
-// with the same `late` (both statements executed afresh), which places them. kStopped, reported, when a transaction ID is held by more
-// than one transaction row (`capture` names the database in messages).
+// layout defeats the merge; the sink then holds incomplete lines, which the
+// caller takes back. kLate, on the first pass only, when element rows come
+// after their transaction's place: every line is delivered without them and
+// `late` holds them; the caller inserts them into their lines, or takes
+// back the lines and runs the second pass with the same `late` (both
+// statements executed afresh), which places them. kStopped, reported, when
+// a transaction ID is held by more than one transaction row (`capture`
+// names the database in messages).
+// REQUIRES: on the second pass, `late` as the first pass's kLate left it.
 ReadOutcome ExportMerged(Database* database, Query* transactions, Query* elements,
-                     LineSink* sink, const InterruptWatch& watch, const char* capture,
-                     LateRows* late, ReadCounts* run);
+                         LineSink* sink, const InterruptWatch& watch, const char* capture,
+                         MergePass pass, LateRows* late, ReadCounts* run);
 
 }  // namespace vexmor
 

@@ -10,6 +10,7 @@
 #ifndef VEXMOR_CAPTURE_TRANSACTION_BLOCK_H_
 #define VEXMOR_CAPTURE_TRANSACTION_BLOCK_H_
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -50,6 +51,7 @@ class TransactionBlock {
   // Column `column` of row `row`, NUL-terminated, or null for SQL NULL.
   // Valid until the next Fill. REQUIRES: row < size(), column < kColumns.
   const char* Cell(size_t row, int column) const {
+    assert(row < rows_ && column >= 0 && column < kColumns);
     const int64_t offset = cell_offsets_[row * kColumns + column];
     return offset < 0 ? nullptr : cells_.data() + offset;
   }
@@ -62,6 +64,7 @@ class TransactionBlock {
   // Write(std::string_view) and Put(char). REQUIRES: row < size().
   template <typename Format>
   void AddItem(size_t row, Format format) {
+    assert(row < rows_);
     const size_t start = items_.size();
     format(&items_);
     Place(row, start);

@@ -91,17 +91,27 @@ void WriteDecimal(int64_t value, Sink* sink) {
   sink->Write(std::string_view(digits, FormatDecimal(value, digits)));
 }
 
+// The engine rounds a duration between -0.5 and 0 seconds (an end stored
+// just before the start) to the text "-0"; it is written as 0, so that one
+// duration never makes two items. Every other text passes as it is.
+inline const char* DurationText(const char* duration) {
+  return duration != nullptr && duration[0] == '-' && duration[1] == '0' && duration[2] == '\0'
+             ? "0"
+             : duration;
+}
+
 }  // namespace transaction_line_internal
 
 // The head of a transaction's line: the four Packet items, each followed
-// by one space, from the engine's texts of the transaction's row.
+// by one space, from the engine's texts of the transaction's row (the
+// duration's "-0" written as 0).
 template <typename Sink>
 void WriteLineHead(const char* duration, const char* bytes_count,
                    const char* packets_count, Sink* sink) {
   using namespace transaction_line_internal;
   const PacketFigures figures = ComputePacketFigures(bytes_count, packets_count);
   sink->Write(kPacketFields[0].item_prefix);
-  WriteText(duration, ItemText::kValue, sink);
+  WriteText(DurationText(duration), ItemText::kValue, sink);
   sink->Put(' ');
   sink->Write(kPacketFields[1].item_prefix);
   if (figures.has_bytes) WriteDecimal(figures.bytes, sink);

@@ -1,5 +1,7 @@
 #include "db/database.h"
 
+#include <cassert>
+
 #include <sqlite.h>
 
 #include "base/interrupt.h"
@@ -59,6 +61,7 @@ bool Database::Close() {
 }
 
 void Database::StopOnInterrupt(bool on) {
+  assert(IsOpen());
   DatabaseLock held(this);
   sqlite_progress_handler(held.Handle(), kInstructionsPerPoll,
                           on ? AbortWhenInterrupted : nullptr, nullptr);

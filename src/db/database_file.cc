@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cassert>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -133,6 +134,7 @@ NewDatabaseFile::~NewDatabaseFile() {
 
 bool OpenDatabaseFile(const char* path, const DatabaseRole& role, Database* database,
                       NewDatabaseFile* created) {
+  assert(created != nullptr || !role.may_create);
   DatabaseFile kind;
   if (!CheckDatabasePath(path, role, &kind) || !UseTempDirectoryForEngine()) return false;
   if (kind == DatabaseFile::kMissing) created->path_ = path;

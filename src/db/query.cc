@@ -2,6 +2,7 @@
 
 #include <sqlite.h>
 
+#include <cassert>
 #include <cstdarg>
 #include <stdexcept>
 
@@ -61,6 +62,7 @@ bool Query::Next() {
 }
 
 const char* Query::Value(std::string_view name) const {
+  assert(!Eof());
   const int index = ColumnIndex(name);
   if (index < 0)
     throw std::runtime_error("Unknown field name <" + std::string(name) + ">");

@@ -4,6 +4,7 @@
 #ifndef VEXMOR_DB_QUERY_H_
 #define VEXMOR_DB_QUERY_H_
 
+#include <cassert>
 #include <string>
 #include <string_view>
 
@@ -35,8 +36,11 @@ class Query : public ResultBase {
   bool Next();
 
   // Column `index` of the current row, or null for SQL NULL.
-  // REQUIRES: !Eof() and 0 <= index < ColumnCount(); neither is checked.
-  const char* Value(int index) const { return values_[index]; }
+  // REQUIRES: !Eof() and 0 <= index < ColumnCount().
+  const char* Value(int index) const {
+    assert(!Eof() && index >= 0 && index < column_count_);
+    return values_[index];
+  }
 
   // The column called `name` (any letter case); throws std::runtime_error
   // "Unknown field name <name>" when the statement has no such column.

@@ -3,6 +3,7 @@
 #ifndef VEXMOR_DB_RESULT_TABLE_H_
 #define VEXMOR_DB_RESULT_TABLE_H_
 
+#include <cassert>
 #include <string>
 
 #include "db/result_base.h"
@@ -29,6 +30,7 @@ class ResultTable : public ResultBase {
   // null for SQL NULL. Valid until the next Execute.
   // REQUIRES: 0 <= row < RowCount() and 0 <= column < ColumnCount().
   const char* Cell(int row, int column) const {
+    assert(row >= 0 && row < row_count_ && column >= 0 && column < column_count_);
     return cells_[(row + 1) * column_count_ + column];
   }
 

@@ -6,37 +6,39 @@
 #include "base/exit_status.h"
 #include "capture/create_skeleton.h"
 #include "capture/extract_transactions.h"
-#include "find/find_patterns.h"
-#include "measure/measure_records.h"
 #include "driver/usage.h"
+#include "find/find_patterns.h"
 #include "import/store_results.h"
+#include "measure/measure_records.h"
 #include "view/write_page.h"
 
 namespace vexmor {
 
+namespace {
+
+// The commands: each letter and the handler that runs it. A new command is
+// one more row (and its paragraph in the usage text).
+struct Command {
+  char letter;  // lower case; the command word's first byte, in either case
+  CommandHandler handler;
+};
+constexpr Command kCommands[] = {
+    {'c', CreateSkeleton},
+    {'e', ExtractTransactions},
+    {'s', StoreResults},
+    {'m', MeasureRecords},
+    {'f', FindPatterns},
+    {'v', WritePage},
+};
+
+}  // namespace
+
 CommandHandler HandlerFor(char letter) {
-  switch (letter) {
-    case 'c':
-    case 'C':
-      return CreateSkeleton;
-    case 'e':
-    case 'E':
-      return ExtractTransactions;
-    case 's':
-    case 'S':
-      return StoreResults;
-    case 'm':
-    case 'M':
-      return MeasureRecords;
-    case 'f':
-    case 'F':
-      return FindPatterns;
-    case 'v':
-    case 'V':
-      return WritePage;
-    default:
-      return nullptr;
-  }
+  const char lower = letter >= 'A' && letter <= 'Z' ? static_cast<char>(letter - 'A' + 'a')
+                                                     : letter;
+  for (const Command& command : kCommands)
+    if (command.letter == lower) return command.handler;
+  return nullptr;
 }
 
 int RunCommandLine(int argc, char** argv) {

@@ -6,8 +6,9 @@
 
 namespace vexmor {
 
-// The handler for a command word's first byte (c, e, s in either case), or
-// null when that byte names no command.
+// The handler for a command word's first byte (a letter of the command
+// table in dispatch.cc, in either case), or null when that byte names no
+// command.
 CommandHandler HandlerFor(char letter);
 
 // Prints the usage text for a first argument of "--help" or "-h" and the

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cerrno>
 #include <cinttypes>
 #include <utility>
@@ -100,6 +101,7 @@ bool OutputFile::CreateUnnamed(const std::string& directory, const std::string& 
 }
 
 bool OutputFile::Rewind() {
+  assert(CanRewind());
   used_ = 0;
   if (ftruncate(fd_, start_) != 0 || lseek(fd_, start_, SEEK_SET) < 0) {
     LogSystemError(errno, "can't seek on file descriptor %d", fd_);
@@ -183,6 +185,9 @@ size_t OutputFile::Send(const char* data, size_t size) {
 }
 
 bool OutputFile::CopyTo(OutputFile* destination, int64_t* lines) {
+  // Made by CreateUnnamed: a file of its own from offset 0, not created
+  // under a name that Discard would remove.
+  assert(fd_ >= 0 && start_ == 0 && !created_);
   Drain();
   for (off_t offset = 0; ok() && destination->ok() && !InterruptRequested();) {
     const ssize_t got = pread(fd_, buffer_.get(), kCapacity, offset);
@@ -202,106 +207,15 @@ bool OutputFile::CopyTo(OutputFile* destination, int64_t* lines) {
 }
 
 bool OutputFile::InsertAtLineEnds(const std::vector<LineInsertion>& insertions) {
+  assert(CanRewind());
   Drain();
-  std::vector<int64_t> offsets;
-  offsets.reserve(insertions.size());
-  if (!ok() || !FindLineEnds(insertions, &offsets)) return false;
-  int64_t end = SeekToEnd();
-  if (end < 0) return false;
-  int64_t shift = 0;  // the bytes inserted before the one at hand
-  for (const LineInsertion& insertion : insertions) shift += insertion.bytes.size();
-  // From the last insertion back, so that every byte moves once, to where
-  // nothing unmoved lies any more.
-  for (size_t i = insertions.size(); i-- > 0;) {
-    const int64_t after = shift;
-    shift -= insertions[i].bytes.size();
-    if (!MoveUp(offsets[i], end, after) || !WriteAt(insertions[i].bytes, offsets[i] + shift))
-      return false;
-    end = offsets[i];
-  }
-  return SeekToEnd() >= 0;
-}
-
-// Finds the offsets of the line ends of `insertions`' lines.
-bool OutputFile::FindLineEnds(const std::vector<LineInsertion>& insertions,
-                              std::vector<int64_t>* offsets) {
-  auto next = insertions.begin();
-  int64_t line = 0;
-  for (int64_t offset = start_; next != insertions.end();) {
-    size_t got = 0;
-    if (!ReadAt(offset, kCapacity, &got)) return false;
-    if (got == 0) {
-      LogError("file descriptor %d holds no line %" PRId64, fd_, next->line);
-      failed_ = true;
-      return false;
-    }
-    const char* const data = buffer_.get();
-    for (const char* from = data; next != insertions.end(); ++line) {
-      const char* found =
-          static_cast<const char*>(std::memchr(from, kLineEnd.back(), data + got - from));
-      if (found == nullptr) break;
-      if (line == next->line) {
-        offsets->push_back(offset + (found + 1 - data) - static_cast<int64_t>(kLineEnd.size()));
-        ++next;
-      }
-      from = found + 1;
-    }
-    offset += static_cast<int64_t>(got);
-  }
-  return true;
-}
-
-// Moves the bytes at [from, to) up by `by`, the last ones first.
-bool OutputFile::MoveUp(int64_t from, int64_t to, int64_t by) {
-  while (to > from) {
-    const size_t size = static_cast<size_t>(std::min<int64_t>(kCapacity, to - from));
-    to -= static_cast<int64_t>(size);
-    size_t got = 0;
-    if (!ReadAt(to, size, &got)) return false;
-    if (got < size) {
-      LogError("file descriptor %d ended at %" PRId64 " while its bytes were moved", fd_,
-               to + static_cast<int64_t>(got));
-      failed_ = true;
-      return false;
-    }
-    if (!WriteAt(std::string_view(buffer_.get(), size), to + by)) return false;
-  }
-  return true;
-}
-
-// Reads up to `size` bytes at `offset` into the buffer (fewer at the end);
-// false when the read failed (reported) or an interrupt is requested.
-bool OutputFile::ReadAt(int64_t offset, size_t size, size_t* got) {
-  while (!InterruptRequested()) {
-    const ssize_t n = pread(fd_, buffer_.get(), size, offset);
-    if (n >= 0) {
-      *got = static_cast<size_t>(n);
-      return true;
-    }
-    if (errno == EINTR) continue;
-    LogSystemError(errno, "can't read from file descriptor %d", fd_);
-    break;
-  }
-  failed_ = true;
-  return false;
-}
-
-// Writes `bytes` at `offset`; false as Send fails.
-bool OutputFile::WriteAt(std::string_view bytes, int64_t offset) {
-  while (!bytes.empty()) {
-    const ssize_t n = pwrite(fd_, bytes.data(), bytes.size(), offset);
-    if (n > 0) {
-      bytes.remove_prefix(static_cast<size_t>(n));
-      offset += n;
-      continue;
-    }
-    const int err = n < 0 ? errno : ENOSPC;
-    if (err == EINTR && !InterruptRequested()) continue;
-    if (err != EINTR) LogSystemError(err, "can't write to file descriptor %d", fd_);
+  if (!ok()) return false;
+  LineEditor editor(fd_, start_, buffer_.get(), kCapacity);
+  if (!editor.InsertAtLineEnds(insertions)) {
     failed_ = true;
     return false;
   }
-  return true;
+  return SeekToEnd() >= 0;
 }
 
 // Where the file ends, and where the next write goes; -1 when the seek

@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "file/line_editor.h"
+
 namespace vexmor {
 
 #ifdef _WIN32
@@ -93,16 +95,10 @@ class OutputFile {
   // reported). REQUIRES: a file made by CreateUnnamed.
   bool CopyTo(OutputFile* destination, int64_t* lines);
 
-  // Bytes for InsertAtLineEnds: they go before the line end of the line
-  // numbered `line`, counting from 0 the lines written since opening.
-  struct LineInsertion {
-    int64_t line;
-    std::string_view bytes;
-  };
-
   // Flushes, then inserts the bytes of each of `insertions` (in rising
-  // order of lines, one each) before its line's end, moving up the bytes
-  // that follow it; the bytes before the first insertion stay where they
+  // order of lines, one each, the lines counted from 0 since opening)
+  // before its line's end, moving up the bytes that follow it (see
+  // LineEditor); the bytes before the first insertion stay where they
   // are. False when the file fails or holds fewer lines (both reported) or
   // an interrupt is requested (not reported); the file then counts as
   // failed and holds any mixture of old and moved bytes after the first
@@ -124,11 +120,6 @@ class OutputFile {
   // Reports a failed `action` ("write to", "close") on the file.
   void ReportFailure(int err, const char* action) const;
   size_t Send(const char* data, size_t size);
-  bool FindLineEnds(const std::vector<LineInsertion>& insertions,
-                    std::vector<int64_t>* offsets);
-  bool MoveUp(int64_t from, int64_t to, int64_t by);
-  bool ReadAt(int64_t offset, size_t size, size_t* got);
-  bool WriteAt(std::string_view bytes, int64_t offset);
   int64_t SeekToEnd();
 
   int fd_;

@@ -36,6 +36,16 @@ bool EndsWith(const std::string& text, const std::string& tail) {
   return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
+// Empty when `got` holds the bytes of `want`; else their sizes and the
+// first byte where they part, never the bytes themselves, which for a file
+// of many megabytes would flood the test's log.
+std::string Mismatch(const std::string& got, const std::string& want) {
+  if (got == want) return "";
+  const auto parted = std::mismatch(got.begin(), got.end(), want.begin(), want.end());
+  return std::to_string(got.size()) + " bytes where " + std::to_string(want.size()) +
+         " were expected, parting at byte " + std::to_string(parted.first - got.begin());
+}
+
 // Broken capture databases: missing, empty, truncated, random bytes.
 std::vector<std::pair<std::string, std::string>> BrokenCaptures(const std::string& good) {
   const std::string bytes = ReadFile(good);
@@ -283,7 +293,7 @@ TEST_F(CaptureFaultTest, InterruptedExportLeavesTheFileAsItWas) {
   EXPECT_GT(ReadFile(dir_.File("tx.txt")).size(), 100000u);
   kill(pid, SIGINT);
   EXPECT_EQ(WaitForExit(pid), 130);
-  EXPECT_EQ(ReadFile(dir_.File("tx.txt")), "earlier\n");
+  EXPECT_EQ(Mismatch(ReadFile(dir_.File("tx.txt")), "earlier\n"), "");
 }
 
 // A merge stopped by a signal while it copies a large catalogue: exit 130,
@@ -365,7 +375,8 @@ TEST_F(CaptureFaultTest, ExportRefusesATransactionIdHeldTwice) {
 }
 
 // An interrupt while late rows are inserted into the written lines (once
-// that step's status line is out): the file is as it was. Many narrow
+// that step's status line is out): the file is as it was, or, when the
+// insertion ended before the signal came, the whole export. Many narrow
 // lines make the scan for the lines' places the longer part of that step,
 // few wide ones the moving of the written bytes.
 TEST_F(CaptureFaultTest, InterruptedInsertionLeavesTheFileAsItWas) {
@@ -395,8 +406,18 @@ TEST_F(CaptureFaultTest, InterruptedInsertionLeavesTheFileAsItWas) {
     std::string seen;
     EXPECT_TRUE(WaitForText(out.read_fd(), "adding them to their lines...\n", &seen)) << seen;
     kill(pid, SIGINT);
-    EXPECT_EQ(WaitForExit(pid), 130) << c.width;
-    EXPECT_EQ(ReadFile(dir_.File("tx.txt")), "earlier\n") << c.width;
+    const int status = WaitForExit(pid);
+    const std::string held = ReadFile(dir_.File("tx.txt"));
+    if (status == 0) {
+      // The insertion ended before the signal came: the file holds the
+      // whole export, as an uninterrupted run writes it.
+      ASSERT_EQ(RunVexmor({"e", "late.db", "whole.txt"}, dir_.path()).status, 0);
+      EXPECT_EQ(Mismatch(held, "earlier\n" + ReadFile(dir_.File("whole.txt"))), "") << c.width;
+      std::remove(dir_.File("whole.txt").c_str());
+    } else {
+      EXPECT_EQ(status, 130) << c.width;
+      EXPECT_EQ(Mismatch(held, "earlier\n"), "") << c.width;
+    }
     std::remove(dir_.File("late.db").c_str());
   }
 }

@@ -56,6 +56,14 @@ TEST_F(ExtractTransactionsTest, PacketItemsAndTokens) {
        "Packet.det:0 Packet.byt:0 Packet.pkt:1 Packet.bpp:0 \n"},
       {"INSERT INTO transactions VALUES(1, 0, 0, 0, 0, -15, 1);",
        "Packet.det:0 Packet.byt:-10 Packet.pkt:1 Packet.bpp:-10 \n"},
+      // An end stored before the start: the duration rounds as the engine
+      // rounds it, and one that rounds to zero is 0, never -0.
+      {"INSERT INTO transactions VALUES(1, 10, 500000, 10, 200000, 10, 1);",
+       "Packet.det:0 Packet.byt:10 Packet.pkt:1 Packet.bpp:10 \n"},
+      {"INSERT INTO transactions VALUES(1, 10, 900000, 10, 200000, 10, 1);",
+       "Packet.det:-1 Packet.byt:10 Packet.pkt:1 Packet.bpp:10 \n"},
+      {"INSERT INTO transactions VALUES(1, 12, 0, 10, 0, 10, 1);",
+       "Packet.det:-2 Packet.byt:10 Packet.pkt:1 Packet.bpp:10 \n"},
       {"INSERT INTO transactions VALUES(1, 0, 0, 0, 0, 1000, 17);",
        "Packet.det:0 Packet.byt:1000 Packet.pkt:17 Packet.bpp:50 \n"},
       {"INSERT INTO transactions VALUES(1, 0, 0, 0, 0, 1000, 0);",

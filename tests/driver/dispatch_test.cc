@@ -7,6 +7,7 @@
 #include "capture/create_skeleton.h"
 #include "capture/extract_transactions.h"
 #include "import/store_results.h"
+#include "measure/measure_records.h"
 #include "test_util.h"
 
 namespace vexmor {
@@ -20,8 +21,8 @@ TEST(DispatchTest, FirstByteOfTheCommandWordChoosesTheHandler) {
   } cases[] = {
       {'c', CreateSkeleton},      {'C', CreateSkeleton}, {'e', ExtractTransactions},
       {'E', ExtractTransactions}, {'s', StoreResults},   {'S', StoreResults},
-      {'x', nullptr},             {'\0', nullptr},       {'\xe9', nullptr},
-      {'-', nullptr},
+      {'m', MeasureRecords},      {'M', MeasureRecords}, {'x', nullptr},
+      {'\0', nullptr},            {'\xe9', nullptr},     {'-', nullptr},
   };
   for (const auto& c : cases) EXPECT_EQ(HandlerFor(c.letter), c.handler) << c.letter;
 }

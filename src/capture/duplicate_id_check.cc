@@ -1,4 +1,4 @@
-#include "capture/transaction_ids.h"
+#include "capture/duplicate_id_check.h"
 
 #include <functional>
 #include <string_view>
@@ -21,10 +21,10 @@ static_assert((kBlocks & (kBlocks - 1)) == 0, "a power of two, for the mask");
 
 }  // namespace
 
-TransactionIds::TransactionIds(Database* database, const char* capture)
+DuplicateIdCheck::DuplicateIdCheck(Database* database, const char* capture)
     : database_(database), capture_(capture), filter_(kBlocks * kWordsPerBlock, 0) {}
 
-bool TransactionIds::Seen(const char* id) {
+bool DuplicateIdCheck::Seen(const char* id) {
   uint64_t hash = std::hash<std::string_view>()(std::string_view(id));
   uint64_t* block = filter_.data() + (hash & (kBlocks - 1)) * kWordsPerBlock;
   // A second hash spreads the bits within the block.
@@ -39,15 +39,15 @@ bool TransactionIds::Seen(const char* id) {
   return seen;
 }
 
-bool TransactionIds::Add(const char* id) {
+bool DuplicateIdCheck::Add(const char* id) {
   if (id == nullptr || !Seen(id)) return true;
   candidates_.emplace(id, 0);
   return candidates_.size() < kMostCandidates || CheckCandidates();
 }
 
-bool TransactionIds::CheckUnique() { return candidates_.empty() || CheckCandidates(); }
+bool DuplicateIdCheck::CheckUnique() { return candidates_.empty() || CheckCandidates(); }
 
-bool TransactionIds::CheckCandidates() {
+bool DuplicateIdCheck::CheckCandidates() {
   Query ids(database_);
   if (!RunStatement(&ids, kTransactionIdSql, "transactions", capture_)) return false;
   std::string id;

@@ -7,8 +7,8 @@
 // remembers the IDs seen (it may answer "seen" for an ID it has not seen,
 // never the other way round), and the IDs it answers "seen" for are checked
 // exactly by one more scan of the transactions' IDs.
-#ifndef VEXMOR_CAPTURE_TRANSACTION_IDS_H_
-#define VEXMOR_CAPTURE_TRANSACTION_IDS_H_
+#ifndef VEXMOR_CAPTURE_DUPLICATE_ID_CHECK_H_
+#define VEXMOR_CAPTURE_DUPLICATE_ID_CHECK_H_
 
 #include <cstdint>
 #include <string>
@@ -19,10 +19,10 @@ namespace vexmor {
 
 class Database;
 
-class TransactionIds {
+class DuplicateIdCheck {
  public:
   // The IDs of `database`'s transactions; `capture` names it in messages.
-  TransactionIds(Database* database, const char* capture);
+  DuplicateIdCheck(Database* database, const char* capture);
 
   // Takes the ID of the next transaction row (null for SQL NULL, which
   // names no transaction and is never a repeat). False when an ID is proven
@@ -49,4 +49,4 @@ class TransactionIds {
 
 }  // namespace vexmor
 
-#endif  // VEXMOR_CAPTURE_TRANSACTION_IDS_H_
+#endif  // VEXMOR_CAPTURE_DUPLICATE_ID_CHECK_H_
