@@ -1,6 +1,7 @@
 #include "find/transaction_base.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 
 namespace vexmor {
@@ -55,15 +56,19 @@ void TransactionBase::Clear() {
 
 void TransactionBase::AddLine(std::string_view line) {
   if (!line.empty() && line[0] == '#') return;
-  line_.clear();
+  BeginTransaction();
   const char* p = line.data();
   const char* const end = p + line.size();
   while (p < end) {
     while (p < end && EndsItem(*p)) ++p;
     const char* const start = p;
     while (p < end && !EndsItem(*p)) ++p;
-    if (p > start) line_.push_back(Number(std::string_view(start, static_cast<size_t>(p - start))));
+    if (p > start) AddItem(std::string_view(start, static_cast<size_t>(p - start)));
   }
+  EndTransaction();
+}
+
+void TransactionBase::EndTransaction() {
   std::sort(line_.begin(), line_.end());
   line_.erase(std::unique(line_.begin(), line_.end()), line_.end());
   for (uint32_t item : line_) ++frequency_[item];
@@ -77,6 +82,7 @@ std::string_view TransactionBase::ItemText(uint32_t item) const {
 }
 
 uint32_t TransactionBase::Number(std::string_view text) {
+  assert(!text.empty());
   const size_t mask = slots_.size() - 1;
   const uint64_t hash = HashText(text);
   const uint64_t tag = hash & 0xffffffff00000000ULL;

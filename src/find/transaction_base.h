@@ -23,6 +23,14 @@ class TransactionBase {
   // transaction). The line holds no line end.
   void AddLine(std::string_view line);
 
+  // Adds one transaction item by item, as a reading that has its items
+  // split already delivers it: BeginTransaction, AddItem for each item in
+  // line order (a repeated item counts once), EndTransaction.
+  // REQUIRES: `text` is not empty.
+  void BeginTransaction() { line_.clear(); }
+  void AddItem(std::string_view text) { line_.push_back(Number(text)); }
+  void EndTransaction();
+
   // Forgets every transaction and item.
   void Clear();
 
