@@ -1,10 +1,10 @@
-// Takes the capture reading's lines into a TransactionBase, each line read
-// as the transaction file's line that command e would write for it, so
-// that mining a capture finds what mining its transaction file finds.
+// Takes the capture reading's transactions into a TransactionBase token by
+// token, as the reading yields them: the tokens are the items of the line
+// command e would write (never empty, never holding a byte that ends an
+// item), so mining a capture finds what mining its transaction file finds.
 #ifndef VEXMOR_FIND_CAPTURE_TRANSACTIONS_H_
 #define VEXMOR_FIND_CAPTURE_TRANSACTIONS_H_
 
-#include <string>
 #include <string_view>
 
 #include "capture/line_sink.h"
@@ -17,14 +17,13 @@ class CaptureTransactions : public LineSink {
   // `base` must outlive the sink.
   explicit CaptureTransactions(TransactionBase* base) : base_(base) {}
 
-  void BeginLine(const char*) override { line_.clear(); }
-  void Items(std::string_view run) override { line_.append(run); }
-  void EndLine() override { base_->AddLine(line_); }
+  void BeginLine(const char*) override { base_->BeginTransaction(); }
+  void Item(std::string_view token) override { base_->AddItem(token); }
+  void EndLine() override { base_->EndTransaction(); }
   bool ok() const override { return true; }
 
  private:
   TransactionBase* base_;
-  std::string line_;
 };
 
 }  // namespace vexmor

@@ -1,6 +1,7 @@
 #include "find/transaction_base.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 
 namespace vexmor {
@@ -8,6 +9,7 @@ namespace vexmor {
 namespace {
 
 constexpr size_t kFirstSlots = 1 << 12;
+constexpr size_t kHeadSize = 20;  // TransactionBase::Slot::head
 
 // The bytes that end an item: blank, tab, CR, comma (and LF).
 struct ItemEnds {
@@ -19,11 +21,6 @@ struct ItemEnds {
 constexpr ItemEnds kItemEnds;
 
 bool EndsItem(char c) { return kItemEnds.byte[static_cast<unsigned char>(c)]; }
-
-// A slot holds the item's number + 1 in its low half and 32 bits of its
-// text's hash in the high half, so that a probe compares texts only when
-// the hashes agree.
-uint64_t Slot(uint32_t item, uint64_t hash) { return (hash & 0xffffffff00000000ULL) | (item + 1); }
 
 uint64_t HashText(std::string_view text) {
   uint64_t hash = 0x9e3779b97f4a7c15ULL ^ text.size();
@@ -50,20 +47,24 @@ void TransactionBase::Clear() {
   texts_.clear();
   item_ends_.clear();
   frequency_.clear();
-  slots_.assign(kFirstSlots, 0);
+  slots_.assign(kFirstSlots, Slot{});
 }
 
 void TransactionBase::AddLine(std::string_view line) {
   if (!line.empty() && line[0] == '#') return;
-  line_.clear();
+  BeginTransaction();
   const char* p = line.data();
   const char* const end = p + line.size();
   while (p < end) {
     while (p < end && EndsItem(*p)) ++p;
     const char* const start = p;
     while (p < end && !EndsItem(*p)) ++p;
-    if (p > start) line_.push_back(Number(std::string_view(start, static_cast<size_t>(p - start))));
+    if (p > start) AddItem(std::string_view(start, static_cast<size_t>(p - start)));
   }
+  EndTransaction();
+}
+
+void TransactionBase::EndTransaction() {
   std::sort(line_.begin(), line_.end());
   line_.erase(std::unique(line_.begin(), line_.end()), line_.end());
   for (uint32_t item : line_) ++frequency_[item];
@@ -77,34 +78,50 @@ std::string_view TransactionBase::ItemText(uint32_t item) const {
 }
 
 uint32_t TransactionBase::Number(std::string_view text) {
+  assert(!text.empty());
   const size_t mask = slots_.size() - 1;
   const uint64_t hash = HashText(text);
-  const uint64_t tag = hash & 0xffffffff00000000ULL;
-  for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
-    const uint64_t held = slots_[slot];
-    if (held == 0) {
+  const uint32_t tag = static_cast<uint32_t>(hash >> 32);
+  for (size_t index = hash & mask;; index = (index + 1) & mask) {
+    Slot& slot = slots_[index];
+    if (slot.item == 0) {
       const uint32_t item = item_count();
       texts_.append(text);
       item_ends_.push_back(texts_.size());
       frequency_.push_back(0);
-      slots_[slot] = Slot(item, hash);
-      if (2 * item_ends_.size() > slots_.size()) Grow();
+      Place(&slot, item, hash);
+      // At most 5/8 of the slots taken keeps the probes short.
+      if (8 * item_ends_.size() > 5 * slots_.size()) Grow();
       return item;
     }
-    const uint32_t item = static_cast<uint32_t>(held) - 1;
-    if ((held & 0xffffffff00000000ULL) == tag && ItemText(item) == text) return item;
+    if (Holds(slot, tag, text)) return slot.item - 1;
   }
 }
 
-// Doubles the slots once half are taken, placing every item again.
+bool TransactionBase::Holds(const Slot& slot, uint32_t tag, std::string_view text) const {
+  if (slot.tag != tag || slot.size != text.size()) return false;
+  if (text.size() <= kHeadSize) return std::memcmp(slot.head, text.data(), text.size()) == 0;
+  return std::memcmp(slot.head, text.data(), kHeadSize) == 0 &&
+         ItemText(slot.item - 1).substr(kHeadSize) == text.substr(kHeadSize);
+}
+
+void TransactionBase::Place(Slot* slot, uint32_t item, uint64_t hash) {
+  const std::string_view text = ItemText(item);
+  slot->tag = static_cast<uint32_t>(hash >> 32);
+  slot->item = item + 1;
+  slot->size = static_cast<uint32_t>(text.size());
+  std::memcpy(slot->head, text.data(), std::min(text.size(), kHeadSize));
+}
+
+// Doubles the slots, placing every item again.
 void TransactionBase::Grow() {
-  slots_.assign(2 * slots_.size(), 0);
+  slots_.assign(2 * slots_.size(), Slot{});
   const size_t mask = slots_.size() - 1;
   for (uint32_t item = 0; item < item_count(); ++item) {
     const uint64_t hash = HashText(ItemText(item));
-    size_t slot = hash & mask;
-    while (slots_[slot] != 0) slot = (slot + 1) & mask;
-    slots_[slot] = Slot(item, hash);
+    size_t index = hash & mask;
+    while (slots_[index].item != 0) index = (index + 1) & mask;
+    Place(&slots_[index], item, hash);
   }
 }
 
