@@ -6,7 +6,8 @@ namespace vexmor {
 
 // The process's argument vector as received, with its terminating null
 // entry. Position 0 is the program path, 1 the command word, 2 the infile,
-// 3 the outfile and 4 the optional format.
+// 3 the outfile and 4 the command's own parameter (s's format, m's number of
+// examples, v's record limit).
 struct CommandArgs {
   int count;
   char** values;
@@ -15,7 +16,7 @@ struct CommandArgs {
   const char* At(int i) const { return i < count ? values[i] : nullptr; }
   const char* InFile() const { return At(2); }
   const char* OutFile() const { return At(3); }
-  const char* Format() const { return At(4); }
+  const char* Parameter() const { return At(4); }
 };
 
 // The positions of the arguments that a command takes.

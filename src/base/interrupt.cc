@@ -49,7 +49,7 @@ InterruptWatch::~InterruptWatch() {
 
 bool InterruptWatch::Interrupted() const { return InterruptRequested(); }
 
-int StoppedStatus(const InterruptWatch& watch, const std::string& what, const char* file) {
+int UnfinishedStatus(const InterruptWatch& watch, const std::string& what, const char* file) {
   if (!watch.Interrupted()) return kExitFailure;
   LogError("%s interrupted; '%s' left as it was", what.c_str(), file);
   return kExitInterrupted;

@@ -34,7 +34,7 @@ bool InterruptRequested();
 // changed. When `watch` saw a signal, reports "<what> interrupted; '<file>'
 // left as it was" and returns kExitInterrupted; otherwise the failure was
 // reported where it happened, and it returns kExitFailure.
-int StoppedStatus(const InterruptWatch& watch, const std::string& what, const char* file);
+int UnfinishedStatus(const InterruptWatch& watch, const std::string& what, const char* file);
 
 // Waits until descriptor `fd` is ready for `events` (poll's POLLIN or
 // POLLOUT; an error or hang-up counts as ready, for the next call to

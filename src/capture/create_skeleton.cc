@@ -111,7 +111,7 @@ int CreateSkeleton(const CommandArgs& args) {
     return kExitFailure;
   }
   if (!Merge(&table, capture, mining))
-    return StoppedStatus(watch, std::string("merging the catalogue of '") + capture +
+    return UnfinishedStatus(watch, std::string("merging the catalogue of '") + capture +
                                     "' into '" + mining + "'",
                          mining);
   created.Keep();

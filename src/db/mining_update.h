@@ -51,9 +51,9 @@ class MiningUpdate {
   // import") and keeps a database the open created.
   bool Commit(const char* step);
 
-  // The exit status of a run that stopped (see StoppedStatus): `what` was
+  // The exit status of a run that stopped (see UnfinishedStatus): `what` was
   // interrupted or failed, and the database was left as it was.
-  int Stopped(const std::string& what) const { return StoppedStatus(watch_, what, path_); }
+  int Stopped(const std::string& what) const { return UnfinishedStatus(watch_, what, path_); }
 
   const char* path() const { return path_; }
   const InterruptWatch& watch() const { return watch_; }

@@ -72,7 +72,7 @@ bool ReadOption(const char* option, FindOptions* options) {
 
 bool ParseFindOptions(const CommandArgs& args, FindOptions* options) {
   int next = 4;
-  const char* format = args.Format();
+  const char* format = args.Parameter();
   if (format != nullptr && format[0] != '-') {
     if (std::strcmp(format, "0") != 0 && std::strcmp(format, "1") != 0) {
       LogError("unknown format '%s': 0 for rules, 1 for itemsets", format);

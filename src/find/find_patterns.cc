@@ -51,7 +51,7 @@ class FindRun {
   }
 
  private:
-  int Stop() { return StoppedStatus(watch_, "finding", out_path_); }
+  int Stop() { return UnfinishedStatus(watch_, "finding", out_path_); }
 
   bool Read() {
     PrintStatus("Reading...\n");

@@ -44,7 +44,7 @@ class ResultImport {
         !transaction_.CreateUnlessExists(format_.tables->create_records) || !CreateView() ||
         !DropStaleMeasures() || !ReadRecordOffset() || !CreateStagingFiles())
       return Stop();
-    if (!Transform() || !FoundRecords() || !Load() || !CreateIndexes() ||
+    if (!ReadAndStage() || !FoundRecords() || !Load() || !CreateIndexes() ||
         !mining_.Commit("committing the import"))
       return Stop();
     Warn();
@@ -112,7 +112,7 @@ class ResultImport {
   }
 
   // Reads every line to the end of the file.
-  bool Transform() {
+  bool ReadAndStage() {
     PrintStatus(format_.transform_message);
     LineTokens tokens;
     std::string_view line;

@@ -43,7 +43,7 @@ class MeasureRun {
  public:
   explicit MeasureRun(const CommandArgs& args)
       : capture_path_(args.InFile()), mining_path_(args.OutFile()),
-        examples_text_(args.Format()) {}
+        examples_text_(args.Parameter()) {}
 
   int Run() {
     if (!ReadExamples() || !OpenMining() ||

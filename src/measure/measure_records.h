@@ -10,7 +10,7 @@
 namespace vexmor {
 
 // Measures the records of the mining database args.OutFile() in the capture
-// args.InFile(), keeping args.Format() examples of each (10 when absent);
+// args.InFile(), keeping args.Parameter() examples of each (10 when absent);
 // returns the exit status. The mining database changes whole or not at all.
 int MeasureRecords(const CommandArgs& args);
 

@@ -105,14 +105,14 @@ std::string WrittenAt() {
 class PageRun {
  public:
   explicit PageRun(const CommandArgs& args)
-      : mining_path_(args.InFile()), page_path_(args.OutFile()), limit_text_(args.Format()),
+      : mining_path_(args.InFile()), page_path_(args.OutFile()), limit_text_(args.Parameter()),
         extra_(args.At(5)) {}
 
   int Run() {
     if (!CheckArguments()) return kExitUsage;
     if (!ReadLimit() || !Open() || !page_.Create(page_path_) || !WriteAll() ||
         watch_.Interrupted() || !page_.Replace(page_path_))
-      return StoppedStatus(watch_, "writing the page", page_path_);
+      return UnfinishedStatus(watch_, "writing the page", page_path_);
     Report();
     return kExitSuccess;
   }
