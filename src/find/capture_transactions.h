@@ -18,8 +18,7 @@ class CaptureTransactions : public LineSink {
   explicit CaptureTransactions(TransactionBase* base) : base_(base) {}
 
   void BeginLine(const char*) override { line_.clear(); }
-  void Write(std::string_view bytes) override { line_.append(bytes); }
-  void Put(char c) override { line_.push_back(c); }
+  void Items(std::string_view run) override { line_.append(run); }
   void EndLine() override { base_->AddLine(line_); }
   bool ok() const override { return true; }
 
