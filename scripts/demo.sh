@@ -44,7 +44,7 @@ show "SELECT * FROM Elements LIMIT 5;"
 show "SELECT * FROM Itemsets LIMIT 5;"
 show "SELECT * FROM Items LIMIT 5;"
 show "SELECT i.Itemset_ID AS Itemset, f.Protocol||'.'||f.Field AS Item, i.Value AS Value FROM Items i JOIN Field_Type f ON f.id = i.Field WHERE f.Field = 'user_agent' LIMIT 3;"
-show "SELECT m.Rule_ID, m.Lift, m.Confidence, m.Support, i.Role, i.Protocol, i.Field, i.Value FROM (SELECT * FROM Rule_Measures ORDER BY Lift DESC LIMIT 5) m, Rule_Items i WHERE i.Rule_ID = m.Rule_ID ORDER BY m.Lift DESC, m.Rule_ID, i.Role DESC;"
+show "SELECT m.Rule_ID, m.Lift, m.Confidence, m.Support, i.Role, i.Protocol, i.Field, i.Value FROM (SELECT * FROM Rule_Measures WHERE Improvement > 0 ORDER BY Lift DESC LIMIT 5) m, Rule_Items i WHERE i.Rule_ID = m.Rule_ID ORDER BY m.Lift DESC, m.Rule_ID, i.Role DESC;"
 
 # The page of it all, and with a chromium at hand a picture of it.
 step "$vexmor" v mining.db report.html

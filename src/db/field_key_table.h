@@ -35,6 +35,12 @@ class FieldKeyTable {
   // looked up before. The text stays valid as long as the table.
   FieldId Lookup(std::string_view key);
 
+  // Calls visit(key, id) for every key of the table.
+  template <typename Visit>
+  void ForEach(const Visit& visit) const {
+    for (const auto& [key, entry] : ids_) visit(std::string_view(key), entry.id);
+  }
+
   size_t size() const { return ids_.size(); }
   int64_t unknown_lookups() const { return unknown_lookups_; }
 

@@ -99,7 +99,8 @@ constexpr MeasureTables kRuleMeasureTables = {
     "Rule_Measures",
     "Rule_Transactions",
     "CREATE TABLE Rule_Measures (Rule_ID, Transactions, Body_Count, Head_Count, "
-    "Rule_Count, Support, Body_Support, Confidence, Lift, Leverage, Conviction, Agrees);",
+    "Rule_Count, Support, Body_Support, Confidence, Lift, Leverage, Conviction, Improvement, "
+    "Agrees);",
     "CREATE TABLE Rule_Transactions (Rule_ID, Trans_ID);",
     {"CREATE INDEX Rule_Measures_ID ON Rule_Measures (Rule_ID);",
      "CREATE INDEX Rule_Transactions_ID ON Rule_Transactions (Rule_ID);"},

@@ -6,6 +6,7 @@
 #define VEXMOR_MEASURE_ITEM_NUMBERS_H_
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -21,6 +22,18 @@ class ItemNumbers {
   // The number of (field id, value), or -1 when no record holds the item.
   // Allocates only for a value longer than any looked up before.
   int Find(int64_t field_id, std::string_view value);
+
+  // Calls visit(field id, value, number) for every numbered item.
+  template <typename Visit>
+  void ForEach(const Visit& visit) const {
+    for (const auto& [key, number] : numbers_) {
+      int64_t field_id;
+      std::memcpy(&field_id, key.data(), sizeof field_id);
+      visit(field_id, std::string_view(key).substr(sizeof field_id), number);
+    }
+  }
+
+  size_t size() const { return numbers_.size(); }
 
  private:
   // Sets probe_ to the map's key of the item.

@@ -1,5 +1,6 @@
 #include "measure/measure_records.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include "base/status_line.h"
 #include "capture/capture_reader.h"
 #include "measure/example_rows.h"
+#include "measure/item_tokens.h"
 #include "measure/record_measures.h"
 #include "measure/stored_records.h"
 #include "measure/transaction_counter.h"
@@ -34,6 +36,18 @@ void WriteMeasure(const Measure& value, StagingFile* file) {
   }
   char text[kMaxMeasureLength];
   file->Verbatim(std::string_view(text, FormatMeasure(*value, text)));
+}
+
+// The rule's confidence less the highest confidence of its
+// generalizations; NULL when it has none (an empty body, or one too long to
+// have them counted) or when its own confidence is NULL. A generalization's
+// body holds the rule's, so its confidence is defined whenever the rule's is.
+Measure Improvement(const StoredRule& rule, const ItemsetTree& tree, Measure confidence) {
+  if (!confidence || rule.generalizations.empty()) return std::nullopt;
+  double best = 0;
+  for (const Generalization& general : rule.generalizations)
+    best = std::max(best, *Percentage(tree.count(general.whole), tree.count(general.body)));
+  return *confidence - best;
 }
 
 // One run of the command. Every step reports its own failure; the
@@ -115,7 +129,8 @@ class MeasureRun {
     CaptureReader reader;
     if (!reader.Open(capture_path_)) return false;
     PrintStatus("Counting...\n");
-    TransactionCounter counter(mining_.keys(), &records_.numbers, &records_.tree);
+    const ItemTokens tokens(*mining_.keys(), records_.numbers);
+    TransactionCounter counter(&tokens, &records_.tree);
     const auto restart = [this, &counter] {
       counter.Restart();
       return StartExamples();
@@ -164,9 +179,10 @@ class MeasureRun {
       row->Integer(counts.body);
       row->Integer(counts.head);
       row->Integer(counts.rule);
-      for (const Measure& measure : {measures.support, measures.body_support,
-                                     measures.confidence, measures.lift,
-                                     measures.leverage, measures.conviction})
+      for (const Measure& measure :
+           {measures.support, measures.body_support, measures.confidence, measures.lift,
+            measures.leverage, measures.conviction,
+            Improvement(rule, tree, measures.confidence)})
         WriteMeasure(measure, row);
       row->Integer(agrees ? 1 : 0);
       row->EndRow();

@@ -86,11 +86,36 @@ class RecordItems {
     return records_->tree.Add(set);
   }
 
+  // Adds to the tree each proper subset of record `position`'s set (sorted,
+  // without the head: call before Set adds it) alone and with `head`, and
+  // returns their nodes; none for an empty set or one of more than
+  // kMaxImprovementBody items.
+  std::vector<Generalization> Generalizations(size_t position, int head) {
+    std::vector<int>& body = items_[position];
+    std::sort(body.begin(), body.end());
+    body.erase(std::unique(body.begin(), body.end()), body.end());
+    std::vector<Generalization> generalizations;
+    if (body.empty() || body.size() > kMaxImprovementBody) return generalizations;
+    const uint32_t all = (1u << body.size()) - 1;
+    generalizations.reserve(all);
+    for (uint32_t mask = 0; mask < all; ++mask) {
+      subset_.clear();
+      for (size_t i = 0; i < body.size(); ++i)
+        if (mask & (1u << i)) subset_.push_back(body[i]);
+      const ItemsetTree::Node alone = records_->tree.Add(subset_);
+      subset_.insert(std::upper_bound(subset_.begin(), subset_.end(), head), head);
+      subset_.erase(std::unique(subset_.begin(), subset_.end()), subset_.end());
+      generalizations.push_back(Generalization{alone, records_->tree.Add(subset_)});
+    }
+    return generalizations;
+  }
+
  private:
   StoredRecords* records_;
   std::unordered_map<int64_t, size_t> positions_;
   std::vector<std::vector<int>> items_;
   std::vector<char> without_field_;
+  std::vector<int> subset_;
 };
 
 bool ReadRules(Database* database, const char* path, StoredRecords* records) {
@@ -103,7 +128,7 @@ bool ReadRules(Database* database, const char* path, StoredRecords* records) {
                     heads.push_back(bodies.Number(row, 1, records->rules.size()));
                     records->rules.push_back(StoredRule{Text(row.Value(0)), 0, 0, 0,
                                                         Text(row.Value(3)),
-                                                        Text(row.Value(4)), false});
+                                                        Text(row.Value(4)), false, {}});
                   }))
     return false;
   records->rule_table = exists;
@@ -114,6 +139,7 @@ bool ReadRules(Database* database, const char* path, StoredRecords* records) {
     return false;
   for (size_t i = 0; i < records->rules.size(); ++i) {
     StoredRule& rule = records->rules[i];
+    rule.generalizations = bodies.Generalizations(i, heads[i]);
     rule.body = bodies.Set(i, -1);
     rule.head = records->tree.Add({heads[i]});
     rule.whole = bodies.Set(i, heads[i]);

@@ -1,9 +1,12 @@
 // The rules and itemsets that command s stored in the mining database, each
 // read as the sets it needs counted, added to one tree: a rule needs its
-// body, its head alone and the two together; an itemset its whole set.
+// body, its head alone and the two together, and for its improvement each
+// proper subset of its body alone and with the head; an itemset its whole
+// set.
 #ifndef VEXMOR_MEASURE_STORED_RECORDS_H_
 #define VEXMOR_MEASURE_STORED_RECORDS_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -15,6 +18,18 @@ namespace vexmor {
 
 class Database;
 
+// A rule with the same head and a proper subset of the body (the empty one
+// included): its body's set and that set with the head.
+struct Generalization {
+  ItemsetTree::Node body;
+  ItemsetTree::Node whole;
+};
+
+// Bodies of up to this many items have every proper subset counted (2^k - 1
+// generalizations, two sets each); a longer body's improvement is left
+// NULL, since its subsets would outgrow the tree of every other record.
+constexpr size_t kMaxImprovementBody = 10;
+
 struct StoredRule {
   std::string id;  // Rules.ID, as stored
   ItemsetTree::Node body;
@@ -23,6 +38,9 @@ struct StoredRule {
   std::string support;  // the figures as s stored them
   std::string confidence;
   bool without_field;  // holds an item stored with field id 0
+  // Every generalization of the rule; empty for an empty body or one of
+  // more than kMaxImprovementBody items.
+  std::vector<Generalization> generalizations;
 };
 
 struct StoredItemset {

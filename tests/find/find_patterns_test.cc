@@ -305,6 +305,27 @@ TEST(FindPatternsTest, CaptureMinesAsItsExportAndMeasuresAgree) {
   EXPECT_EQ(Rows(mining, "SELECT COUNT(*) FROM Itemset_Measures WHERE Agrees <> 1"),
             Rowset{"0"});
   EXPECT_NE(Rows(mining, "SELECT COUNT(*) FROM Rule_Measures"), Rowset{"0"});
+
+  // -r keeps exactly the rules that m finds improving on every rule with
+  // the same head and a proper subset of the body, and those with an empty
+  // body, whose improvement is NULL. s numbers the rules in file order.
+  ASSERT_EQ(RunVexmor({"f", "capture.db", "all.out", "0", "-s5", "-c40"}, dir.path()).status, 0);
+  ASSERT_EQ(
+      RunVexmor({"f", "capture.db", "kept.out", "0", "-s5", "-c40", "-r"}, dir.path()).status,
+      0);
+  std::vector<std::string> all_rules;
+  std::istringstream all(ReadFile(dir.File("all.out")));
+  for (std::string line; std::getline(all, line);) all_rules.push_back(line);
+  std::string improving;
+  for (const std::string& id :
+       Rows(mining, "SELECT Rule_ID FROM Rule_Measures WHERE Improvement > 0 OR "
+                    "(Improvement IS NULL AND Body_Count = Transactions) ORDER BY Rule_ID"))
+    improving += all_rules.at(std::stoul(id) - 1) + "\n";
+  EXPECT_EQ(ReadFile(dir.File("kept.out")), improving);
+  EXPECT_LT(improving.size(), ReadFile(dir.File("all.out")).size());
+  EXPECT_EQ(Rows(mining, "SELECT COUNT(*) FROM Rule_Measures WHERE Improvement IS NULL AND "
+                         "Body_Count < Transactions"),
+            Rowset{"0"});
 }
 
 }  // namespace

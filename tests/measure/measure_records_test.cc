@@ -99,16 +99,23 @@ TEST_F(MeasureRecordsTest, HandCountedCapture) {
   EXPECT_TRUE(HasWarningLine(run.err, "3 records of 'mining.db' do not agree with the counts in 'capture.db' "
                                           "(mined from another export?)")) << run.err;
   // ID, N, body, head, rule, support, body support, confidence, lift,
-  // leverage, conviction, agrees.
+  // leverage, conviction, improvement, agrees. Improvement, counted over
+  // every proper subset of the body: rule 2 (2 of 3) against the empty body
+  // (2 of 4); rule 3 (1 of 2) against IP.proto:6 alone (2 of 3), better
+  // than Packet.byt:100 (1 of 3) and the empty body (2 of 4); rule 4 (0)
+  // against 1 of 4; rule 5 as confident as its empty body (0); NULL for an
+  // empty body (rule 1) and a NULL confidence (rule 6).
   EXPECT_EQ(Table("SELECT * FROM Rule_Measures ORDER BY Rule_ID"),
             (Rowset{
-                "1|4|4|3|3|75|100|75|1|0|1|1",
-                "2|4|3|2|2|50|75|66.66666666666667|1.3333333333333333|0.125|1.5|1",
-                "3|4|2|2|1|25|50|50|1|0|1|1",
-                "4|4|1|1|0|0|25|0|0|-0.0625|0.75|0",
-                "5|4|3|0|0|0|75|0|<null>|0|1|1",
-                "6|4|0|3|0|0|0|<null>|<null>|0|<null>|0",
-                "7|4|3|2|2|50|75|66.66666666666667|1.3333333333333333|0.125|1.5|1",
+                "1|4|4|3|3|75|100|75|1|0|1|<null>|1",
+                "2|4|3|2|2|50|75|66.66666666666667|1.3333333333333333|0.125|1.5|"
+                "16.66666666666667|1",
+                "3|4|2|2|1|25|50|50|1|0|1|-16.66666666666667|1",
+                "4|4|1|1|0|0|25|0|0|-0.0625|0.75|-25|0",
+                "5|4|3|0|0|0|75|0|<null>|0|1|0|1",
+                "6|4|0|3|0|0|0|<null>|<null>|0|<null>|<null>|0",
+                "7|4|3|2|2|50|75|66.66666666666667|1.3333333333333333|0.125|1.5|"
+                "16.66666666666667|1",
             }));
   EXPECT_EQ(Table("SELECT * FROM Rule_Transactions ORDER BY Rule_ID, rowid"),
             (Rowset{"1|30", "1|10", "2|30", "2|10", "3|30", "7|30", "7|10"}));
@@ -121,6 +128,10 @@ TEST_F(MeasureRecordsTest, HandCountedCapture) {
             (Rowset{"head|HTTP|agent|a b", "body|Packet|byt|100", "body|IP|proto|6"}));
   EXPECT_EQ(Table("SELECT Protocol, Field, Value FROM Itemset_Items WHERE Itemset_ID = 3"),
             Rowset{"HTTP|agent|a b"});
+  // The page shows the improvement with the other figures.
+  ASSERT_EQ(RunVexmor({"v", "mining.db", "page.html"}, dir_.path()).status, 0);
+  EXPECT_NE(ReadFile(dir_.File("page.html")).find("{\"key\":\"Improvement\""),
+            std::string::npos);
 
   // Again, without examples and without the views: everything is replaced.
   Sql(mining_, "DROP VIEW Rule_Items; DROP VIEW Itemset_Items;");
