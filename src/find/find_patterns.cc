@@ -13,7 +13,7 @@
 #include "find/capture_transactions.h"
 #include "find/find_options.h"
 #include "find/itemset_miner.h"
-#include "find/result_file.h"
+#include "file/replaced_file.h"
 #include "find/result_writer.h"
 #include "find/rule_drawing.h"
 #include "find/transaction_base.h"
@@ -45,7 +45,7 @@ class FindRun {
     if (!CheckNotADatabase(out_path_, "result file")) return kExitFailure;
     if (!Read()) return Stop();
     PrintStatus("Mining...\n");
-    if (!result_.Open(out_path_) || !Mine() || !result_.Commit()) return Stop();
+    if (!result_.Open(out_path_, "result file") || !Mine() || !result_.Commit()) return Stop();
     Summarize();
     return kExitSuccess;
   }
@@ -120,7 +120,7 @@ class FindRun {
   const FindOptions options_;
   InterruptWatch watch_;
   TransactionBase base_;
-  ResultFile result_;
+  ReplacedFile result_;
   int64_t lines_ = 0;
 };
 

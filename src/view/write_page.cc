@@ -17,7 +17,7 @@
 #include "db/database.h"
 #include "db/database_file.h"
 #include "file/output_file.h"
-#include "file/temp_file.h"
+#include "file/replaced_file.h"
 #include "view/json_text.h"
 #include "view/page_records.h"
 #include "view/page_text.h"
@@ -29,68 +29,6 @@ namespace {
 constexpr int64_t kDefaultLimit = 1000;
 constexpr int64_t kMaxLimit = 10000000;
 constexpr char kPageRole[] = "page";
-
-// The directory that holds `path`, for a temporary file that a rename can
-// move onto it.
-std::string DirectoryOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-// The temporary file of the new page: removed when this object goes away
-// unless it was renamed onto the page.
-class NewPage {
- public:
-  NewPage() = default;
-  ~NewPage() {
-    if (!path_.empty()) std::remove(path_.c_str());
-  }
-  NewPage(const NewPage&) = delete;
-  NewPage& operator=(const NewPage&) = delete;
-
-  bool Create(const std::string& page) {
-    const std::string directory = DirectoryOf(page);
-    const int fd = CreateTempFile(directory, ".vexmor-page-", &path_);
-    if (fd < 0) {
-      LogError("can't write the page beside '%s' in '%s'; nothing written", page.c_str(),
-               directory.c_str());
-      return false;
-    }
-    // A page is a document for anyone to read, not a private temporary file.
-    const mode_t mask = umask(0);
-    umask(mask);
-    if (fchmod(fd, 0666 & ~mask) != 0) {
-      LogSystemError(errno, "can't set the permissions of '%s'", path_.c_str());
-      close(fd);
-      return false;
-    }
-    file_.Adopt(fd);
-    return true;
-  }
-
-  OutputFile* file() { return &file_; }
-  const std::string& path() const { return path_; }
-
-  // Closes the file and renames it onto `page`.
-  bool Replace(const char* page) {
-    if (!file_.Close()) {
-      LogError("writing the page to '%s' failed; '%s' left as it was", path_.c_str(), page);
-      return false;
-    }
-    if (std::rename(path_.c_str(), page) != 0) {
-      LogSystemError(errno, "can't rename '%s' to '%s'", path_.c_str(), page);
-      return false;
-    }
-    path_.clear();
-    return true;
-  }
-
- private:
-  std::string path_;
-  OutputFile file_;
-};
 
 // The local time as "YYYY-MM-DD HH:MM:SS +hhmm".
 std::string WrittenAt() {
@@ -106,25 +44,20 @@ class PageRun {
  public:
   explicit PageRun(const CommandArgs& args)
       : mining_path_(args.InFile()), page_path_(args.OutFile()), limit_text_(args.Parameter()),
-        extra_(args.At(5)) {}
+        args_(args) {}
 
   int Run() {
-    if (!CheckArguments()) return kExitUsage;
-    if (!ReadLimit() || !Open() || !page_.Create(page_path_) || !WriteAll() ||
-        watch_.Interrupted() || !page_.Replace(page_path_))
+    if (!NoArgumentsAfter(args_, kFormatArgument)) return kExitUsage;
+    // The status lines never land in the database, which v only reads.
+    MoveStatusOffFile(mining_path_);
+    if (!ReadLimit() || !Open() || !page_.Open(page_path_, kPageRole) || !WriteAll() ||
+        watch_.Interrupted() || !page_.Commit())
       return UnfinishedStatus(watch_, "writing the page", page_path_);
     Report();
     return kExitSuccess;
   }
 
  private:
-  bool CheckArguments() {
-    if (extra_ == nullptr) return true;
-    LogError("command v takes a mining database, a page and a limit; '%s' is one argument "
-             "too many", extra_);
-    return false;
-  }
-
   bool ReadLimit() {
     if (limit_text_ == nullptr) return true;
     char* end = nullptr;
@@ -188,12 +121,12 @@ class PageRun {
   const char* mining_path_;
   const char* page_path_;
   const char* limit_text_;
-  const char* extra_;
+  const CommandArgs& args_;
   int64_t limit_ = kDefaultLimit;
   InterruptWatch watch_;  // from the start: an early signal stops the run too
   Database mining_{""};
   FieldCatalogue catalogue_;
-  NewPage page_;
+  ReplacedFile page_;
   KindSummary rules_;
   KindSummary itemsets_;
 };

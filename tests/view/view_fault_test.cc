@@ -1,11 +1,15 @@
 // Every way command v can refuse or fail: each ends with one message naming
 // the file at fault, the mining database untouched, an existing page as it
 // was and no temporary file beside it.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <signal.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 
 #include "test_util.h"
@@ -98,7 +102,7 @@ TEST_F(ViewFaultTest, WrongArgumentsAndADatabaseAsThePageAreRefused) {
     std::string message;
   } cases[] = {
       {{"v", "mining.db", "report.html", "10", "x"}, 255,
-       "command v takes a mining database, a page and a limit; 'x' is one argument too many"},
+       "too many arguments: 'x' follows the last one that command v takes"},
       {{"v", "mining.db", "report.html", "ten"}, 1,
        "the limit must be a whole number from 0 to 10000000, not 'ten'"},
       {{"v", "mining.db", "report.html", "-1"}, 1, "the limit must be a whole number"},
@@ -123,14 +127,34 @@ TEST_F(ViewFaultTest, PageThatCannotBeWrittenLeavesTheOldOne) {
   const RunResult cut = RunVexmor({"v", "mining.db", "report.html"}, dir_.path(), {}, 50000);
   EXPECT_EQ(cut.status, 1);
   EXPECT_TRUE(HasErrorLine(cut.err, "can't write to file descriptor")) << cut.err;
-  EXPECT_TRUE(HasErrorLine(cut.err, "writing the page to './.vexmor-page-")) << cut.err;
+  EXPECT_TRUE(HasErrorLine(cut.err, "writing the page 'report.html' failed")) << cut.err;
   EXPECT_EQ(ReadFile(page_), kOldPage);
   EXPECT_EQ(Names(), (std::vector<std::string>{"mining.db", "report.html", "rows.txt"}));
 
   const RunResult missing = RunVexmor({"v", "mining.db", "gone/report.html"}, dir_.path());
   EXPECT_EQ(missing.status, 1);
-  EXPECT_TRUE(HasErrorLine(missing.err, "can't write the page beside 'gone/report.html' in "
-                                        "'gone'; nothing written")) << missing.err;
+  EXPECT_TRUE(HasErrorLine(missing.err, "can't write the page 'gone/report.html' in 'gone/'")) << missing.err;
+}
+
+// What is not a regular file at the page path is never replaced: a link to
+// a directory is refused as the directory, and standard output appended to
+// the mining database does not write the status lines into it.
+TEST_F(ViewFaultTest, NeitherTheDatabaseNorWhatThePagePathNamesIsReplaced) {
+  MakeRules(3);
+  const std::string before = ReadFile(mining_);
+  ASSERT_EQ(mkdir(dir_.File("pages").c_str(), 0755), 0);
+  ASSERT_EQ(symlink("pages", dir_.File("link").c_str()), 0);
+  const RunResult link = RunVexmor({"v", "mining.db", "link"}, dir_.path());
+  EXPECT_EQ(link.status, 1);
+  EXPECT_TRUE(HasErrorLine(link.err, "'link'")) << link.err;
+  struct stat info;
+  ASSERT_EQ(lstat(dir_.File("link").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISLNK(info.st_mode));
+
+  const std::string appended = "cd '" + dir_.path() + "' && '" VEXMOR_BINARY
+                               "' v mining.db report.html >> mining.db 2>/dev/null";
+  EXPECT_EQ(std::system(appended.c_str()), 0);
+  EXPECT_EQ(ReadFile(mining_), before);
 }
 
 // Stopped while its status line waits for a reader that does not read, by

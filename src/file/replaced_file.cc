@@ -1,4 +1,4 @@
-#include "find/result_file.h"
+#include "file/replaced_file.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,7 +23,7 @@ mode_t NewFileMode() {
 
 }  // namespace
 
-ResultFile::~ResultFile() {
+ReplacedFile::~ReplacedFile() {
   if (temporary_.empty()) {
     file_.Discard();
   } else {
@@ -32,8 +32,9 @@ ResultFile::~ResultFile() {
   }
 }
 
-bool ResultFile::Open(const char* path) {
+bool ReplacedFile::Open(const char* path, const char* role) {
   path_ = path;
+  role_ = role;
   struct stat old;
   const bool exists = stat(path, &old) == 0;
   if (exists && !S_ISREG(old.st_mode)) return file_.OpenForAppend(path);
@@ -43,25 +44,25 @@ bool ResultFile::Open(const char* path) {
   const std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
   const int fd = CreateTempFile(directory, "." + base + ".", &temporary_);
   if (fd < 0) {
-    LogError("can't write the result file '%s' in '%s'", path, directory.c_str());
+    LogError("can't write the %s '%s' in '%s'", role, path, directory.c_str());
     return false;
   }
   file_.Adopt(fd);
   if (fchmod(fd, exists ? old.st_mode & 07777 : NewFileMode()) != 0) {
-    LogSystemError(errno, "can't set the mode of the result file '%s'", path);
+    LogSystemError(errno, "can't set the mode of the %s '%s'", role, path);
     return false;
   }
   return true;
 }
 
-bool ResultFile::Commit() {
+bool ReplacedFile::Commit() {
   if (!file_.Close()) {
-    LogError("writing the result file '%s' failed", path_);
+    LogError("writing the %s '%s' failed", role_, path_);
     return false;
   }
   if (temporary_.empty()) return true;
   if (std::rename(temporary_.c_str(), path_) != 0) {
-    LogSystemError(errno, "can't put the result file '%s' in place", path_);
+    LogSystemError(errno, "can't put the %s '%s' in place", role_, path_);
     return false;
   }
   temporary_.clear();

@@ -1,0 +1,41 @@
+// A file that a command writes whole (f's result file, v's page): a regular
+// file (or a path with nothing there) is written under a temporary name
+// beside it and renamed over it only when complete, so that a failed or
+// interrupted run leaves what was there as it was; anything else (a pipe, a
+// FIFO, a device) is written straight to.
+#ifndef VEXMOR_FILE_REPLACED_FILE_H_
+#define VEXMOR_FILE_REPLACED_FILE_H_
+
+#include <string>
+
+#include "file/output_file.h"
+
+namespace vexmor {
+
+class ReplacedFile {
+ public:
+  ReplacedFile() = default;
+  ~ReplacedFile();
+  ReplacedFile(const ReplacedFile&) = delete;
+  ReplacedFile& operator=(const ReplacedFile&) = delete;
+
+  // Reports a failure naming the file as `role` ("result file", "page")
+  // and returns false. Both must outlive the object.
+  bool Open(const char* path, const char* role);
+
+  OutputFile* file() { return &file_; }
+
+  // Closes the file and puts it in place; reports a failure and returns
+  // false, leaving the old file as it was.
+  bool Commit();
+
+ private:
+  const char* path_ = nullptr;
+  const char* role_ = nullptr;
+  std::string temporary_;  // empty when written straight to the path
+  OutputFile file_;
+};
+
+}  // namespace vexmor
+
+#endif  // VEXMOR_FILE_REPLACED_FILE_H_
