@@ -28,10 +28,10 @@
 #include <sqlite.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <set>
@@ -50,12 +50,24 @@ namespace {
 std::string Value(int field) {
   char buffer[64];
   switch (field % 6) {
-    case 0: snprintf(buffer, sizeof buffer, "10.%u.%u.%u", Skewed(4), Skewed(16), Skewed(250)); break;
-    case 1: snprintf(buffer, sizeof buffer, "%u", Skewed(1024)); break;
-    case 2: snprintf(buffer, sizeof buffer, "0x%04x", Skewed(64)); break;
-    case 3: snprintf(buffer, sizeof buffer, "host%u.example.org", Skewed(200)); break;
-    case 4: snprintf(buffer, sizeof buffer, "%u", Skewed(8)); break;
-    default: snprintf(buffer, sizeof buffer, "/path/%u/item", Skewed(500)); break;
+    case 0:
+      snprintf(buffer, sizeof buffer, "10.%u.%u.%u", Skewed(4), Skewed(16), Skewed(250));
+      break;
+    case 1:
+      snprintf(buffer, sizeof buffer, "%u", Skewed(1024));
+      break;
+    case 2:
+      snprintf(buffer, sizeof buffer, "0x%04x", Skewed(64));
+      break;
+    case 3:
+      snprintf(buffer, sizeof buffer, "host%u.example.org", Skewed(200));
+      break;
+    case 4:
+      snprintf(buffer, sizeof buffer, "%u", Skewed(8));
+      break;
+    default:
+      snprintf(buffer, sizeof buffer, "/path/%u/item", Skewed(500));
+      break;
   }
   return buffer;
 }
@@ -124,8 +136,8 @@ void WriteRandomRows(long transactions, const std::string& layout, FILE* tx, FIL
     start += Random() % 3;
     const unsigned packets = 1 + Skewed(40);
     const unsigned bytes = packets * (60 + Skewed(1400));
-    fprintf(tx, "%ld;%ld;%u;%ld;%u;%u;%u\n", id, start, Random() % 1000000,
-            start + Skewed(30), Random() % 1000000, bytes, packets);
+    fprintf(tx, "%ld;%ld;%u;%ld;%u;%u;%u\n", id, start, Random() % 1000000, start + Skewed(30),
+            Random() % 1000000, bytes, packets);
     const int count = 8 + static_cast<int>(Random() % 9);  // 8..16, about 12
     int field = static_cast<int>(Random() % kFieldCount);
     std::string group;
@@ -184,14 +196,19 @@ void MakeCapture(long transactions, const char* path, const std::string& layout)
       "BEGIN;"
       "CREATE TABLE Field_Type(ID INTEGER PRIMARY KEY, Protocol, Field);";
   for (int i = 0; i < kFieldCount; ++i)
-    sql += "INSERT INTO Field_Type VALUES(" + std::to_string(i + 1) + ",'" +
-           kFields[i].protocol + "','" + kFields[i].field + "');";
-  sql += "CREATE TABLE transactions(ID INTEGER PRIMARY KEY, First_Seen_s, First_Seen_us, "
-         "Last_Seen_S, Last_Seen_uS, Bytes_Count, Packets_Count);"
-         "CREATE TABLE Elements(Trans_ID, Type_ID, Value);"
-         "COPY transactions FROM '" + tx_path + "' USING DELIMITERS ';';"
-         "COPY Elements FROM '" + el_path + "' USING DELIMITERS ';';"
-         "COMMIT;";
+    sql += "INSERT INTO Field_Type VALUES(" + std::to_string(i + 1) + ",'" + kFields[i].protocol +
+           "','" + kFields[i].field + "');";
+  sql +=
+      "CREATE TABLE transactions(ID INTEGER PRIMARY KEY, First_Seen_s, First_Seen_us, "
+      "Last_Seen_S, Last_Seen_uS, Bytes_Count, Packets_Count);"
+      "CREATE TABLE Elements(Trans_ID, Type_ID, Value);"
+      "COPY transactions FROM '" +
+      tx_path +
+      "' USING DELIMITERS ';';"
+      "COPY Elements FROM '" +
+      el_path +
+      "' USING DELIMITERS ';';"
+      "COMMIT;";
   Exec(db, sql);
   sqlite_close(db);
   unlink(tx_path.c_str());
@@ -215,8 +232,8 @@ Item RandomItem() {
           Value(field)};
 }
 
-void MakeResults(bool rules, long lines, const char* results_path,
-                 const char* elements_path, const char* records_path) {
+void MakeResults(bool rules, long lines, const char* results_path, const char* elements_path,
+                 const char* records_path) {
   FILE* results = Create(results_path);
   FILE* elements = Create(elements_path);
   FILE* records = Create(records_path);
@@ -233,8 +250,8 @@ void MakeResults(bool rules, long lines, const char* results_path,
         fprintf(elements, "%ld;%d;%s\n", id, items[i].id, items[i].value.c_str());
       }
       fprintf(results, "  (%.1f%%, %.1f%%)\n", support, confidence);
-      fprintf(records, "%ld;%d;%s;%.1f;%.1f;%d\n", id, items[0].id,
-              items[0].value.c_str(), support, confidence, count - 1);
+      fprintf(records, "%ld;%d;%s;%.1f;%.1f;%d\n", id, items[0].id, items[0].value.c_str(), support,
+              confidence, count - 1);
     } else {
       for (int i = 0; i < count; ++i) {
         fprintf(results, "%s:%s ", items[i].key.c_str(), items[i].value.c_str());
@@ -300,8 +317,9 @@ int main(int argc, char** argv) {
     vexmor::MakeMeasuredRules(argv[2], atol(argv[3]), argv[4]);
     return 0;
   }
-  fprintf(stderr, "usage: bench_data capture N db [mixed|far20|far1pct|reversed|profiles] | "
-                  "rules|itemsets N results elements records | "
-                  "measured-rules transactions N results\n");
+  fprintf(stderr,
+          "usage: bench_data capture N db [mixed|far20|far1pct|reversed|profiles] | "
+          "rules|itemsets N results elements records | "
+          "measured-rules transactions N results\n");
   return 2;
 }

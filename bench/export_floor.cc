@@ -82,7 +82,8 @@ int main(int argc, char** argv) {
   sqlite_vm* tx = vexmor::Compile(db, vexmor::kTransactionSql);
   sqlite_vm* el = vexmor::Compile(db, vexmor::kElementSql);
   if (tx == nullptr || el == nullptr) return 1;
-  const unsigned long sum = sequential ? vexmor::StepAll(tx) + vexmor::StepAll(el) : vexmor::SideBySide(tx, el);
+  const unsigned long sum =
+      sequential ? vexmor::StepAll(tx) + vexmor::StepAll(el) : vexmor::SideBySide(tx, el);
   sqlite_finalize(tx, nullptr);
   sqlite_finalize(el, nullptr);
   sqlite_close(db);

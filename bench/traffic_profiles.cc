@@ -13,11 +13,26 @@ constexpr size_t kOtherNames = 700;  // looked up but never browsed
 constexpr size_t kPages = 2000;
 constexpr size_t kBrowsers = 40;
 
-const Zipf& Clients() { static const Zipf zipf(kClients, 0.75); return zipf; }
-const Zipf& Sites() { static const Zipf zipf(kSites, 1.0); return zipf; }
-const Zipf& Names() { static const Zipf zipf(kSites + kOtherNames, 1.0); return zipf; }
-const Zipf& Pages() { static const Zipf zipf(kPages, 1.0); return zipf; }
-const Zipf& Browsers() { static const Zipf zipf(kBrowsers, 1.2); return zipf; }
+const Zipf& Clients() {
+  static const Zipf zipf(kClients, 0.75);
+  return zipf;
+}
+const Zipf& Sites() {
+  static const Zipf zipf(kSites, 1.0);
+  return zipf;
+}
+const Zipf& Names() {
+  static const Zipf zipf(kSites + kOtherNames, 1.0);
+  return zipf;
+}
+const Zipf& Pages() {
+  static const Zipf zipf(kPages, 1.0);
+  return zipf;
+}
+const Zipf& Browsers() {
+  static const Zipf zipf(kBrowsers, 1.2);
+  return zipf;
+}
 
 template <typename... Args>
 std::string Format(const char* format, Args... args) {
@@ -37,8 +52,8 @@ const char* Pick(std::initializer_list<std::pair<const char*, double>> choices) 
 }
 
 std::string HostName(size_t name) {
-  static const char* const kPrefixes[] = {"www", "static", "cdn", "api", "img", "login",
-                                          "mail", "assets", "video", "news"};
+  static const char* const kPrefixes[] = {"www",   "static", "cdn",    "api",   "img",
+                                          "login", "mail",   "assets", "video", "news"};
   static const char* const kDomains[] = {"example.net", "example.com", "example.org",
                                          "shop.example", "media.example"};
   return Format("%s.site%zu.%s", kPrefixes[name % 10], name / 3, kDomains[name % 5]);
@@ -46,8 +61,7 @@ std::string HostName(size_t name) {
 
 std::string Browser(size_t browser) {
   static const char* const kSystems[] = {"X11, Linux x86_64", "Windows NT 10.0, Win64, x64",
-                                         "Macintosh, Intel Mac OS X 10_15_7",
-                                         "Linux, Android 13"};
+                                         "Macintosh, Intel Mac OS X 10_15_7", "Linux, Android 13"};
   static const char* const kEngines[] = {"Firefox", "Chrome", "Safari", "Edge"};
   return Format("Mozilla/5.0 (%s) %s/%zu.0", kSystems[browser % 4], kEngines[browser / 4 % 4],
                 100 + browser);
@@ -57,8 +71,8 @@ std::string Browser(size_t browser) {
 struct Client {
   size_t index;
   void Add(Flow* flow) const {
-    flow->elements.emplace_back(kEthernetSrc, Format("02:00:5e:00:%02zx:%02zx", index / 256,
-                                                     index % 256));
+    flow->elements.emplace_back(kEthernetSrc,
+                                Format("02:00:5e:00:%02zx:%02zx", index / 256, index % 256));
     flow->elements.emplace_back(kIpSrc, Format("192.168.%zu.%zu", index / 250, 2 + index % 250));
   }
   // Each client asks one of the resolvers.
@@ -106,8 +120,8 @@ void Dns(const Client& client, Flow* flow) {
   flow->elements.emplace_back(kIpProto, "17");
   flow->elements.emplace_back(kUdpSport, EphemeralPort());
   flow->elements.emplace_back(kUdpDport, "53");
-  flow->elements.emplace_back(kDnsQname, name < kSites ? HostName(name)
-                                                       : Format("host%zu.corp.example", name));
+  flow->elements.emplace_back(
+      kDnsQname, name < kSites ? HostName(name) : Format("host%zu.corp.example", name));
   flow->elements.emplace_back(
       kDnsQtype, Pick({{"A", 0.5}, {"AAAA", 0.35}, {"HTTPS", 0.08}, {"PTR", 0.05}, {"MX", 0.02}}));
   flow->elements.emplace_back(kDnsRcode, Pick({{"0", 0.85}, {"3", 0.12}, {"2", 0.03}}));
@@ -117,8 +131,8 @@ void Dns(const Client& client, Flow* flow) {
 
 void Icmp(Flow* flow) {
   const char* type = Pick({{"8", 0.6}, {"0", 0.2}, {"3", 0.15}, {"11", 0.05}});
-  flow->elements.emplace_back(kIpDst, Chance(0.5) ? "192.168.0.1"
-                                                  : Format("203.0.0.%u", 1 + Skewed(100)));
+  flow->elements.emplace_back(kIpDst,
+                              Chance(0.5) ? "192.168.0.1" : Format("203.0.0.%u", 1 + Skewed(100)));
   flow->elements.emplace_back(kIpProto, "1");
   flow->elements.emplace_back(kIcmpType, type);
   flow->elements.emplace_back(kIcmpCode, type[0] == '3' ? Pick({{"3", 0.7}, {"1", 0.3}}) : "0");

@@ -66,8 +66,8 @@ std::vector<std::string> LoadThroughCopy(const StagingFile& staging) {
   char** cells = nullptr;
   int rows = 0;
   int columns = 0;
-  if (sqlite_get_table(db, "SELECT v FROM t ORDER BY n+0;", &cells, &rows, &columns,
-                       &error) != SQLITE_OK)
+  if (sqlite_get_table(db, "SELECT v FROM t ORDER BY n+0;", &cells, &rows, &columns, &error) !=
+      SQLITE_OK)
     abort();
   for (int r = 1; r <= rows; ++r) {
     if (cells[r] == nullptr) {

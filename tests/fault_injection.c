@@ -8,8 +8,8 @@
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
-#include <stdarg.h>
 #include <limits.h>
+#include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -53,19 +53,19 @@ static int OpenFails(const char* path) {
   return text != NULL && *text != '\0' && strstr(path, text) != NULL;
 }
 
-#define VEXMOR_OPEN(name)                                                    \
-  int name(const char* path, int flags, ...) {                               \
-    static int (*real)(const char*, int, ...);                               \
+#define VEXMOR_OPEN(name)                                                             \
+  int name(const char* path, int flags, ...) {                                        \
+    static int (*real)(const char*, int, ...);                                        \
     if (real == NULL) real = (int (*)(const char*, int, ...))dlsym(RTLD_NEXT, #name); \
-    va_list arguments;                                                       \
-    va_start(arguments, flags);                                              \
-    const mode_t mode = (flags & O_CREAT) ? va_arg(arguments, int) : 0;     \
-    va_end(arguments);                                                       \
-    if (OpenFails(path)) {                                                   \
-      errno = EIO;                                                           \
-      return -1;                                                             \
-    }                                                                        \
-    return real(path, flags, mode);                                          \
+    va_list arguments;                                                                \
+    va_start(arguments, flags);                                                       \
+    const mode_t mode = (flags & O_CREAT) ? va_arg(arguments, int) : 0;               \
+    va_end(arguments);                                                                \
+    if (OpenFails(path)) {                                                            \
+      errno = EIO;                                                                    \
+      return -1;                                                                      \
+    }                                                                                 \
+    return real(path, flags, mode);                                                   \
   }
 
 VEXMOR_OPEN(open)

@@ -5,8 +5,8 @@
 #include <poll.h>
 #include <sqlite.h>
 #include <sys/inotify.h>
-#include <sys/socket.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/un.h>
@@ -111,13 +111,17 @@ int StartVexmor(const std::vector<std::string>& args, const std::string& cwd,
   }
   if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(127);
   for (const auto& [name, value] : env) {
-    if (value.empty()) unsetenv(name.c_str());
-    else setenv(name.c_str(), value.c_str(), 1);
+    if (value.empty())
+      unsetenv(name.c_str());
+    else
+      setenv(name.c_str(), value.c_str(), 1);
   }
   const std::pair<int, std::string> redirects[] = {{1, out_path}, {2, err_path}};
   for (const auto& [fd, path] : redirects) {
-    if (path.empty()) close(fd);
-    else dup2(open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), fd);
+    if (path.empty())
+      close(fd);
+    else
+      dup2(open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), fd);
   }
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(VEXMOR_BINARY));
@@ -199,8 +203,8 @@ bool WaitForFile(const std::string& path) {
   }
   const std::string dir = fs::path(path).parent_path();
   const std::string name = fs::path(path).filename();
-  bool found = inotify_add_watch(watch, dir.c_str(), IN_CREATE | IN_MOVED_TO) >= 0 &&
-               FileExists(path);
+  bool found =
+      inotify_add_watch(watch, dir.c_str(), IN_CREATE | IN_MOVED_TO) >= 0 && FileExists(path);
   alignas(inotify_event) char events[4096];
   for (pollfd ready = {watch, POLLIN, 0}; !found && poll(&ready, 1, kWaitMilliseconds) > 0;) {
     const ssize_t size = read(watch, events, sizeof events);
@@ -221,8 +225,7 @@ RunResult RunVexmor(const std::vector<std::string>& args, const std::string& cwd
   const std::string out_path = capture.File("out");
   const std::string err_path = capture.File("err");
   RunResult result;
-  result.status =
-      WaitForExit(StartVexmor(args, cwd, env, out_path, err_path, file_size_limit));
+  result.status = WaitForExit(StartVexmor(args, cwd, env, out_path, err_path, file_size_limit));
   result.out = ReadFile(out_path);
   result.err = ReadFile(err_path);
   return result;
@@ -398,9 +401,8 @@ DatabaseLocker::DatabaseLocker(const std::string& path) : pid_(-1), release_fd_(
     close(release[1]);
     sqlite* db = sqlite_open(path.c_str(), 0, nullptr);
     const bool locked =
-        db != nullptr &&
-        sqlite_exec(db, "BEGIN; CREATE TABLE locker_holds_this(a);", nullptr, nullptr,
-                    nullptr) == SQLITE_OK;
+        db != nullptr && sqlite_exec(db, "BEGIN; CREATE TABLE locker_holds_this(a);", nullptr,
+                                     nullptr, nullptr) == SQLITE_OK;
     const char answer = locked ? 'y' : 'n';
     if (write(ready[1], &answer, 1) != 1) _exit(1);
     char byte;
@@ -412,8 +414,7 @@ DatabaseLocker::DatabaseLocker(const std::string& path) : pid_(-1), release_fd_(
   close(release[0]);
   release_fd_ = release[1];
   char answer = 'n';
-  if (read(ready[0], &answer, 1) != 1 || answer != 'y')
-    ADD_FAILURE() << "could not lock " << path;
+  if (read(ready[0], &answer, 1) != 1 || answer != 'y') ADD_FAILURE() << "could not lock " << path;
   close(ready[0]);
 }
 

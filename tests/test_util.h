@@ -40,8 +40,7 @@ struct RunResult {
 // starts it: every signal at its default disposition, none blocked, whatever
 // the test runner's own process ignores or blocks.
 RunResult RunVexmor(const std::vector<std::string>& args, const std::string& cwd = "",
-                    const std::map<std::string, std::string>& env = {},
-                    long file_size_limit = -1);
+                    const std::map<std::string, std::string>& env = {}, long file_size_limit = -1);
 
 // Starts vexmor like RunVexmor without waiting for it; its standard output
 // and error go to the files named, or are closed (as `>&-` does) when the

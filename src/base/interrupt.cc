@@ -64,8 +64,7 @@ bool WaitUnlessInterrupted(int fd, short events, int timeout_ms) {
   struct timespec timeout = {timeout_ms / 1000, (timeout_ms % 1000) * 1000000L};
   struct pollfd target = {fd, events, 0};
   while (!InterruptRequested()) {
-    if (ppoll(&target, 1, timeout_ms < 0 ? nullptr : &timeout, &unblocked) >= 0 ||
-        errno != EINTR)
+    if (ppoll(&target, 1, timeout_ms < 0 ? nullptr : &timeout, &unblocked) >= 0 || errno != EINTR)
       break;
   }
   sigprocmask(SIG_SETMASK, &unblocked, nullptr);

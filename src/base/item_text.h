@@ -33,8 +33,8 @@ constexpr char kValueBreakers[] = " \t,\r\n\x04";
 constexpr char kNameBreakers[] = " \t,\r\n\x04.:";
 
 inline bool Escaped(unsigned char c, ItemText kind) {
-  return c == '%' || c == ' ' || c == '\t' || c == ',' || c == '\r' || c == '\n' ||
-         c == 0x04 || (kind == ItemText::kName && (c == '.' || c == ':'));
+  return c == '%' || c == ' ' || c == '\t' || c == ',' || c == '\r' || c == '\n' || c == 0x04 ||
+         (kind == ItemText::kName && (c == '.' || c == ':'));
 }
 
 }  // namespace item_text_internal
@@ -47,8 +47,7 @@ size_t WriteItemText(const char* text, ItemText kind, Sink* sink) {
   using namespace item_text_internal;
   // One scan finds both: a text with no breaking byte is as long as its
   // plain prefix.
-  const size_t plain =
-      std::strcspn(text, kind == ItemText::kName ? kNameBreakers : kValueBreakers);
+  const size_t plain = std::strcspn(text, kind == ItemText::kName ? kNameBreakers : kValueBreakers);
   if (text[plain] == '\0' && !(text[0] == '%' && text[1] == '%')) {
     sink->Write(std::string_view(text, plain));
     return plain;

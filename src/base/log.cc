@@ -10,13 +10,11 @@ namespace vexmor {
 
 namespace {
 
-void WriteLine(const char* kind, const char* format, va_list args,
-               const std::string& suffix) {
+void WriteLine(const char* kind, const char* format, va_list args, const std::string& suffix) {
   char clock[16] = "??:??:??";
   std::time_t now = std::time(nullptr);
   std::tm local;
-  if (localtime_r(&now, &local) != nullptr)
-    std::strftime(clock, sizeof clock, "%H:%M:%S", &local);
+  if (localtime_r(&now, &local) != nullptr) std::strftime(clock, sizeof clock, "%H:%M:%S", &local);
   std::fprintf(stderr, "%s: %s: ", clock, kind);
   std::vfprintf(stderr, format, args);
   std::fprintf(stderr, "%s\n", suffix.c_str());
@@ -52,15 +50,12 @@ std::string SystemErrorText(int err) {
   const char* description = strerrordesc_np(err);
   char buffer[64];
   if (description == nullptr) {
-    std::snprintf(buffer, sizeof buffer, "unknown error %lx",
-                  static_cast<unsigned long>(err));
+    std::snprintf(buffer, sizeof buffer, "unknown error %lx", static_cast<unsigned long>(err));
     return buffer;
   }
   std::string text(description);
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
-    text.pop_back();
-  if (!text.empty())
-    text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
   std::snprintf(buffer, sizeof buffer, "error %ld: ", static_cast<long>(err));
   return buffer + text;
 }

@@ -13,8 +13,7 @@ void LogError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // "HH:MM:SS: Error: <message> (error <err>: <description>)": a failed
 // system call, described the way the file layer always reports them.
-void LogSystemError(int err, const char* format, ...)
-    __attribute__((format(printf, 2, 3)));
+void LogSystemError(int err, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 // "HH:MM:SS: Warning: <message>": the command still did its job.
 void LogWarning(const char* format, ...) __attribute__((format(printf, 1, 2)));

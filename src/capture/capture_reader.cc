@@ -35,8 +35,8 @@ bool CaptureReader::ReadFailed(const ReadCounts& run) {
   return true;
 }
 
-bool CaptureReader::InsertLateRows(LineSink* sink, const InterruptWatch& watch,
-                                   LateRows* late, ReadCounts* run) {
+bool CaptureReader::InsertLateRows(LineSink* sink, const InterruptWatch& watch, LateRows* late,
+                                   ReadCounts* run) {
   Query ids(&database_);
   if (!RunStatement(&ids, kTransactionIdSql, "transactions", path_)) return false;
   std::vector<LineInsertion> insertions;
@@ -51,7 +51,7 @@ bool CaptureReader::InsertLateRows(LineSink* sink, const InterruptWatch& watch,
 }
 
 ReadOutcome CaptureReader::Read(LineSink* sink, const std::function<bool()>& take_back,
-                            const InterruptWatch& watch, ReadCounts* run) {
+                                const InterruptWatch& watch, ReadCounts* run) {
   assert(database_.IsOpen());
   LateRows late;
   ReadOutcome outcome = ExportMerged(&database_, &transactions_, &elements_, sink, watch, path_,
@@ -60,9 +60,11 @@ ReadOutcome CaptureReader::Read(LineSink* sink, const std::function<bool()>& tak
   if (outcome == ReadOutcome::kLate && sink->can_insert()) {
     transactions_.Finalize();
     elements_.Finalize();
-    PrintStatus("Element rows stored after their transaction's place; adding them to their "
-                "lines...\n");
-    return InsertLateRows(sink, watch, &late, run) ? ReadOutcome::kDelivered : ReadOutcome::kStopped;
+    PrintStatus(
+        "Element rows stored after their transaction's place; adding them to their "
+        "lines...\n");
+    return InsertLateRows(sink, watch, &late, run) ? ReadOutcome::kDelivered
+                                                   : ReadOutcome::kStopped;
   }
   if (outcome == ReadOutcome::kLate) {
     if (!take_back() || !RunStatements()) return ReadOutcome::kStopped;

@@ -35,14 +35,13 @@ class CaptureReader {
   // late rows, or by the indexed join. kStopped after reporting a failure, or when
   // interrupted. REQUIRES: Open succeeded; called once.
   ReadOutcome Read(LineSink* sink, const std::function<bool()>& take_back,
-               const InterruptWatch& watch, ReadCounts* run);
+                   const InterruptWatch& watch, ReadCounts* run);
 
  private:
   bool RunStatements();
   // Inserts the late rows into the lines of `sink` by a scan of the
   // transaction IDs, which says which line each ID has.
-  bool InsertLateRows(LineSink* sink, const InterruptWatch& watch, LateRows* late,
-                      ReadCounts* run);
+  bool InsertLateRows(LineSink* sink, const InterruptWatch& watch, LateRows* late, ReadCounts* run);
   // True, after reporting it, when a statement failed part-way; the
   // statements are finalized then.
   bool ReadFailed(const ReadCounts& run);

@@ -53,14 +53,16 @@ constexpr MergeStep kMergeSteps[] = {
 // The engine fails a statement it stops on a signal; a signal that arrives
 // between two steps stops the merge before the next one. The caller reports
 // an interrupted merge.
-bool RunStep(ResultTable* table, const char* sql, bool may_already_exist,
-             const char* capture, const char* mining) {
+bool RunStep(ResultTable* table, const char* sql, bool may_already_exist, const char* capture,
+             const char* mining) {
   const bool done = table->Execute("%s", sql);
   if (InterruptRequested()) return false;
   if (done) return true;
   if (may_already_exist && SaysAlreadyExists(table->LastError())) return true;
-  LogError("merging the catalogue of '%s' into '%s' failed at \"%s\": %s; '%s' left "
-           "as it was", capture, mining, sql, table->LastError().c_str(), mining);
+  LogError(
+      "merging the catalogue of '%s' into '%s' failed at \"%s\": %s; '%s' left "
+      "as it was",
+      capture, mining, sql, table->LastError().c_str(), mining);
   return false;
 }
 
@@ -106,14 +108,13 @@ int CreateSkeleton(const CommandArgs& args) {
   database.StopOnInterrupt(true);
   ResultTable table(&database);
   if (!table.Execute("ATTACH DATABASE '%q' AS db2;", capture)) {
-    LogError("can't attach capture database '%s': %s", capture,
-             table.LastError().c_str());
+    LogError("can't attach capture database '%s': %s", capture, table.LastError().c_str());
     return kExitFailure;
   }
   if (!Merge(&table, capture, mining))
-    return UnfinishedStatus(watch, std::string("merging the catalogue of '") + capture +
-                                    "' into '" + mining + "'",
-                         mining);
+    return UnfinishedStatus(
+        watch, std::string("merging the catalogue of '") + capture + "' into '" + mining + "'",
+        mining);
   created.Keep();
 
   PrintStatus("Tables Field_Type merged in destination database\n");

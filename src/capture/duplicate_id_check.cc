@@ -57,14 +57,14 @@ bool DuplicateIdCheck::CheckCandidates() {
     id.assign(ids.Value(0));
     const auto candidate = candidates_.find(id);
     if (candidate == candidates_.end() || ++candidate->second < 2) continue;
-    LogError("transaction ID '%s' is held by more than one transaction row of '%s'; "
-             "its element rows belong to no one line",
-             candidate->first.c_str(), capture_);
+    LogError(
+        "transaction ID '%s' is held by more than one transaction row of '%s'; "
+        "its element rows belong to no one line",
+        candidate->first.c_str(), capture_);
     return false;
   }
   if (!ids.LastError().empty()) {
-    LogError("reading the transaction IDs of '%s' failed: %s", capture_,
-             ids.LastError().c_str());
+    LogError("reading the transaction IDs of '%s' failed: %s", capture_, ids.LastError().c_str());
     return false;
   }
   candidates_.clear();

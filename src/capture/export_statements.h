@@ -12,21 +12,20 @@ class Query;
 
 // The transaction columns: 0 ID, 1 det (whole seconds, as the engine
 // computes and formats it), 2 Bytes_Count, 3 Packets_Count.
-#define VEXMOR_TRANSACTION_COLUMNS                                            \
+#define VEXMOR_TRANSACTION_COLUMNS                                             \
   "ID, round((Last_Seen_S-First_Seen_s)+(Last_Seen_uS-First_Seen_us)/1000000)" \
   " as det, Bytes_Count, Packets_Count"
 
 // The element rows with their catalogue names: 0 Trans_ID, 1 Protocol,
 // 2 Field, 3 value. The outer join gives NULL names to a Type_ID that has
 // no Field_Type row.
-#define VEXMOR_ELEMENT_SELECT                                                 \
-  "SELECT Elements.Trans_ID as Trans_ID, Field_Type.Protocol as Protocol, "   \
-  "Field_Type.Field as Field, Elements.Value AS value FROM Elements LEFT "    \
+#define VEXMOR_ELEMENT_SELECT                                               \
+  "SELECT Elements.Trans_ID as Trans_ID, Field_Type.Protocol as Protocol, " \
+  "Field_Type.Field as Field, Elements.Value AS value FROM Elements LEFT "  \
   "JOIN Field_Type ON Field_type.ID = Elements.Type_ID"
 
 // Every transaction in stored order.
-constexpr char kTransactionSql[] =
-    "SELECT " VEXMOR_TRANSACTION_COLUMNS " FROM transactions;";
+constexpr char kTransactionSql[] = "SELECT " VEXMOR_TRANSACTION_COLUMNS " FROM transactions;";
 
 // The transaction IDs alone, for finding an ID held by two rows.
 constexpr char kTransactionIdSql[] = "SELECT ID FROM transactions;";
@@ -50,7 +49,8 @@ constexpr const char* kIndexElementsSql[] = {
 // element row's place in the temporary table, which rises within one
 // transaction row's group and starts again with the next.
 constexpr char kIndexedExportSql[] =
-    "SELECT " VEXMOR_TRANSACTION_COLUMNS ", e.Trans_ID, e.Protocol, e.Field, "
+    "SELECT " VEXMOR_TRANSACTION_COLUMNS
+    ", e.Trans_ID, e.Protocol, e.Field, "
     "e.Value, e.rowid FROM transactions LEFT JOIN export_elements e ON "
     "e.Trans_ID = transactions.ID;";
 

@@ -8,8 +8,8 @@
 #include "base/interrupt.h"
 #include "base/log.h"
 #include "base/status_line.h"
-#include "capture/capture_reader.h"
 #include "capture/capture_read.h"
+#include "capture/capture_reader.h"
 #include "capture/line_sink.h"
 #include "capture/transaction_line.h"
 #include "db/database_file.h"
@@ -29,14 +29,16 @@ bool CheckOutputPath(const char* path, const char* capture) {
 
 void WarnAboutSkippedData(const ReadCounts& run, const char* capture) {
   if (run.orphans > 0)
-    LogWarning("%" PRId64 " element rows of '%s' name no transaction of it; skipped",
-               run.orphans, capture);
+    LogWarning("%" PRId64 " element rows of '%s' name no transaction of it; skipped", run.orphans,
+               capture);
   if (run.items.untyped > 0)
-    LogWarning("%" PRId64 " element rows of '%s' have a Type_ID without a "
+    LogWarning("%" PRId64
+               " element rows of '%s' have a Type_ID without a "
                "Field_Type row; written as '.:<value>'",
                run.items.untyped, capture);
   if (run.items.too_long > 0)
-    LogWarning("%" PRId64 " items are longer than %zu bytes; apriori cuts such an "
+    LogWarning("%" PRId64
+               " items are longer than %zu bytes; apriori cuts such an "
                "item, which then cannot come back whole",
                run.items.too_long, kLongestWholeItem);
 }
@@ -113,8 +115,8 @@ int ExtractTransactions(const CommandArgs& args) {
 
   FileLineSink sink(lines_file);
   ReadCounts run;
-  const ReadOutcome outcome =
-      reader.Read(&sink, [lines_file] { return lines_file->Rewind(); }, watch, &run);
+  const ReadOutcome outcome = reader.Read(
+      &sink, [lines_file] { return lines_file->Rewind(); }, watch, &run);
   // The spool has no name left to report; its directory stands for it.
   int64_t delivered = 0;
   const auto stop = [&]() {

@@ -6,9 +6,9 @@
 #include "base/log.h"
 #include "base/number_text.h"
 #include "base/status_line.h"
+#include "capture/duplicate_id_check.h"
 #include "capture/export_statements.h"
 #include "capture/line_sink.h"
-#include "capture/duplicate_id_check.h"
 #include "capture/transaction_line.h"
 #include "db/database.h"
 #include "db/query.h"
@@ -20,8 +20,15 @@ namespace {
 
 // Columns of the indexed export statement.
 enum {
-  kId = 0, kJoinedDuration = 1, kJoinedBytes = 2, kJoinedPackets = 3, kJoinedOwner = 4,
-  kJoinedProtocol = 5, kJoinedField = 6, kJoinedValue = 7, kJoinedPlace = 8,
+  kId = 0,
+  kJoinedDuration = 1,
+  kJoinedBytes = 2,
+  kJoinedPackets = 3,
+  kJoinedOwner = 4,
+  kJoinedProtocol = 5,
+  kJoinedField = 6,
+  kJoinedValue = 7,
+  kJoinedPlace = 8,
 };
 
 // Builds the index of element rows by owner; the engine stops it on an
@@ -37,8 +44,7 @@ bool IndexElements(Database* database, Query* query, const InterruptWatch& watch
   database->StopOnInterrupt(false);
   if (!built) {
     if (!watch.Interrupted())
-      LogError("can't index the elements of '%s': %s", capture,
-               query->LastError().c_str());
+      LogError("can't index the elements of '%s': %s", capture, query->LastError().c_str());
     return false;
   }
   ResultTable count(database);
@@ -62,7 +68,7 @@ bool SameGroup(const Query& rows, const std::string& id, int64_t last) {
 }  // namespace
 
 ReadOutcome ExportIndexed(Database* database, LineSink* sink, const InterruptWatch& watch,
-                      const char* capture, ReadCounts* run) {
+                          const char* capture, ReadCounts* run) {
   Query rows(database);
   int64_t element_rows = 0;
   if (!IndexElements(database, &rows, watch, capture, &element_rows) ||
@@ -76,8 +82,8 @@ ReadOutcome ExportIndexed(Database* database, LineSink* sink, const InterruptWat
     if (!sink->ok() || watch.Interrupted() || !ids.Add(rows.Value(kId)))
       return ReadOutcome::kStopped;
     sink->BeginLine(rows.Value(kId));
-    SendLineHead(rows.Value(kJoinedDuration), rows.Value(kJoinedBytes),
-                 rows.Value(kJoinedPackets), &items, sink);
+    SendLineHead(rows.Value(kJoinedDuration), rows.Value(kJoinedBytes), rows.Value(kJoinedPackets),
+                 &items, sink);
     if (rows.Value(kJoinedOwner) == nullptr) {
       rows.Next();
     } else {
@@ -85,8 +91,8 @@ ReadOutcome ExportIndexed(Database* database, LineSink* sink, const InterruptWat
       items.clear();
       int64_t last;
       do {
-        WriteItem(rows.Value(kJoinedProtocol), rows.Value(kJoinedField),
-                  rows.Value(kJoinedValue), &items, &run->items);
+        WriteItem(rows.Value(kJoinedProtocol), rows.Value(kJoinedField), rows.Value(kJoinedValue),
+                  &items, &run->items);
         ++placed;
         last = LeadingInteger(rows.Value(kJoinedPlace));
         rows.Next();

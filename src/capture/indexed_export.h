@@ -18,7 +18,7 @@ class LineSink;
 // go to the project's temporary directory and are gone when it closes them.
 // REQUIRES: no statement of `database` is active.
 ReadOutcome ExportIndexed(Database* database, LineSink* sink, const InterruptWatch& watch,
-                      const char* capture, ReadCounts* run);
+                          const char* capture, ReadCounts* run);
 
 }  // namespace vexmor
 

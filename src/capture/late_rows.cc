@@ -22,8 +22,7 @@ class StringSink {
 
 }  // namespace
 
-bool LateRows::Add(const char* owner, const char* protocol, const char* field,
-                   const char* value) {
+bool LateRows::Add(const char* owner, const char* protocol, const char* field, const char* value) {
   if (owner == nullptr) {
     ++unowned_;
     return true;

@@ -61,7 +61,7 @@ class LateRows {
   int64_t unowned_ = 0;  // rows whose owner is NULL
   size_t bytes_ = 0;
   int64_t rows_before_ = -1;  // until Close
-  std::string key_;  // reused for lookups
+  std::string key_;           // reused for lookups
 };
 
 }  // namespace vexmor

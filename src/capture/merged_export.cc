@@ -7,10 +7,10 @@
 
 #include "base/interrupt.h"
 #include "base/status_line.h"
+#include "capture/duplicate_id_check.h"
 #include "capture/late_rows.h"
 #include "capture/line_sink.h"
 #include "capture/transaction_block.h"
-#include "capture/duplicate_id_check.h"
 #include "capture/transaction_line.h"
 #include "db/query.h"
 
@@ -124,8 +124,8 @@ class MergeWindow {
 // first `rows_before` element rows came before them.
 ReadOutcome CollectLate(Query* elements, int64_t rows_before, LateRows* late) {
   for (; !elements->Eof(); elements->Next()) {
-    if (!late->Add(elements->Value(kOwner), elements->Value(kProtocol),
-                   elements->Value(kField), elements->Value(kValue)))
+    if (!late->Add(elements->Value(kOwner), elements->Value(kProtocol), elements->Value(kField),
+                   elements->Value(kValue)))
       return ReadOutcome::kNotGrouped;
   }
   late->Close(rows_before);
@@ -145,9 +145,9 @@ ReadOutcome CollectLate(Query* elements, int64_t rows_before, LateRows* late) {
 // inserted by the caller, or added by the second pass, which stops before
 // them. It reports kNotGrouped when the window's items or the late rows
 // outgrow their budgets; the lines written by then are incomplete.
-ReadOutcome ExportMerged(Database* database, Query* transactions, Query* elements,
-                         LineSink* sink, const InterruptWatch& watch, const char* capture,
-                         MergePass pass, LateRows* late, ReadCounts* run) {
+ReadOutcome ExportMerged(Database* database, Query* transactions, Query* elements, LineSink* sink,
+                         const InterruptWatch& watch, const char* capture, MergePass pass,
+                         LateRows* late, ReadCounts* run) {
   DuplicateIdCheck ids(database, capture);
   MergeWindow window(transactions, &ids);
   if (!window.Open()) return ReadOutcome::kStopped;
@@ -180,8 +180,8 @@ ReadOutcome ExportMerged(Database* database, Query* transactions, Query* element
       }
     }
     block->AddItem(row, [elements, run](auto* items) {
-      WriteItem(elements->Value(kProtocol), elements->Value(kField),
-                elements->Value(kValue), items, &run->items);
+      WriteItem(elements->Value(kProtocol), elements->Value(kField), elements->Value(kValue), items,
+                &run->items);
     });
     if (window.item_bytes() > kItemBudget) return ReadOutcome::kNotGrouped;
   }

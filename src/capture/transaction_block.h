@@ -75,8 +75,7 @@ class TransactionBlock {
   template <typename Write>
   void ForEachItemRun(size_t row, Write write) const {
     for (int32_t run = first_run_[row]; run >= 0; run = runs_[run].next)
-      write(std::string_view(items_.data() + runs_[run].begin,
-                             runs_[run].end - runs_[run].begin));
+      write(std::string_view(items_.data() + runs_[run].begin, runs_[run].end - runs_[run].begin));
   }
 
  private:
@@ -115,13 +114,13 @@ class TransactionBlock {
   void Place(size_t row, size_t start);
   void IndexIds();
 
-  std::string cells_;                 // every cell's text with its NUL
-  std::vector<int64_t> cell_offsets_; // kColumns per row; -1 for NULL
+  std::string cells_;                  // every cell's text with its NUL
+  std::vector<int64_t> cell_offsets_;  // kColumns per row; -1 for NULL
   size_t rows_;
-  std::vector<int32_t> id_slots_;     // open addressing: row of an ID, or -1
+  std::vector<int32_t> id_slots_;  // open addressing: row of an ID, or -1
   Bytes items_;
   std::vector<Run> runs_;
-  std::vector<int32_t> first_run_;    // per row, or -1
+  std::vector<int32_t> first_run_;  // per row, or -1
   std::vector<int32_t> last_run_;
 };
 

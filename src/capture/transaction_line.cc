@@ -14,10 +14,9 @@ PacketFigures ComputePacketFigures(const char* bytes_count, const char* packets_
   const int64_t packets = LeadingInteger(packets_count);
   if (packets == 0) return figures;
   // The one quotient that overflows.
-  const int64_t per_packet =
-      (packets == -1 && bytes == std::numeric_limits<int64_t>::min())
-          ? std::numeric_limits<int64_t>::max()
-          : bytes / packets;
+  const int64_t per_packet = (packets == -1 && bytes == std::numeric_limits<int64_t>::min())
+                                 ? std::numeric_limits<int64_t>::max()
+                                 : bytes / packets;
   figures.has_per_packet = true;
   figures.per_packet = (per_packet / 10) * 10;
   return figures;

@@ -55,9 +55,9 @@ static_assert(transaction_line_internal::IsItemPrefix(kPacketFields[0]) &&
 // The computed Packet values of one transaction. A value that cannot be
 // computed (a NULL count, a zero packet count) is absent and written empty.
 struct PacketFigures {
-  bool has_bytes = false;        // Packet.byt
+  bool has_bytes = false;  // Packet.byt
   int64_t bytes = 0;
-  bool has_per_packet = false;   // Packet.bpp
+  bool has_per_packet = false;  // Packet.bpp
   int64_t per_packet = 0;
 };
 
@@ -69,8 +69,8 @@ PacketFigures ComputePacketFigures(const char* bytes_count, const char* packets_
 
 // What the export met in the element rows it wrote, for its warnings.
 struct ItemCounts {
-  int64_t untyped = 0;     // no protocol and no field: a Type_ID without catalogue row
-  int64_t too_long = 0;    // longer than apriori keeps whole
+  int64_t untyped = 0;   // no protocol and no field: a Type_ID without catalogue row
+  int64_t too_long = 0;  // longer than apriori keeps whole
 };
 
 // apriori's classic release cuts items longer than this (the newer one at
@@ -106,8 +106,8 @@ inline const char* DurationText(const char* duration) {
 // by one space, from the engine's texts of the transaction's row (the
 // duration's "-0" written as 0).
 template <typename Sink>
-void WriteLineHead(const char* duration, const char* bytes_count,
-                   const char* packets_count, Sink* sink) {
+void WriteLineHead(const char* duration, const char* bytes_count, const char* packets_count,
+                   Sink* sink) {
   using namespace transaction_line_internal;
   const PacketFigures figures = ComputePacketFigures(bytes_count, packets_count);
   sink->Write(kPacketFields[0].item_prefix);

@@ -63,8 +63,8 @@ bool Database::Close() {
 void Database::StopOnInterrupt(bool on) {
   assert(IsOpen());
   DatabaseLock held(this);
-  sqlite_progress_handler(held.Handle(), kInstructionsPerPoll,
-                          on ? AbortWhenInterrupted : nullptr, nullptr);
+  sqlite_progress_handler(held.Handle(), kInstructionsPerPoll, on ? AbortWhenInterrupted : nullptr,
+                          nullptr);
 }
 
 bool UseTempDirectoryForEngine() {
@@ -75,8 +75,10 @@ bool UseTempDirectoryForEngine() {
   static std::string directory;
   if (!FindTempDirectory(&directory)) return false;
   if (directory.size() > kLongestDirectory) {
-    LogError("can't use temporary directory '%s': its path is longer than the %zu "
-             "bytes the engine takes", directory.c_str(), kLongestDirectory);
+    LogError(
+        "can't use temporary directory '%s': its path is longer than the %zu "
+        "bytes the engine takes",
+        directory.c_str(), kLongestDirectory);
     return false;
   }
   sqlite_temp_directory = directory.c_str();
@@ -91,7 +93,6 @@ bool SaysNoSuchTable(const std::string& message) {
   return message.find("no such table") != std::string::npos;
 }
 
-DatabaseLock::DatabaseLock(Database* database)
-    : database_(database), held_(database->lock_) {}
+DatabaseLock::DatabaseLock(Database* database) : database_(database), held_(database->lock_) {}
 
 }  // namespace vexmor

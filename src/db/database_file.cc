@@ -38,8 +38,10 @@ bool CheckDatabasePath(const char* path, const DatabaseRole& role, DatabaseFile*
     return false;
   }
   if (std::strcmp(path, kInMemoryName) == 0) {
-    LogError("%s '%s' is the engine's in-memory database, which keeps nothing; to "
-             "use a file of that name, give it as './%s'", role.name, path, path);
+    LogError(
+        "%s '%s' is the engine's in-memory database, which keeps nothing; to "
+        "use a file of that name, give it as './%s'",
+        role.name, path, path);
     return false;
   }
   int error = 0;
@@ -56,8 +58,10 @@ bool CheckDatabasePath(const char* path, const DatabaseRole& role, DatabaseFile*
       LogError("%s '%s' is empty, not an SQLite 2 database", role.name, path);
       return false;
     case DatabaseFile::kSqlite3:
-      LogError("%s '%s' is an SQLite 3 database; this tool reads and writes SQLite 2 "
-               "databases only; left unchanged", role.name, path);
+      LogError(
+          "%s '%s' is an SQLite 3 database; this tool reads and writes SQLite 2 "
+          "databases only; left unchanged",
+          role.name, path);
       return false;
     case DatabaseFile::kOther:
       LogError("%s '%s' is not an SQLite 2 database; left unchanged", role.name, path);
@@ -79,8 +83,10 @@ bool CheckHoldsNoCapture(const char* path, const DatabaseRole& role, Database* d
     return false;
   }
   if (tables.RowCount() == 0) return true;
-  LogError("%s '%s' is a capture database (it holds a transactions table); left "
-           "unchanged", role.name, path);
+  LogError(
+      "%s '%s' is a capture database (it holds a transactions table); left "
+      "unchanged",
+      role.name, path);
   return false;
 }
 
@@ -151,8 +157,7 @@ bool CheckDistinctFiles(const char* path, const char* role, const char* other_pa
   struct stat other;
   if (stat(path, &info) != 0 || stat(other_path, &other) != 0) return true;
   if (info.st_dev != other.st_dev || info.st_ino != other.st_ino) return true;
-  LogError("%s '%s' is the %s '%s' itself; left unchanged", role, path, other_role,
-           other_path);
+  LogError("%s '%s' is the %s '%s' itself; left unchanged", role, path, other_role, other_path);
   return false;
 }
 

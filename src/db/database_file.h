@@ -56,8 +56,7 @@ class NewDatabaseFile {
   void Keep() { path_.clear(); }
 
  private:
-  friend bool OpenDatabaseFile(const char*, const DatabaseRole&, Database*,
-                               NewDatabaseFile*);
+  friend bool OpenDatabaseFile(const char*, const DatabaseRole&, Database*, NewDatabaseFile*);
   std::string path_;
 };
 

@@ -64,8 +64,7 @@ bool Query::Next() {
 const char* Query::Value(std::string_view name) const {
   assert(!Eof());
   const int index = ColumnIndex(name);
-  if (index < 0)
-    throw std::runtime_error("Unknown field name <" + std::string(name) + ">");
+  if (index < 0) throw std::runtime_error("Unknown field name <" + std::string(name) + ">");
   return Value(index);
 }
 

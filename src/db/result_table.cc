@@ -34,8 +34,8 @@ bool ResultTable::Execute(const char* format, ...) {
     }
     va_list args;
     va_start(args, format);
-    rc = sqlite_get_table_vprintf(held.Handle(), format, &cells_, &row_count_,
-                                  &column_count_, &message, args);
+    rc = sqlite_get_table_vprintf(held.Handle(), format, &cells_, &row_count_, &column_count_,
+                                  &message, args);
     va_end(args);
   }
   // A statement the progress callback stopped (Database::StopOnInterrupt)

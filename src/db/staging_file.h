@@ -81,7 +81,6 @@ class StagingFile {
   int fields_ = 0;
 };
 
-
 }  // namespace vexmor
 
 #endif  // VEXMOR_DB_STAGING_FILE_H_

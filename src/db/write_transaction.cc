@@ -42,8 +42,7 @@ bool WriteTransaction::DropUnlessMissing(const char* table, const char* step, bo
 }
 
 bool WriteTransaction::Failed(const char* step, const std::string& message) const {
-  if (!watch_->Interrupted())
-    LogError("%s in '%s' failed: %s", step, path_, message.c_str());
+  if (!watch_->Interrupted()) LogError("%s in '%s' failed: %s", step, path_, message.c_str());
   return false;
 }
 

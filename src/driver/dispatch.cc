@@ -23,19 +23,15 @@ struct Command {
   CommandHandler handler;
 };
 constexpr Command kCommands[] = {
-    {'c', CreateSkeleton},
-    {'e', ExtractTransactions},
-    {'s', StoreResults},
-    {'m', MeasureRecords},
-    {'f', FindPatterns},
-    {'v', WritePage},
+    {'c', CreateSkeleton}, {'e', ExtractTransactions}, {'s', StoreResults},
+    {'m', MeasureRecords}, {'f', FindPatterns},        {'v', WritePage},
 };
 
 }  // namespace
 
 CommandHandler HandlerFor(char letter) {
-  const char lower = letter >= 'A' && letter <= 'Z' ? static_cast<char>(letter - 'A' + 'a')
-                                                     : letter;
+  const char lower =
+      letter >= 'A' && letter <= 'Z' ? static_cast<char>(letter - 'A' + 'a') : letter;
   for (const Command& command : kCommands)
     if (command.letter == lower) return command.handler;
   return nullptr;

@@ -43,7 +43,7 @@ class LineReader {
   bool Fill();
 
   int fd_;
-  bool waits_;    // a pipe, FIFO or terminal: wait for input before reading
+  bool waits_;  // a pipe, FIFO or terminal: wait for input before reading
   std::vector<char> buffer_;
   size_t begin_;  // first unread byte
   size_t end_;    // one past the last byte read

@@ -28,7 +28,8 @@ constexpr int kReaderRetryMs = 100;
 }  // namespace
 
 OutputFile::OutputFile()
-    : fd_(-1), created_(false), start_(-1), buffer_(new char[kCapacity]), used_(0), failed_(false) {}
+    : fd_(-1), created_(false), start_(-1), buffer_(new char[kCapacity]), used_(0), failed_(false) {
+}
 
 OutputFile::~OutputFile() { Close(); }
 
@@ -176,8 +177,7 @@ size_t OutputFile::Send(const char* data, size_t size) {
     const int err = n < 0 ? errno : ENOSPC;
     if (err == EINTR && !InterruptRequested()) continue;
     if (err == EAGAIN && WaitUnlessInterrupted(fd_, POLLOUT)) continue;
-    if (err != EINTR && err != EAGAIN)
-      ReportFailure(err, "write to");
+    if (err != EINTR && err != EAGAIN) ReportFailure(err, "write to");
     failed_ = true;
     return sent;
   }

@@ -125,8 +125,8 @@ class OutputFile {
   int fd_;
   std::string name_;  // for the reports of Adopt's file
   std::string path_;
-  bool created_;         // by this object: Discard removes it
-  int64_t start_;        // length when opened; -1 when it cannot be cut
+  bool created_;   // by this object: Discard removes it
+  int64_t start_;  // length when opened; -1 when it cannot be cut
   std::unique_ptr<char[]> buffer_;
   size_t used_;
   bool failed_;

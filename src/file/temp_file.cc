@@ -48,8 +48,7 @@ bool FindTempDirectory(std::string* directory) {
   const int reason = UnusableBecause(chosen);
   if (reason != 0) {
     if (source != nullptr)
-      LogSystemError(reason, "can't use temporary directory '%s' named by %s", chosen,
-                     source);
+      LogSystemError(reason, "can't use temporary directory '%s' named by %s", chosen, source);
     else
       LogSystemError(reason, "can't use temporary directory '%s'", chosen);
     return false;
@@ -58,8 +57,7 @@ bool FindTempDirectory(std::string* directory) {
   return true;
 }
 
-int CreateTempFile(const std::string& directory, const std::string& prefix,
-                   std::string* path) {
+int CreateTempFile(const std::string& directory, const std::string& prefix, std::string* path) {
   path->clear();
   std::string name = directory;
   if (name.back() != '/') name += '/';

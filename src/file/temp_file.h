@@ -18,8 +18,7 @@ bool FindTempDirectory(std::string* directory);
 // `directory`, so that the name stays reserved. Sets *path and returns the
 // open descriptor, or reports "Failed to create a temporary file name" and
 // returns -1.
-int CreateTempFile(const std::string& directory, const std::string& prefix,
-                   std::string* path);
+int CreateTempFile(const std::string& directory, const std::string& prefix, std::string* path);
 
 }  // namespace vexmor
 

@@ -2,6 +2,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -105,8 +106,9 @@ bool ParseFindOptions(const CommandArgs& args, FindOptions* options) {
 }
 
 uint32_t MinimumCount(double support, uint32_t transactions) {
-  const double count = support < 0 ? -support
-                                   : support / 100.0 * transactions * (1 - DBL_EPSILON);
+  const double count = support < 0 ? -support : support / 100.0 * transactions * (1 - DBL_EPSILON);
+  // A count beyond every transaction count the base can hold finds nothing.
+  if (!(count < static_cast<double>(UINT32_MAX))) return UINT32_MAX;
   return static_cast<uint32_t>(std::ceil(count));
 }
 

@@ -12,12 +12,12 @@ namespace vexmor {
 struct CommandArgs;
 
 struct FindOptions {
-  bool itemsets = false;      // format 1; format 0 (rules) is the default
-  double support = 10;        // percent of the transactions; negative: a count
-  double confidence = 80;     // percent
+  bool itemsets = false;   // format 1; format 0 (rules) is the default
+  double support = 10;     // percent of the transactions; negative: a count
+  double confidence = 80;  // percent
   size_t min_items = 1;
   size_t max_items = SIZE_MAX;
-  bool own_support = false;   // -o
+  bool own_support = false;            // -o
   SetTarget target = SetTarget::kAll;  // -ts, -tc, -tm
   bool non_redundant = false;          // -r
   double improvement = 0;              // percent

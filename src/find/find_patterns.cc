@@ -10,10 +10,10 @@
 #include "base/status_line.h"
 #include "capture/capture_reader.h"
 #include "db/database_file.h"
+#include "file/replaced_file.h"
 #include "find/capture_transactions.h"
 #include "find/find_options.h"
 #include "find/itemset_miner.h"
-#include "file/replaced_file.h"
 #include "find/result_writer.h"
 #include "find/rule_drawing.h"
 #include "find/transaction_base.h"
@@ -82,8 +82,8 @@ class FindRun {
       if (!miner.FindSets(options_.min_items, options_.max_items, &sets)) return false;
     } else {
       SetTree tree;
-      const size_t depth = rules || options_.max_items == SIZE_MAX ? options_.max_items
-                                                                   : options_.max_items + 1;
+      const size_t depth =
+          rules || options_.max_items == SIZE_MAX ? options_.max_items : options_.max_items + 1;
       if (!miner.BuildTree(depth, &tree)) return false;
       if (rules) {
         const RuleThresholds thresholds{body_count,
@@ -109,8 +109,8 @@ class FindRun {
       std::snprintf(line, sizeof line, "No %s found in %zu transactions; the result is empty\n",
                     what, base_.transaction_count());
     } else {
-      std::snprintf(line, sizeof line, "%" PRId64 " %s found in %zu transactions\n", lines_,
-                    what, base_.transaction_count());
+      std::snprintf(line, sizeof line, "%" PRId64 " %s found in %zu transactions\n", lines_, what,
+                    base_.transaction_count());
     }
     PrintStatus(line);
   }

@@ -15,10 +15,10 @@ struct ItemsetMiner::Level {
   explicit Level(size_t items) : frequency(items, 0), bucket(items, 0) {}
 
   WeightedTransactions transactions;
-  std::vector<uint32_t> frequency;  // by item; 0 for items not met
-  std::vector<uint32_t> bucket;     // by item: kept index + 1, or 0
-  std::vector<uint32_t> met;        // the items met, for ClearCounts
-  std::vector<uint32_t> kept;       // frequent items grown on, in rising order
+  std::vector<uint32_t> frequency;       // by item; 0 for items not met
+  std::vector<uint32_t> bucket;          // by item: kept index + 1, or 0
+  std::vector<uint32_t> met;             // the items met, for ClearCounts
+  std::vector<uint32_t> kept;            // frequent items grown on, in rising order
   std::vector<size_t> occurrence_start;  // by kept index, into occurrences
   struct Occurrence {
     uint32_t transaction;

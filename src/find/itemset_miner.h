@@ -71,8 +71,8 @@ class ItemsetMiner {
   // The run's settings and state.
   size_t min_items_ = 0;
   size_t max_items_ = 0;
-  SetSink* sink_ = nullptr;  // FindSets
-  SetTree* tree_ = nullptr;  // BuildTree
+  SetSink* sink_ = nullptr;           // FindSets
+  SetTree* tree_ = nullptr;           // BuildTree
   std::vector<uint32_t> set_;         // the set being grown, and extensions handed out with it
   std::vector<uint32_t> extensions_;  // items set aside along the path
   uint64_t visits_ = 0;

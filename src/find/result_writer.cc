@@ -12,8 +12,7 @@ double Percentage(uint32_t part, uint32_t whole) {
   return 100.0 * static_cast<double>(part) / static_cast<double>(whole);
 }
 
-ResultWriter::ResultWriter(const TransactionBase& base, const ItemsetMiner& miner,
-                           OutputFile* file)
+ResultWriter::ResultWriter(const TransactionBase& base, const ItemsetMiner& miner, OutputFile* file)
     : file_(file), transaction_count_(miner.transaction_count()) {
   for (uint32_t item = 0; item < miner.item_count(); ++item)
     texts_.push_back(base.ItemText(miner.OriginalItem(item)));

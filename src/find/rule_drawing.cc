@@ -22,8 +22,7 @@ class TreeWalk {
   template <typename Visit>
   void Run(const Visit& visit) {
     const SetTree::Node& node = tree_.nodes[nodes_.back()];
-    for (uint32_t child = node.first_child; child < node.first_child + node.child_count;
-         ++child) {
+    for (uint32_t child = node.first_child; child < node.first_child + node.child_count; ++child) {
       items_.push_back(tree_.nodes[child].item);
       nodes_.push_back(child);
       visit();
@@ -39,8 +38,8 @@ class TreeWalk {
 
   // The node of the set without its item at `position`.
   uint32_t Without(size_t position) const {
-    const uint32_t node = tree_.Find(nodes_[position], items_.data() + position + 1,
-                                     items_.size() - position - 1);
+    const uint32_t node =
+        tree_.Find(nodes_[position], items_.data() + position + 1, items_.size() - position - 1);
     assert(node != SetTree::kNone);
     return node;
   }
@@ -62,7 +61,8 @@ class BestConfidences {
     TreeWalk walk(tree);
     std::vector<size_t> sizes(tree.nodes.size(), 0);
     walk.Run([&] { sizes[walk.nodes().back()] = walk.items().size(); });
-    for (size_t node = 0; node < tree.nodes.size(); ++node) first_[node + 1] = first_[node] + sizes[node];
+    for (size_t node = 0; node < tree.nodes.size(); ++node)
+      first_[node + 1] = first_[node] + sizes[node];
     best_.assign(first_.back(), -1);
   }
 
@@ -110,8 +110,8 @@ class BestConfidences {
   }
 
   const SetTree& tree_;
-  std::vector<size_t> first_;  // by node: where its values start in best_
-  std::vector<double> best_;   // -1 until computed
+  std::vector<size_t> first_;                   // by node: where its values start in best_
+  std::vector<double> best_;                    // -1 until computed
   std::vector<std::vector<uint32_t>> subsets_;  // by size
 };
 
@@ -133,8 +133,7 @@ void DrawRules(const SetTree& tree, const RuleThresholds& thresholds, ResultWrit
           static_cast<double>(count) < static_cast<double>(body_count) * thresholds.confidence)
         continue;
       if (generalizations != nullptr && size > 1 &&
-          static_cast<double>(count) / body_count -
-                  generalizations->OfGeneralizations(items, h) <=
+          static_cast<double>(count) / body_count - generalizations->OfGeneralizations(items, h) <=
               thresholds.improvement)
         continue;
       body.assign(items.begin(), items.end());

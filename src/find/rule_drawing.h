@@ -13,10 +13,10 @@ class ResultWriter;
 struct SetTree;
 
 struct RuleThresholds {
-  uint32_t body_count;       // a rule's body must be held by this many transactions
-  double confidence;         // a fraction, already lowered by one rounding step
-  bool own_support;          // report the rule's own support, not its body's
-  size_t min_items;          // items in the whole rule
+  uint32_t body_count;  // a rule's body must be held by this many transactions
+  double confidence;    // a fraction, already lowered by one rounding step
+  bool own_support;     // report the rule's own support, not its body's
+  size_t min_items;     // items in the whole rule
   size_t max_items;
   // With `non_redundant`, a rule is left out when a rule with the same head
   // and a proper subset of its body reaches its confidence less

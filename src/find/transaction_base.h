@@ -51,25 +51,25 @@ class TransactionBase {
   void Grow();
 
   std::vector<uint32_t> items_;
-  std::vector<size_t> starts_;       // transaction t is items_[starts_[t], starts_[t+1])
-  std::string texts_;                // the item texts, one after another
-  std::vector<size_t> item_ends_;    // item i's text ends at item_ends_[i]
+  std::vector<size_t> starts_;     // transaction t is items_[starts_[t], starts_[t+1])
+  std::string texts_;              // the item texts, one after another
+  std::vector<size_t> item_ends_;  // item i's text ends at item_ends_[i]
   std::vector<uint32_t> frequency_;
   // Open addressing. A slot holds the first bytes of its item's text, so
   // that finding an item that is already numbered reads one cache line of
   // the table and, for all but long texts, nothing else.
   struct Slot {
-    uint32_t tag;         // the high half of the text's hash
-    uint32_t item;        // the item's number + 1; 0 = free
-    uint32_t size;        // the text's size
-    char head[20];        // its first min(size, 20) bytes
+    uint32_t tag;   // the high half of the text's hash
+    uint32_t item;  // the item's number + 1; 0 = free
+    uint32_t size;  // the text's size
+    char head[20];  // its first min(size, 20) bytes
   };
   static_assert(sizeof(Slot) == 32, "a slot is half a cache line");
   bool Holds(const Slot& slot, uint32_t tag, std::string_view text) const;
   void Place(Slot* slot, uint32_t item, uint64_t hash);
 
   std::vector<Slot> slots_;
-  std::vector<uint32_t> line_;       // the items of the line being added
+  std::vector<uint32_t> line_;  // the items of the line being added
 };
 
 }  // namespace vexmor

@@ -35,8 +35,9 @@ bool ReadLines(int fd, const char* path, TransactionBase* base) {
     if (got == 0) break;
     const char* line = buffer.data();
     const char* const end = buffer.data() + held + static_cast<size_t>(got);
-    for (const char* p; (p = static_cast<const char*>(
-                             std::memchr(line, '\n', static_cast<size_t>(end - line)))) != nullptr;
+    for (const char* p;
+         (p = static_cast<const char*>(std::memchr(line, '\n', static_cast<size_t>(end - line)))) !=
+         nullptr;
          line = p + 1)
       base->AddLine(std::string_view(line, static_cast<size_t>(p - line)));
     held = static_cast<size_t>(end - line);

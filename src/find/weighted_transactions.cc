@@ -41,8 +41,7 @@ void WeightedTransactions::End(uint32_t weight) {
       return;
     }
     const size_t t = held - 1;
-    if (static_cast<size_t>(end(t) - begin(t)) == length &&
-        std::equal(begin(t), end(t), items)) {
+    if (static_cast<size_t>(end(t) - begin(t)) == length && std::equal(begin(t), end(t), items)) {
       weights_[t] += weight;
       items_.resize(start);
       return;

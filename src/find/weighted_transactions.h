@@ -31,8 +31,8 @@ class WeightedTransactions {
   std::vector<uint32_t> items_;
   std::vector<size_t> starts_{0};
   std::vector<uint32_t> weights_;
-  std::vector<uint32_t> slots_;    // open addressing: transaction + 1, 0 = free
-  std::vector<size_t> slot_of_;    // the slot of each transaction, for Clear
+  std::vector<uint32_t> slots_;  // open addressing: transaction + 1, 0 = free
+  std::vector<size_t> slot_of_;  // the slot of each transaction, for Clear
 };
 
 }  // namespace vexmor

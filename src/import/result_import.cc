@@ -39,8 +39,7 @@ class ResultImport {
     if (!reader_.Open(result_path_) || !OpenMining() ||
         !mining_.ReadCatalogue(format_.key_table_message, &catalogue_missing_))
       return Stop();
-    if (!transaction_.Begin() ||
-        !transaction_.CreateUnlessExists(format_.tables->create_items) ||
+    if (!transaction_.Begin() || !transaction_.CreateUnlessExists(format_.tables->create_items) ||
         !transaction_.CreateUnlessExists(format_.tables->create_records) || !CreateView() ||
         !DropStaleMeasures() || !ReadRecordOffset() || !CreateStagingFiles())
       return Stop();
@@ -178,8 +177,8 @@ class ResultImport {
     if (records_stored_ > 0 || lines_read_ == blank_.count()) return true;
     WarnSkipped();
     if (other_kind_.count() > 0)
-      LogError("'%s' holds %s, not %s: use format %s", result_path_,
-               format_.other_records, format_.records, format_.other_format);
+      LogError("'%s' holds %s, not %s: use format %s", result_path_, format_.other_records,
+               format_.records, format_.other_format);
     else
       LogError("'%s' holds neither rules nor itemsets", result_path_);
     return false;
@@ -213,11 +212,15 @@ class ResultImport {
 
   void Warn() {
     if (catalogue_missing_)
-      LogWarning("'%s' has no Field_Type table (run command c first); every "
-                 "item was stored with field id 0", mining_path_);
+      LogWarning(
+          "'%s' has no Field_Type table (run command c first); every "
+          "item was stored with field id 0",
+          mining_path_);
     else if (mining_.keys()->unknown_lookups() > 0)
-      LogWarning("%" PRId64 " items have a field key that is not in Field_Type; "
-                 "they were stored with field id 0", mining_.keys()->unknown_lookups());
+      LogWarning("%" PRId64
+                 " items have a field key that is not in Field_Type; "
+                 "they were stored with field id 0",
+                 mining_.keys()->unknown_lookups());
     WarnSkipped();
     char other_kind[64];
     std::snprintf(other_kind, sizeof other_kind, "%s, not %s (format %s loads those)",
@@ -226,8 +229,10 @@ class ResultImport {
     extra_figures_.Warn(result_path_, "carried figures that the tables have no column for",
                         "absolute counts or further measures; not stored");
     if (rows_.malformed() > 0)
-      LogWarning("%" PRId64 " values of '%s' are marked as encoded but do not "
-                 "decode; stored as they stand", rows_.malformed(), result_path_);
+      LogWarning("%" PRId64
+                 " values of '%s' are marked as encoded but do not "
+                 "decode; stored as they stand",
+                 rows_.malformed(), result_path_);
   }
 
   const ImportFormat& format_;

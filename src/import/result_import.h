@@ -57,16 +57,16 @@ class RecordRows {
 // What one import format brings to the shared sequence; each format sets
 // every field by name (import/store_results.cc).
 struct ImportFormat {
-  RecordGrammar grammar{};                    // what a line of this format holds
-  const char* record_name = nullptr;          // "a rule", "an itemset": for messages
-  const char* records = nullptr;              // "rules", "itemsets"
-  const char* other_records = nullptr;        // what the other format loads
-  const char* other_format = nullptr;         // the format argument that loads those
-  const RecordTables* tables = nullptr;       // where the records go (db/mining_schema.h)
-  const MeasureTables* measures = nullptr;    // their measures, made stale by new records
-  const char* element_prefix = nullptr;       // staging file name prefixes
+  RecordGrammar grammar{};                  // what a line of this format holds
+  const char* record_name = nullptr;        // "a rule", "an itemset": for messages
+  const char* records = nullptr;            // "rules", "itemsets"
+  const char* other_records = nullptr;      // what the other format loads
+  const char* other_format = nullptr;       // the format argument that loads those
+  const RecordTables* tables = nullptr;     // where the records go (db/mining_schema.h)
+  const MeasureTables* measures = nullptr;  // their measures, made stale by new records
+  const char* element_prefix = nullptr;     // staging file name prefixes
   const char* record_prefix = nullptr;
-  char path_quote = '\'';                     // quotes the staging path in COPY
+  char path_quote = '\'';  // quotes the staging path in COPY
   // Status lines; null prints nothing. The first follows the reading of
   // the catalogue into the field key table.
   const char* key_table_message = nullptr;

@@ -103,8 +103,7 @@ LineReading ReadRecordLine(const LineTokens& tokens, const RecordGrammar& gramma
       FindFigures(tokens, line.first_figure_token, line.figures_needed, figures);
   if (group == FigureGroup::kCutShort) return LineReading::kCutShort;
   if (group == FigureGroup::kMissing) return LineReading::kTooFewFigures;
-  return arrow_second == grammar.arrow_second ? LineReading::kRecord
-                                              : LineReading::kOtherKind;
+  return arrow_second == grammar.arrow_second ? LineReading::kRecord : LineReading::kOtherKind;
 }
 
 }  // namespace vexmor

@@ -16,7 +16,7 @@ namespace vexmor {
 // "(21.8%/109, 93.6%)" (with an absolute count), "(21.8%, 93.6%, 102.4%)"
 // (with an evaluation measure), "(20.6)", "7%" ...
 struct LineFigures {
-  size_t first_token = 0;  // the tokens before it are the line's items
+  size_t first_token = 0;      // the tokens before it are the line's items
   std::string_view figure[2];  // the first two numbers, without '%'; empty
                                // when the group holds fewer
   bool extra = false;          // numbers beyond those needed, or "/count"

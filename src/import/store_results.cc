@@ -88,8 +88,7 @@ bool SelectsItemsets(const char* format) { return LeadingInteger(format) == 1; }
 
 int StoreResults(const CommandArgs& args) {
   if (!NoArgumentsAfter(args, kFormatArgument)) return kExitUsage;
-  return RunResultImport(args, SelectsItemsets(args.Parameter()) ? ItemsetFormat()
-                                                              : RuleFormat());
+  return RunResultImport(args, SelectsItemsets(args.Parameter()) ? ItemsetFormat() : RuleFormat());
 }
 
 }  // namespace vexmor

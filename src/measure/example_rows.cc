@@ -168,8 +168,7 @@ class Dealer {
 
  private:
   bool Flush(size_t range) {
-    if (!WriteAt(fd_, chunks_.data() + range * chunk_, fill_[range], place_[range]))
-      return false;
+    if (!WriteAt(fd_, chunks_.data() + range * chunk_, fill_[range], place_[range])) return false;
     place_[range] += fill_[range];
     fill_[range] = 0;
     return true;
@@ -262,8 +261,7 @@ bool ExampleRows::Deal(const Range& range, int from, int other, std::vector<Rang
     transaction_.resize(length);
     if (!reader.Read(&transaction_[0], length)) return Failed("reading");
     const size_t part = part_of[run_of_[header.record] - range.begin];
-    if (!dealer.Put(part, &header, sizeof header) ||
-        !dealer.Put(part, transaction_.data(), length))
+    if (!dealer.Put(part, &header, sizeof header) || !dealer.Put(part, transaction_.data(), length))
       return Failed("writing");
   }
   return dealer.FlushAll() || Failed("writing");

@@ -39,8 +39,8 @@ void ItemsetTree::Seal(size_t examples, ExampleSink* sink) {
     const Building& node = building_[order[place]];
     item_[place] = node.item;
     keeps_examples_[place] = node.keeps_examples;
-    children_[place] = Children{static_cast<uint32_t>(order.size()),
-                                static_cast<uint32_t>(node.children.size())};
+    children_[place] =
+        Children{static_cast<uint32_t>(order.size()), static_cast<uint32_t>(node.children.size())};
     for (const auto& child : node.children) {
       place_[child.second] = static_cast<uint32_t>(order.size());
       order.push_back(child.second);
@@ -49,8 +49,7 @@ void ItemsetTree::Seal(size_t examples, ExampleSink* sink) {
   // Every item number of a transaction is an item of some set, so the
   // largest item of the tree bounds them.
   root_child_.assign(static_cast<size_t>(*std::max_element(item_.begin(), item_.end()) + 1), 0);
-  for (uint32_t place = 1; place <= children_[0].count; ++place)
-    root_child_[item_[place]] = place;
+  for (uint32_t place = 1; place <= children_[0].count; ++place) root_child_[item_[place]] = place;
   building_.clear();
   building_.shrink_to_fit();
 }
@@ -72,8 +71,7 @@ void ItemsetTree::Count(const char* id, const int* items, const int* end) {
   }
 }
 
-void ItemsetTree::CountBelow(uint32_t place, const char* id, const int* items,
-                             const int* end) {
+void ItemsetTree::CountBelow(uint32_t place, const char* id, const int* items, const int* end) {
   constexpr uint32_t kShortRun = 16;
   const int* first = item_.data() + children_[place].first;
   const int* last = first + children_[place].count;

@@ -73,8 +73,7 @@ class ItemsetTree {
 
   void Hit(uint32_t place, const char* id) {
     ++count_[place];
-    if (keeps_examples_[place] && count_[place] <= examples_per_set_)
-      sink_->Take(node_[place], id);
+    if (keeps_examples_[place] && count_[place] <= examples_per_set_) sink_->Take(node_[place], id);
   }
   void CountBelow(uint32_t place, const char* id, const int* items, const int* end);
 

@@ -11,17 +11,17 @@
 #include "base/log.h"
 #include "base/status_line.h"
 #include "capture/capture_reader.h"
-#include "measure/example_rows.h"
-#include "measure/item_tokens.h"
-#include "measure/record_measures.h"
-#include "measure/stored_records.h"
-#include "measure/transaction_counter.h"
 #include "db/database_file.h"
 #include "db/mining_schema.h"
 #include "db/mining_update.h"
 #include "db/staging_file.h"
 #include "db/write_transaction.h"
 #include "file/temp_file.h"
+#include "measure/example_rows.h"
+#include "measure/item_tokens.h"
+#include "measure/record_measures.h"
+#include "measure/stored_records.h"
+#include "measure/transaction_counter.h"
 
 namespace vexmor {
 
@@ -60,9 +60,8 @@ class MeasureRun {
         examples_text_(args.Parameter()) {}
 
   int Run() {
-    if (!ReadExamples() || !OpenMining() ||
-        !CheckDatabasePath(capture_path_, kCaptureDatabase) || !ReadCatalogue() ||
-        !ReadRecords() || !StartExamples() || !CountCapture() || !Stage())
+    if (!ReadExamples() || !OpenMining() || !CheckDatabasePath(capture_path_, kCaptureDatabase) ||
+        !ReadCatalogue() || !ReadRecords() || !StartExamples() || !CountCapture() || !Stage())
       return Stop();
     mining_.database()->StopOnInterrupt(true);
     if (!transaction_.Begin() ||
@@ -181,8 +180,7 @@ class MeasureRun {
       row->Integer(counts.rule);
       for (const Measure& measure :
            {measures.support, measures.body_support, measures.confidence, measures.lift,
-            measures.leverage, measures.conviction,
-            Improvement(rule, tree, measures.confidence)})
+            measures.leverage, measures.conviction, Improvement(rule, tree, measures.confidence)})
         WriteMeasure(measure, row);
       row->Integer(agrees ? 1 : 0);
       row->EndRow();
@@ -226,25 +224,27 @@ class MeasureRun {
 
   void Report() {
     char summary[96];
-    std::snprintf(summary, sizeof summary,
-                  "transactions: %" PRId64 "\nrules: %zu\nitemsets: %zu\n", transactions_,
-                  records_.rules.size(), records_.itemsets.size());
+    std::snprintf(summary, sizeof summary, "transactions: %" PRId64 "\nrules: %zu\nitemsets: %zu\n",
+                  transactions_, records_.rules.size(), records_.itemsets.size());
     PrintStatus(summary);
     if (records_.items_without_field > 0)
-      LogWarning("%" PRId64 " items stored in '%s' have field id 0 (a field key that was "
+      LogWarning("%" PRId64
+                 " items stored in '%s' have field id 0 (a field key that was "
                  "not in Field_Type); they count as never present",
                  records_.items_without_field, mining_path_);
     if (transactions_ == 0)
       LogWarning("'%s' holds no transactions; every count is 0", capture_path_);
     if (disagreeing_without_field_ > 0)
-      LogWarning("%" PRId64 " records of '%s' do not agree with the counts in '%s': they "
+      LogWarning("%" PRId64
+                 " records of '%s' do not agree with the counts in '%s': they "
                  "hold items stored with field id 0, such as the '.:<value>' items written "
                  "for element rows whose Type_ID has no Field_Type row (%" PRId64
                  " such rows in '%s'), and those never count as present",
                  disagreeing_without_field_, mining_path_, capture_path_, untyped_rows_,
                  capture_path_);
     if (disagreeing_ > 0)
-      LogWarning("%" PRId64 " records of '%s' do not agree with the counts in '%s' "
+      LogWarning("%" PRId64
+                 " records of '%s' do not agree with the counts in '%s' "
                  "(mined from another export?)",
                  disagreeing_, mining_path_, capture_path_);
   }
@@ -266,7 +266,7 @@ class MeasureRun {
   int64_t transactions_ = 0;
   int64_t disagreeing_ = 0;                // for no cause that m can tell
   int64_t disagreeing_without_field_ = 0;  // holding an item of field id 0
-  int64_t untyped_rows_ = 0;  // element rows of the capture without catalogue row
+  int64_t untyped_rows_ = 0;               // element rows of the capture without catalogue row
   std::string spill_directory_;
   ExampleRows example_rows_;
   Rows rule_rows_;

@@ -16,8 +16,7 @@ namespace {
 // Runs `sql` and hands each row to `take`. A missing table reads as no rows
 // and clears *exists; any other failure is reported.
 template <typename Take>
-bool ForEachRow(Database* database, const char* path, const char* sql, bool* exists,
-                Take take) {
+bool ForEachRow(Database* database, const char* path, const char* sql, bool* exists, Take take) {
   Query query(database);
   *exists = true;
   if (!query.Execute("%s", sql)) {
@@ -122,14 +121,12 @@ bool ReadRules(Database* database, const char* path, StoredRecords* records) {
   RecordItems bodies(records);
   std::vector<int> heads;
   bool exists = false;
-  if (!ForEachRow(database, path, kRuleRecordTables.read_records,
-                  &exists, [&](const Query& row) {
-                    bodies.AddRecord(row.Value(0));
-                    heads.push_back(bodies.Number(row, 1, records->rules.size()));
-                    records->rules.push_back(StoredRule{Text(row.Value(0)), 0, 0, 0,
-                                                        Text(row.Value(3)),
-                                                        Text(row.Value(4)), false, {}});
-                  }))
+  if (!ForEachRow(database, path, kRuleRecordTables.read_records, &exists, [&](const Query& row) {
+        bodies.AddRecord(row.Value(0));
+        heads.push_back(bodies.Number(row, 1, records->rules.size()));
+        records->rules.push_back(StoredRule{
+            Text(row.Value(0)), 0, 0, 0, Text(row.Value(3)), Text(row.Value(4)), false, {}});
+      }))
     return false;
   records->rule_table = exists;
   if (!exists) return true;
@@ -155,16 +152,15 @@ bool ReadItemsets(Database* database, const char* path, StoredRecords* records) 
   if (!ForEachRow(database, path, kItemsetRecordTables.read_records, &exists,
                   [&](const Query& row) {
                     sets.AddRecord(row.Value(0));
-                    records->itemsets.push_back(StoredItemset{
-                        Text(row.Value(0)), 0, Text(row.Value(1)), false});
+                    records->itemsets.push_back(
+                        StoredItemset{Text(row.Value(0)), 0, Text(row.Value(1)), false});
                   }))
     return false;
   records->itemset_table = exists;
   if (!exists) return true;
   if (!ForEachRow(database, path, kItemsetRecordTables.read_items, &exists,
                   [&](const Query& row) { sets.AddItem(row); }) ||
-      !ItemTableFound(exists, path, kItemsetRecordTables.records,
-                      kItemsetRecordTables.items))
+      !ItemTableFound(exists, path, kItemsetRecordTables.records, kItemsetRecordTables.items))
     return false;
   for (size_t i = 0; i < records->itemsets.size(); ++i) {
     records->itemsets[i].set = sets.Set(i, -1);

@@ -25,8 +25,7 @@ void TransactionCounter::EndLine() {
   // apriori counts an item once per transaction.
   std::sort(items_.begin(), items_.end());
   items_.erase(std::unique(items_.begin(), items_.end()), items_.end());
-  tree_->Count(id_is_null_ ? nullptr : id_.c_str(), items_.data(),
-               items_.data() + items_.size());
+  tree_->Count(id_is_null_ ? nullptr : id_.c_str(), items_.data(), items_.data() + items_.size());
   ++lines_;
 }
 

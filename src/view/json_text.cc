@@ -36,12 +36,18 @@ bool IsPlainText(std::string_view bytes) {
 // a script element, or empty.
 std::string_view EscapeOf(std::string_view character) {
   switch (character[0]) {
-    case '"': return "\\\"";
-    case '\\': return "\\\\";
-    case '<': return "\\u003c";
-    case '>': return "\\u003e";
-    case '&': return "\\u0026";
-    default: break;
+    case '"':
+      return "\\\"";
+    case '\\':
+      return "\\\\";
+    case '<':
+      return "\\u003c";
+    case '>':
+      return "\\u003e";
+    case '&':
+      return "\\u0026";
+    default:
+      break;
   }
   if (character == "\xE2\x80\xA8") return "\\u2028";
   if (character == "\xE2\x80\xA9") return "\\u2029";
@@ -82,8 +88,8 @@ void WriteSegments(std::string_view bytes, OutputFile* out) {
   };
   while (at < bytes.size()) {
     const unsigned char byte = static_cast<unsigned char>(bytes[at]);
-    const size_t length = byte < 0x80 ? (IsControl(byte) ? 0 : 1)
-                                      : Utf8CharacterLength(bytes.substr(at));
+    const size_t length =
+        byte < 0x80 ? (IsControl(byte) ? 0 : 1) : Utf8CharacterLength(bytes.substr(at));
     if (length > 0) {
       at += length;
       continue;

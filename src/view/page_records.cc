@@ -46,8 +46,8 @@ struct RecordSource {
 struct RecordKind {
   const char* name;  // the key of the page's data, "rules" or "itemsets"
   const char* table;
-  RecordSource measured;  // command m's figures
-  RecordSource stored;    // the figures command s stored
+  RecordSource measured;    // command m's figures
+  RecordSource stored;      // the figures command s stored
   const char* head_select;  // the head item of one record; null for itemsets
   const char* items_select;
   const char* examples_select;
@@ -79,8 +79,7 @@ const RecordKind kRules = {
      "Lift"},
     {"SELECT ID, Support, Confidence FROM Rules;",
      "ID",
-     {{{"Support", "Stored support (%)", false},
-       {"Confidence", "Stored confidence (%)", false}}},
+     {{{"Support", "Stored support (%)", false}, {"Confidence", "Stored confidence (%)", false}}},
      "Support",
      "Confidence",
      nullptr,
@@ -97,9 +96,7 @@ const RecordKind kItemsets = {
      "m.Support AS Support, i.Elements AS Items, m.Agrees AS Agrees "
      "FROM Itemset_Measures m, Itemsets i WHERE i.ID = m.Itemset_ID;",
      "Itemset_ID",
-     {{{"Support", "Support (%)", false},
-       {"Items", "Items", false},
-       {"Agrees", "Agrees", false}}},
+     {{{"Support", "Support (%)", false}, {"Items", "Items", false}, {"Agrees", "Agrees", false}}},
      "Support",
      "Items",
      nullptr,
@@ -131,7 +128,7 @@ struct Columns {
   int id = -1;
   int transactions = -1;
   int count = 0;
-  std::array<int, kMaxFigures> cells{};       // query column of each figure
+  std::array<int, kMaxFigures> cells{};  // query column of each figure
   std::array<const FigureColumn*, kMaxFigures> figures{};
   int x = -1, y = -1, colour = -1, rank = -1;  // figure positions
 };
@@ -267,11 +264,9 @@ bool ReadFieldCatalogue(Database* database, const char* path, FieldCatalogue* ca
   return true;
 }
 
-PageRecords::PageRecords(Database* database, const char* path,
-                         const FieldCatalogue* catalogue, int64_t limit,
-                         const InterruptWatch* watch)
-    : database_(database), path_(path), catalogue_(catalogue), limit_(limit),
-      watch_(watch) {}
+PageRecords::PageRecords(Database* database, const char* path, const FieldCatalogue* catalogue,
+                         int64_t limit, const InterruptWatch* watch)
+    : database_(database), path_(path), catalogue_(catalogue), limit_(limit), watch_(watch) {}
 
 bool PageRecords::WriteRules(OutputFile* out, KindSummary* summary) {
   return Write(kRules, out, summary);
@@ -290,8 +285,8 @@ class KindWriter {
   KindWriter(const RecordKind& kind, Database* database, const char* path,
              const FieldCatalogue& catalogue, int64_t limit, const InterruptWatch& watch,
              OutputFile* out, KindSummary* summary)
-      : kind_(kind), database_(database), path_(path), catalogue_(catalogue),
-        top_(limit), watch_(watch), out_(out), summary_(summary) {}
+      : kind_(kind), database_(database), path_(path), catalogue_(catalogue), top_(limit),
+        watch_(watch), out_(out), summary_(summary) {}
 
   bool Write() {
     ResultTable count(database_);
@@ -329,8 +324,7 @@ class KindWriter {
  private:
   bool Failed(const char* what, const std::string& message) {
     if (!watch_.Interrupted())
-      LogError("can't read the %s of %s in '%s': %s", what, kind_.name, path_,
-               message.c_str());
+      LogError("can't read the %s of %s in '%s': %s", what, kind_.name, path_, message.c_str());
     return false;
   }
 
@@ -488,8 +482,7 @@ class KindWriter {
 }  // namespace
 
 bool PageRecords::Write(const RecordKind& kind, OutputFile* out, KindSummary* summary) {
-  return KindWriter(kind, database_, path_, *catalogue_, limit_, *watch_, out, summary)
-      .Write();
+  return KindWriter(kind, database_, path_, *catalogue_, limit_, *watch_, out, summary).Write();
 }
 
 }  // namespace vexmor

@@ -30,19 +30,19 @@ bool ReadFieldCatalogue(Database* database, const char* path, FieldCatalogue* ca
 
 // What was written of one kind of record, for the header and the report.
 struct KindSummary {
-  bool present = false;      // the database has the kind's table
-  bool measured = false;     // and command m's measures of it
-  int64_t stored = 0;        // rows of the kind's table
-  int64_t shown = 0;         // records read for the plot
-  int64_t transactions = -1; // transactions measured, -1 when not measured
+  bool present = false;       // the database has the kind's table
+  bool measured = false;      // and command m's measures of it
+  int64_t stored = 0;         // rows of the kind's table
+  int64_t shown = 0;          // records read for the plot
+  int64_t transactions = -1;  // transactions measured, -1 when not measured
 };
 
 // Writes the page's data of rules and of itemsets.
 class PageRecords {
  public:
   // `limit` is the number of top records the table holds.
-  PageRecords(Database* database, const char* path, const FieldCatalogue* catalogue,
-              int64_t limit, const InterruptWatch* watch);
+  PageRecords(Database* database, const char* path, const FieldCatalogue* catalogue, int64_t limit,
+              const InterruptWatch* watch);
 
   // Writes the kind's JSON value to `out` (null when the database has no
   // table of that kind) and fills *summary. False when a statement fails

@@ -140,8 +140,8 @@ TEST(ItemTextTest, DecodingAnswersPlainDecodedOrMalformed) {
       {"a%%b", ItemTextDecoding::kPlain, ""},
       {"%%", ItemTextDecoding::kDecoded, ""},
       {"%%a%20b", ItemTextDecoding::kDecoded, "a b"},
-      {"%%%2c%2C", ItemTextDecoding::kDecoded, ",,"},  // either case of hex digit
-      {"%%%41", ItemTextDecoding::kDecoded, "A"},      // a byte that needs no escape
+      {"%%%2c%2C", ItemTextDecoding::kDecoded, ",,"},    // either case of hex digit
+      {"%%%41", ItemTextDecoding::kDecoded, "A"},        // a byte that needs no escape
       {"%%a b,c", ItemTextDecoding::kDecoded, "a b,c"},  // unescaped bytes stand as they are
       {"%%%25%25", ItemTextDecoding::kDecoded, "%%"},
       {"%%%FF%80%01", ItemTextDecoding::kDecoded, "\xff\x80\x01"},
@@ -174,12 +174,9 @@ TEST(ItemTextTest, FieldKeyJoinsTheNamesAsTheFileWritesThem) {
     const char* field;
     const char* key;
   } cases[] = {
-      {"TCP", "port", "TCP.port"},
-      {"a.b", "c", "%%a%2Eb.c"},
-      {"a", "b.c", "a.%%b%2Ec"},
-      {"SMB", "share name:x", "SMB.%%share%20name%3Ax"},
-      {nullptr, "x", ".x"},
-      {"tcp", nullptr, "tcp."},
+      {"TCP", "port", "TCP.port"}, {"a.b", "c", "%%a%2Eb.c"},
+      {"a", "b.c", "a.%%b%2Ec"},   {"SMB", "share name:x", "SMB.%%share%20name%3Ax"},
+      {nullptr, "x", ".x"},        {"tcp", nullptr, "tcp."},
   };
   std::string key = "earlier";
   for (const auto& c : cases) {
@@ -229,7 +226,6 @@ TEST(ItemTextTest, TokensAgreeWithAPlainSplit) {
     EXPECT_EQ(std::vector<std::string>(tokens.begin(), tokens.end()), plain) << line;
   }
 }
-
 
 TEST(ItemTextTest, ItemTokenSplitsAtTheFirstColon) {
   const struct {

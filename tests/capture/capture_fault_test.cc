@@ -33,7 +33,8 @@ class CaptureFaultTest : public ::testing::Test {
 };
 
 bool EndsWith(const std::string& text, const std::string& tail) {
-  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+  return text.size() >= tail.size() &&
+         text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 // Empty when `got` holds the bytes of `want`; else their sizes and the
@@ -69,8 +70,9 @@ TEST_F(CaptureFaultTest, MergeFromBrokenCapturesFailsAndAddsNothing) {
 // A merge that fails part-way (a catalogue whose columns have other names)
 // changes no byte of the mining database, and a new one is removed.
 TEST_F(CaptureFaultTest, FailedMergeLeavesTheMiningDatabaseAsItWas) {
-  Sql(dir_.File("odd.db"), "CREATE TABLE Field_Type(id INTEGER PRIMARY KEY, Proto, Fld);"
-                           "INSERT INTO Field_Type VALUES(1, 'IP', 'proto');");
+  Sql(dir_.File("odd.db"),
+      "CREATE TABLE Field_Type(id INTEGER PRIMARY KEY, Proto, Fld);"
+      "INSERT INTO Field_Type VALUES(1, 'IP', 'proto');");
   Sql(dir_.File("other.db"), "CREATE TABLE other(a);");
   ASSERT_EQ(Run("c", "capture.db", "merged.db").status, 0);
   for (const char* mining : {"other.db", "merged.db", "new.db"}) {
@@ -78,8 +80,9 @@ TEST_F(CaptureFaultTest, FailedMergeLeavesTheMiningDatabaseAsItWas) {
     const std::string before = existed ? ReadFile(dir_.File(mining)) : "";
     const RunResult run = Run("c", "odd.db", mining);
     EXPECT_EQ(run.status, 1) << mining;
-    EXPECT_TRUE(HasErrorLine(run.err, "merging the catalogue of 'odd.db' into '" +
-                                          std::string(mining) + "' failed at")) << run.err;
+    EXPECT_TRUE(HasErrorLine(
+        run.err, "merging the catalogue of 'odd.db' into '" + std::string(mining) + "' failed at"))
+        << run.err;
     EXPECT_TRUE(HasErrorLine(run.err, std::string("; '") + mining + "' left as it was"));
     if (existed)
       EXPECT_EQ(ReadFile(dir_.File(mining)), before) << mining;
@@ -105,8 +108,10 @@ TEST_F(CaptureFaultTest, MergeIntoALockedMiningDatabaseFails) {
     DatabaseLocker locker(dir_.File("mining.db"));
     const RunResult run = Run("c", "capture.db", "mining.db");
     EXPECT_EQ(run.status, 1);
-    EXPECT_TRUE(HasErrorLine(run.err, "can't read mining database 'mining.db': database is "
-                                      "locked")) << run.err;
+    EXPECT_TRUE(HasErrorLine(run.err,
+                             "can't read mining database 'mining.db': database is "
+                             "locked"))
+        << run.err;
   }
   EXPECT_EQ(ReadFile(dir_.File("mining.db")), before);
 }
@@ -220,10 +225,8 @@ TEST_F(CaptureFaultTest, TransactionFileFailuresTakeBackWhatWasWritten) {
     std::string message;
   } cases[] = {
       {{}, 100000, false, "(error 27: file too large)"},
-      {FailingCall("SEEK", "tx.txt"), -1, true,
-       "can't seek on file descriptor"},
-      {FailingCall("CLOSE", "tx.txt"), -1, false,
-       "can't close file descriptor"},
+      {FailingCall("SEEK", "tx.txt"), -1, true, "can't seek on file descriptor"},
+      {FailingCall("CLOSE", "tx.txt"), -1, false, "can't close file descriptor"},
   };
   for (const auto& c : cases) {
     for (const bool existing : {true, false}) {
@@ -281,8 +284,8 @@ TEST_F(CaptureFaultTest, InterruptedExportLeavesTheFileAsItWas) {
   WriteFile(dir_.File("rows.txt"), rows);
   WriteFile(dir_.File("elements.txt"), elements);
   Sql(capture_, "COPY transactions FROM '" + dir_.File("rows.txt") +
-                    "' USING DELIMITERS ';'; COPY Elements FROM '" +
-                    dir_.File("elements.txt") + "' USING DELIMITERS ';';");
+                    "' USING DELIMITERS ';'; COPY Elements FROM '" + dir_.File("elements.txt") +
+                    "' USING DELIMITERS ';';");
   WriteFile(dir_.File("tx.txt"), "earlier\n");
   Pipe out;
   const int pid = StartVexmor({"e", "capture.db", "tx.txt"}, dir_.path(), {}, out.WritePath());
@@ -301,8 +304,8 @@ TEST_F(CaptureFaultTest, InterruptedExportLeavesTheFileAsItWas) {
 TEST_F(CaptureFaultTest, InterruptedMergeLeavesTheMiningDatabaseAsItWas) {
   std::string fields;
   for (int id = 100; id < 250000; ++id)
-    fields += std::to_string(id) + ";P" + std::to_string(id % 100) + ";f" +
-              std::to_string(id) + "\n";
+    fields +=
+        std::to_string(id) + ";P" + std::to_string(id % 100) + ";f" + std::to_string(id) + "\n";
   WriteFile(dir_.File("fields.txt"), fields);
   Sql(capture_, "COPY Field_Type FROM '" + dir_.File("fields.txt") + "' USING DELIMITERS ';';");
   ASSERT_EQ(Run("c", "capture.db", "merged.db").status, 0);
@@ -313,15 +316,15 @@ TEST_F(CaptureFaultTest, InterruptedMergeLeavesTheMiningDatabaseAsItWas) {
   for (const auto& [signal, mining] : cases) {
     const std::string journal = dir_.File(mining + "-journal");
     const std::string err = dir_.File("err");
-    const int pid =
-        StartVexmor({"c", "capture.db", mining}, dir_.path(), {}, "/dev/null", err);
+    const int pid = StartVexmor({"c", "capture.db", mining}, dir_.path(), {}, "/dev/null", err);
     // Signal once the merge writes the mining database.
     EXPECT_TRUE(WaitForFile(journal)) << mining;
     kill(pid, signal);
     EXPECT_EQ(WaitForExit(pid), 130) << mining << " " << signal;
     EXPECT_TRUE(HasErrorLine(ReadFile(err), "merging the catalogue of 'capture.db' into '" +
                                                 mining + "' interrupted; '" + mining +
-                                                "' left as it was")) << ReadFile(err);
+                                                "' left as it was"))
+        << ReadFile(err);
     // The statement the signal cut short is not a failure of its own.
     EXPECT_EQ(ReadFile(err).find("failed"), std::string::npos) << ReadFile(err);
     if (mining == "merged.db")
@@ -338,8 +341,8 @@ TEST_F(CaptureFaultTest, InterruptedMergeLeavesTheMiningDatabaseAsItWas) {
 TEST_F(CaptureFaultTest, ExportRefusesATransactionIdHeldTwice) {
   const struct {
     const char* name;
-    int repeat_after;     // transactions between the two rows holding ID 5
-    bool reversed;        // element rows stored backwards: the indexed way
+    int repeat_after;  // transactions between the two rows holding ID 5
+    bool reversed;     // element rows stored backwards: the indexed way
   } cases[] = {
       {"next to each other", 0, false},
       {"far apart", 2000, false},
@@ -367,8 +370,10 @@ TEST_F(CaptureFaultTest, ExportRefusesATransactionIdHeldTwice) {
     WriteFile(dir_.File("tx.txt"), "OLD");
     const RunResult run = Run("e", "twice.db", "tx.txt");
     EXPECT_EQ(run.status, 1) << c.name;
-    EXPECT_TRUE(HasErrorLine(run.err, "transaction ID '5' is held by more than one "
-                                      "transaction row of 'twice.db'")) << c.name << run.err;
+    EXPECT_TRUE(HasErrorLine(run.err,
+                             "transaction ID '5' is held by more than one "
+                             "transaction row of 'twice.db'"))
+        << c.name << run.err;
     EXPECT_EQ(ReadFile(dir_.File("tx.txt")), "OLD") << c.name;
     std::remove(dir_.File("twice.db").c_str());
   }

@@ -32,12 +32,10 @@ TEST_F(CreateSkeletonTest, NewCatalogueHoldsTheCapturePairsAndThePacketFields) {
   const Rowset catalogue = Catalogue(mining_);
   EXPECT_EQ(catalogue.size(), 7u);
   EXPECT_EQ(Rows(mining_, "SELECT Protocol||'.'||Field FROM Field_Type ORDER BY 1"),
-            (Rowset{"IP.proto", "Packet.bpp", "Packet.byt", "Packet.det", "Packet.pkt",
-                    "TCP.dport", "UDP.len"}));
-  EXPECT_EQ(Rows(mining_, "SELECT name FROM sqlite_master WHERE type='index'"),
-            Rowset{"i1ft"});
-  EXPECT_EQ(Rows(mining_, "SELECT name FROM sqlite_master WHERE name LIKE 'tmp%'"),
-            Rowset{});
+            (Rowset{"IP.proto", "Packet.bpp", "Packet.byt", "Packet.det", "Packet.pkt", "TCP.dport",
+                    "UDP.len"}));
+  EXPECT_EQ(Rows(mining_, "SELECT name FROM sqlite_master WHERE type='index'"), Rowset{"i1ft"});
+  EXPECT_EQ(Rows(mining_, "SELECT name FROM sqlite_master WHERE name LIKE 'tmp%'"), Rowset{});
   EXPECT_EQ(ReadFile(dir_.File("a.db")), capture_before);
 }
 
@@ -59,8 +57,9 @@ TEST_F(CreateSkeletonTest, MergingAgainKeepsEveryIdAndAddsOnlyNewPairs) {
   ASSERT_EQ(after_b.size(), after_a.size() + 1);
   EXPECT_EQ(Rowset(after_b.begin(), after_b.begin() + after_a.size()), after_a);
   EXPECT_EQ(after_b.back(), std::to_string(after_a.size() + 1) + "|DNS|qname");
-  EXPECT_EQ(Rows(mining_, "SELECT count(*) FROM Field_Type WHERE Protocol='Packet' "
-                          "GROUP BY Field"),
+  EXPECT_EQ(Rows(mining_,
+                 "SELECT count(*) FROM Field_Type WHERE Protocol='Packet' "
+                 "GROUP BY Field"),
             (Rowset{"1", "1", "1", "1"}));
 }
 

@@ -134,8 +134,8 @@ struct ElementRow {
 std::string InsertElements(const std::vector<ElementRow>& rows) {
   std::string sql = "BEGIN;";
   for (const ElementRow& row : rows)
-    sql += "INSERT INTO Elements VALUES(" + row.owner + ", " + std::to_string(row.type) +
-           ", '" + row.value + "');";
+    sql += "INSERT INTO Elements VALUES(" + row.owner + ", " + std::to_string(row.type) + ", '" +
+           row.value + "');";
   return sql + "COMMIT;";
 }
 
@@ -219,10 +219,8 @@ TEST_F(ExtractTransactionsTest, EveryLayoutExportsLikeTheGroupedOne) {
     size_t width;
     const char* way;
   } cases[] = {
-      {Layout::kMixedWindows, 0, "merge"},
-      {Layout::kFarRows, 0, "inserted"},
-      {Layout::kFarRows, 1000, "inserted"},
-      {Layout::kReversedGroups, 0, "inserted"},
+      {Layout::kMixedWindows, 0, "merge"},        {Layout::kFarRows, 0, "inserted"},
+      {Layout::kFarRows, 1000, "inserted"},       {Layout::kReversedGroups, 0, "inserted"},
       {Layout::kReversedGroups, 1000, "indexed"},
   };
   for (const auto& c : cases) {
@@ -293,7 +291,7 @@ TEST_F(ExtractTransactionsTest, RowsOfNoTransactionAreSkippedAndCounted) {
       "INSERT INTO transactions VALUES(7, 0, 0, 0, 0, 10, 1);"
       "INSERT INTO transactions VALUES(9, 0, 0, 0, 0, 10, 1);");
   const std::vector<ElementRow> rows = {
-      {"1", 1, "orphan"},     {"2", 1, "two"},  {"'07'", 1, "orphan"}, {"NULL", 1, "orphan"},
+      {"1", 1, "orphan"},   {"2", 1, "two"},   {"'07'", 1, "orphan"}, {"NULL", 1, "orphan"},
       {"7", 99, "untyped"}, {"7", 2, "seven"}, {"8", 1, "orphan"},
   };
   const std::string line = "Packet.det:0 Packet.byt:10 Packet.pkt:1 Packet.bpp:10 ";
@@ -314,8 +312,10 @@ TEST_F(ExtractTransactionsTest, RowsOfNoTransactionAreSkippedAndCounted) {
                 line + "IP.proto:two \n" + line + ".:untyped TCP.dport:seven \n" + last + "\n");
     EXPECT_TRUE(HasWarningLine(run.err, "4 element rows of 'capture.db' name no transaction"))
         << run.err;
-    EXPECT_TRUE(HasWarningLine(run.err, "1 element rows of 'capture.db' have a Type_ID "
-                                        "without a Field_Type row")) << run.err;
+    EXPECT_TRUE(HasWarningLine(run.err,
+                               "1 element rows of 'capture.db' have a Type_ID "
+                               "without a Field_Type row"))
+        << run.err;
     EXPECT_TRUE(HasWarningLine(run.err, std::to_string(wide_rows) + " items are longer"))
         << run.err;
   }
@@ -350,8 +350,9 @@ TEST_F(ExtractTransactionsTest, ASecondExportAppendsAfterTheOldContentOnly) {
     size_t late_at;
     const char* status;
   } cases[] = {
-      {rows.size(), "Element rows stored after their transaction's place; adding them to their "
-                    "lines...\n"},
+      {rows.size(),
+       "Element rows stored after their transaction's place; adding them to their "
+       "lines...\n"},
       {rows.size() / 2, "Element rows not stored by transaction; indexing them...\n"},
   };
   for (const auto& c : cases) {
@@ -414,7 +415,7 @@ TEST_F(ExtractTransactionsTest, ATransactionsViewExportsLikeATable) {
       "CREATE TABLE transactions(ID, First_Seen_s, First_Seen_us, Last_Seen_S, "
       "Last_Seen_uS, Bytes_Count, Packets_Count);"
       "INSERT INTO transactions VALUES(NULL, 0, 0, 0, 0, 70, 1);" +
-      InsertTransactions(kCount) + "INSERT INTO transactions VALUES(NULL, 0, 0, 0, 0, 80, 1);");
+          InsertTransactions(kCount) + "INSERT INTO transactions VALUES(NULL, 0, 0, 0, 0, 80, 1);");
   const std::string grouped =
       ExportOf(InsertElements(ElementsOf(kCount, Layout::kGrouped, kWidth)));
   Sql(capture_,
@@ -446,16 +447,20 @@ TEST_F(ExtractTransactionsTest, AHugeTransactionStreamsThroughTheIndex) {
   for (int row = 0; row < kRows; ++row) {
     const std::string value = std::to_string(row);
     rows += "2;" + std::to_string(1 + row % 3) + ";" + value + "\n";
-    line += std::string(row % 3 == 0 ? "IP.proto:" : row % 3 == 1 ? "TCP.dport:" : "UDP.len:") +
+    line += std::string(row % 3 == 0   ? "IP.proto:"
+                        : row % 3 == 1 ? "TCP.dport:"
+                                       : "UDP.len:") +
             value + " ";
   }
   rows += "3;2;last\n";
   line += "\n" + head + "TCP.dport:last \n";
   WriteFile(dir_.File("elements.txt"), rows);
-  Sql(capture_, "INSERT INTO transactions VALUES(1, 0, 0, 0, 0, 10, 1);"
-                "INSERT INTO transactions VALUES(2, 0, 0, 0, 0, 10, 1);"
-                "INSERT INTO transactions VALUES(3, 0, 0, 0, 0, 10, 1);"
-                "COPY Elements FROM '" + dir_.File("elements.txt") + "' USING DELIMITERS ';';");
+  Sql(capture_,
+      "INSERT INTO transactions VALUES(1, 0, 0, 0, 0, 10, 1);"
+      "INSERT INTO transactions VALUES(2, 0, 0, 0, 0, 10, 1);"
+      "INSERT INTO transactions VALUES(3, 0, 0, 0, 0, 10, 1);"
+      "COPY Elements FROM '" +
+          dir_.File("elements.txt") + "' USING DELIMITERS ';';");
   const RunResult run = Export();
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.out.find("indexing"), std::string::npos) << run.out;
@@ -473,9 +478,11 @@ TEST_F(ExtractTransactionsTest, MixedShortItemsCountTheirRunsAgainstTheWindow) {
   for (int row = 0; row < kRows; ++row) rows += row % 2 == 0 ? "1;1;\n" : "2;1;\n";
   for (int row = 0; row < kRows / 2; ++row) items += "IP.proto: ";
   WriteFile(dir_.File("elements.txt"), rows);
-  Sql(capture_, "INSERT INTO transactions VALUES(1, 0, 0, 0, 0, 10, 1);"
-                "INSERT INTO transactions VALUES(2, 0, 0, 0, 0, 10, 1);"
-                "COPY Elements FROM '" + dir_.File("elements.txt") + "' USING DELIMITERS ';';");
+  Sql(capture_,
+      "INSERT INTO transactions VALUES(1, 0, 0, 0, 0, 10, 1);"
+      "INSERT INTO transactions VALUES(2, 0, 0, 0, 0, 10, 1);"
+      "COPY Elements FROM '" +
+          dir_.File("elements.txt") + "' USING DELIMITERS ';';");
   const RunResult run = Export();
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.out.find("indexing"), std::string::npos) << run.out;

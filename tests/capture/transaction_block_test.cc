@@ -131,7 +131,7 @@ TEST_F(TransactionBlockTest, ItemsMixedOverTwoBlocksKeepTheirRowsAndOrder) {
   Add(&newer, 0, "b1 ");
   Add(&older, last - 1, "c1 ");  // another row between two of the last row's
   Add(&older, last, "a3 ");
-  Add(&newer, 0, "b2 ");    // the other block's buffer: a4 continues a3's run
+  Add(&newer, 0, "b2 ");  // the other block's buffer: a4 continues a3's run
   Add(&older, last, "a4 ");
   EXPECT_EQ(ItemsOf(older, last), "a1 a2 a3 a4 ");
   EXPECT_EQ(ItemsOf(older, last - 1), "c1 ");
@@ -154,17 +154,17 @@ TEST_F(TransactionBlockTest, ItemsMixedOverTwoBlocksKeepTheirRowsAndOrder) {
 TEST(TransactionBlockExportTest, RowsMixedAcrossBlockBoundaries) {
   TempDir dir;
   const int last = static_cast<int>(kBlock);  // the last row of the first block
-  using Element = std::pair<int, int>;         // transaction ID, Type_ID
+  using Element = std::pair<int, int>;        // transaction ID, Type_ID
   const std::vector<Element> mixed = {
-      {last, 1}, {last + 1, 1}, {last, 2}, {last + 1, 2},
-      {2 * last + 1, 1},  // the third block: the window moves on
-      {last + 1, 3},      // the second block, now the older one
-      {last, 3},          // the first block, written already: a late row
+      {last, 1},     {last + 1, 1},     {last, 2},
+      {last + 1, 2}, {2 * last + 1, 1},  // the third block: the window moves on
+      {last + 1, 3},                     // the second block, now the older one
+      {last, 3},                         // the first block, written already: a late row
   };
   const struct {
     const char* name;
-    size_t rows;      // of `mixed`
-    bool late;        // the row is placed after the merge
+    size_t rows;  // of `mixed`
+    bool late;    // the row is placed after the merge
   } cases[] = {
       {"mixed over two blocks", mixed.size() - 1, false},
       {"and a row after its block is written", mixed.size(), true},
@@ -175,19 +175,19 @@ TEST(TransactionBlockExportTest, RowsMixedAcrossBlockBoundaries) {
     for (int id = 1; id <= 3 * last; ++id) {
       if (id == last) stored.insert(stored.end(), moved.begin(), moved.end());
       for (int type = 1; type <= 3; ++type)
-        if (std::find(moved.begin(), moved.end(), Element(id, type)) == moved.end() &&
-            id != last && id != last + 1)
+        if (std::find(moved.begin(), moved.end(), Element(id, type)) == moved.end() && id != last &&
+            id != last + 1)
           stored.emplace_back(id, type);
     }
     std::vector<Element> grouped = stored;
     std::stable_sort(grouped.begin(), grouped.end(),
                      [](const Element& a, const Element& b) { return a.first < b.first; });
-    for (const auto& [name, elements] : {std::make_pair("grouped.db", grouped),
-                                         std::make_pair("mixed.db", stored)}) {
+    for (const auto& [name, elements] :
+         {std::make_pair("grouped.db", grouped), std::make_pair("mixed.db", stored)}) {
       std::string sql = "BEGIN;";
       for (const auto& [id, type] : elements)
-        sql += "INSERT INTO Elements VALUES(" + std::to_string(id) + ", " +
-               std::to_string(type) + ", 'v" + std::to_string(id) + "');";
+        sql += "INSERT INTO Elements VALUES(" + std::to_string(id) + ", " + std::to_string(type) +
+               ", 'v" + std::to_string(id) + "');";
       std::remove(dir.File(name).c_str());
       MakeCapture(dir.File(name));
       AddTransactions(dir.File(name), 3 * last);
@@ -198,8 +198,7 @@ TEST(TransactionBlockExportTest, RowsMixedAcrossBlockBoundaries) {
     ASSERT_EQ(grouped_run.status, 0) << grouped_run.err;
     EXPECT_EQ(run.status, 0) << c.name << run.err;
     EXPECT_EQ(run.out.find("indexing"), std::string::npos) << c.name << run.out;
-    EXPECT_EQ(run.out.find("stored after their transaction's place") != std::string::npos,
-              c.late)
+    EXPECT_EQ(run.out.find("stored after their transaction's place") != std::string::npos, c.late)
         << c.name << run.out;
     EXPECT_TRUE(ReadFile(dir.File("mixed.txt")) == ReadFile(dir.File("grouped.txt"))) << c.name;
     std::remove(dir.File("grouped.txt").c_str());
@@ -233,14 +232,16 @@ TEST(TransactionBlockExportTest, ItemsBeyondTheWindowsBudgetTakeTheIndexedWay) {
     const RunResult run = RunVexmor({"e", "capture.db", "tx.txt"}, dir.path());
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out.find("indexing") != std::string::npos ? "indexed" : "merge",
-              std::string(c.way)) << c.items << run.out;
+              std::string(c.way))
+        << c.items << run.out;
     std::string items;
     for (int i = 0; i < c.items; ++i) items += "IP.proto:" + value + " ";
     const std::string lines = ReadFile(dir.File("tx.txt"));
     const size_t second = lines.find('\n') + 1;
     EXPECT_TRUE(lines.compare(second, lines.find('\n', second) - second,
-                              "Packet.det:2 Packet.byt:20 Packet.pkt:1 Packet.bpp:20 " +
-                                  items) == 0) << c.items;
+                              "Packet.det:2 Packet.byt:20 Packet.pkt:1 Packet.bpp:20 " + items) ==
+                0)
+        << c.items;
   }
 }
 

@@ -24,8 +24,9 @@ class DatabaseFileFaultTest : public ::testing::Test {
     Sql(capture_,
         "INSERT INTO transactions VALUES(1, 0, 0, 0, 0, 10, 1);"
         "INSERT INTO Elements VALUES(1, 1, 'v');");
-    Sql(dir_.File("mining.db"), "CREATE TABLE Field_Type(id INTEGER PRIMARY KEY, Protocol, "
-                                "Field); INSERT INTO Field_Type VALUES(1, 'IP', 'proto');");
+    Sql(dir_.File("mining.db"),
+        "CREATE TABLE Field_Type(id INTEGER PRIMARY KEY, Protocol, "
+        "Field); INSERT INTO Field_Type VALUES(1, 'IP', 'proto');");
     WriteFile(dir_.File("v3.db"), std::string("SQLite format 3\0", 16) + std::string(200, 0));
     WriteFile(dir_.File("rules.txt"), "IP.proto:6 <- IP.proto:1 (1%, 2%)\n");
     WriteFile(dir_.File("tx.txt"), "earlier\n");
@@ -52,8 +53,9 @@ void ExpectOnlyError(const RunResult& run, const std::string& message) {
 TEST_F(DatabaseFileFaultTest, MixedUpPathsAreRefusedAndLeftAsTheyWere) {
   // A catalogue alone, without transactions: only its identity shows that
   // it is the capture itself.
-  Sql(dir_.File("catalogue.db"), "CREATE TABLE Field_Type(id INTEGER PRIMARY KEY, Protocol, "
-                                 "Field);");
+  Sql(dir_.File("catalogue.db"),
+      "CREATE TABLE Field_Type(id INTEGER PRIMARY KEY, Protocol, "
+      "Field);");
   ASSERT_EQ(link(dir_.File("catalogue.db").c_str(), dir_.File("hard.db").c_str()), 0);
   ASSERT_EQ(symlink("capture.db", dir_.File("link.db").c_str()), 0);
   // Out of the snapshot's way: reading a FIFO waits for a writer.
@@ -100,8 +102,7 @@ TEST_F(DatabaseFileFaultTest, MixedUpPathsAreRefusedAndLeftAsTheyWere) {
       {{"s", "rules.txt", "capture.db", "0"},
        "mining database 'capture.db' is a capture database (it holds a transactions "
        "table); left unchanged"},
-      {{"s", "rules.txt", "capture.db", "1"},
-       "mining database 'capture.db' is a capture database"},
+      {{"s", "rules.txt", "capture.db", "1"}, "mining database 'capture.db' is a capture database"},
       {{"m", "capture.db", "capture.db"},
        "mining database 'capture.db' is a capture database (it holds a transactions "
        "table); left unchanged"},
@@ -159,7 +160,8 @@ TEST_F(DatabaseFileFaultTest, StatusLinesStayOutOfTheMiningDatabase) {
   const std::string mining = dir_.File("new.db");
   const std::string err = dir_.File("err.txt");
   EXPECT_EQ(WaitForExit(StartVexmor({"c", "capture.db", "new.db"}, dir_.path(), {}, mining, err)),
-            0) << ReadFile(err);
+            0)
+      << ReadFile(err);
   EXPECT_EQ(Rows(mining, "SELECT count(*) FROM Field_Type;"), Rowset{"7"});
   EXPECT_EQ(ReadFile(err),
             "Merging Field-Type tables...\nTables Field_Type merged in destination database\n");

@@ -29,8 +29,7 @@ class ResultTableTest : public ::testing::Test {
 
 TEST_F(ResultTableTest, StatementsWithoutRowsSucceedEmpty) {
   ResultTable table(&database_);
-  for (const char* sql :
-       {"CREATE TABLE t(a);", "INSERT INTO t VALUES(1);", "DROP TABLE t;"}) {
+  for (const char* sql : {"CREATE TABLE t(a);", "INSERT INTO t VALUES(1);", "DROP TABLE t;"}) {
     EXPECT_TRUE(table.Execute("%s", sql)) << sql << table.LastError();
     EXPECT_EQ(table.RowCount(), 0);
   }
@@ -71,9 +70,10 @@ TEST_F(ResultTableTest, StatementStoppedOnInterruptFails) {
   const InterruptWatch watch;
   std::raise(SIGINT);
   ASSERT_TRUE(watch.Interrupted());
-  EXPECT_FALSE(table.Execute("SELECT count(*) FROM Field_Type a, Field_Type b, Field_Type c, "
-                             "Field_Type d, Field_Type e, Field_Type f, Field_Type g, "
-                             "Field_Type h, Field_Type i, Field_Type j;"));
+  EXPECT_FALSE(
+      table.Execute("SELECT count(*) FROM Field_Type a, Field_Type b, Field_Type c, "
+                    "Field_Type d, Field_Type e, Field_Type f, Field_Type g, "
+                    "Field_Type h, Field_Type i, Field_Type j;"));
   EXPECT_EQ(table.LastError(), "interrupted");
   EXPECT_EQ(table.RowCount(), 0);
 }

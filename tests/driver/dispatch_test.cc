@@ -19,10 +19,18 @@ TEST(DispatchTest, FirstByteOfTheCommandWordChoosesTheHandler) {
     char letter;
     CommandHandler handler;
   } cases[] = {
-      {'c', CreateSkeleton},      {'C', CreateSkeleton}, {'e', ExtractTransactions},
-      {'E', ExtractTransactions}, {'s', StoreResults},   {'S', StoreResults},
-      {'m', MeasureRecords},      {'M', MeasureRecords}, {'x', nullptr},
-      {'\0', nullptr},            {'\xe9', nullptr},     {'-', nullptr},
+      {'c', CreateSkeleton},
+      {'C', CreateSkeleton},
+      {'e', ExtractTransactions},
+      {'E', ExtractTransactions},
+      {'s', StoreResults},
+      {'S', StoreResults},
+      {'m', MeasureRecords},
+      {'M', MeasureRecords},
+      {'x', nullptr},
+      {'\0', nullptr},
+      {'\xe9', nullptr},
+      {'-', nullptr},
   };
   for (const auto& c : cases) EXPECT_EQ(HandlerFor(c.letter), c.handler) << c.letter;
 }
@@ -30,8 +38,7 @@ TEST(DispatchTest, FirstByteOfTheCommandWordChoosesTheHandler) {
 TEST(DispatchTest, TooFewArgumentsPrintTheUsageTextAndTouchNothing) {
   TempDir dir;
   const std::string expected = ReadFile(TEST_DATA_DIR "/usage.txt");
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{}, {"c"}, {"c", "in.db"}}) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"c"}, {"c", "in.db"}}) {
     const RunResult run = RunVexmor(args, dir.path());
     EXPECT_EQ(run.status, 255);
     EXPECT_EQ(run.out, expected);

@@ -54,9 +54,26 @@ std::string Literal(const std::string& text) {
 
 TEST(PipelineTest, EveryValueAndNameComesBackByteForByte) {
   const std::string values[] = {
-      "a b", " lead", "trail ", "a\tb", "a,b", "a\rb", "a\nb", "a\r\nb", "a\x04z",
-      "%", "%20", "%%", "%%20", "%%x y", "end%", "\xff\xfe\x80", "Mozilla/5.0 (X11; Linux)",
-      "plain", "k:v:w", "",
+      "a b",
+      " lead",
+      "trail ",
+      "a\tb",
+      "a,b",
+      "a\rb",
+      "a\nb",
+      "a\r\nb",
+      "a\x04z",
+      "%",
+      "%20",
+      "%%",
+      "%%20",
+      "%%x y",
+      "end%",
+      "\xff\xfe\x80",
+      "Mozilla/5.0 (X11; Linux)",
+      "plain",
+      "k:v:w",
+      "",
   };
   TempDir dir;
   const std::string capture = dir.File("capture.db");
@@ -75,8 +92,8 @@ TEST(PipelineTest, EveryValueAndNameComesBackByteForByte) {
     ++id;
     sql += "INSERT INTO transactions VALUES(" + std::to_string(id) + ", 0, 0, 0, 0, 10, 1);";
     for (int type = 1; type <= 4; ++type)
-      sql += "INSERT INTO Elements VALUES(" + std::to_string(id) + ", " +
-             std::to_string(type) + ", " + Literal(value) + ");";
+      sql += "INSERT INTO Elements VALUES(" + std::to_string(id) + ", " + std::to_string(type) +
+             ", " + Literal(value) + ");";
   }
   Sql(capture, sql);
 
@@ -86,9 +103,8 @@ TEST(PipelineTest, EveryValueAndNameComesBackByteForByte) {
   EXPECT_EQ(exported.err, "");
   WriteResults(ReadFile(dir.File("tx.txt")), dir.File("sets.txt"), dir.File("rules.txt"));
   for (const char* format : {"0", "1"}) {
-    const RunResult stored =
-        RunVexmor({"s", format[0] == '1' ? "sets.txt" : "rules.txt", "mining.db", format},
-                  dir.path());
+    const RunResult stored = RunVexmor(
+        {"s", format[0] == '1' ? "sets.txt" : "rules.txt", "mining.db", format}, dir.path());
     ASSERT_EQ(stored.status, 0) << stored.err;
     EXPECT_EQ(stored.err, "") << format;
   }
@@ -123,9 +139,13 @@ TEST(PipelineTest, ItemsLongerThanAprioriKeepsAreCounted) {
   TempDir dir;
   const std::string capture = dir.File("capture.db");
   MakeCapture(capture);
-  Sql(capture, "INSERT INTO transactions VALUES(1, 0, 0, 0, 0, 10, 1);"
-               "INSERT INTO Elements VALUES(1, 1, '" + std::string(300, 'v') + "');"
-               "INSERT INTO Elements VALUES(1, 2, '" + std::string(200, 'v') + "');");
+  Sql(capture,
+      "INSERT INTO transactions VALUES(1, 0, 0, 0, 0, 10, 1);"
+      "INSERT INTO Elements VALUES(1, 1, '" +
+          std::string(300, 'v') +
+          "');"
+          "INSERT INTO Elements VALUES(1, 2, '" +
+          std::string(200, 'v') + "');");
   const RunResult run = RunVexmor({"e", "capture.db", "tx.txt"}, dir.path());
   EXPECT_EQ(run.status, 0);
   EXPECT_TRUE(HasWarningLine(run.err, "1 items are longer than 256 bytes")) << run.err;

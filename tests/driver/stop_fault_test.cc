@@ -61,10 +61,9 @@ class StopFaultTest : public ::testing::Test {
   void SetUp() override { ASSERT_EQ(mkdir(tmp_.c_str(), 0700), 0); }
 
   // Starts vexmor in the test's directory with its own temporary directory.
-  int Start(const std::vector<std::string>& args, const std::string& out,
-            long file_size_limit = -1, const std::vector<int>& ignored = {}) {
-    return StartVexmor(args, dir_.path(), {{"TMPDIR", tmp_}}, out, err_, file_size_limit,
-                       ignored);
+  int Start(const std::vector<std::string>& args, const std::string& out, long file_size_limit = -1,
+            const std::vector<int>& ignored = {}) {
+    return StartVexmor(args, dir_.path(), {{"TMPDIR", tmp_}}, out, err_, file_size_limit, ignored);
   }
 
   std::string Capture() const { return shared_->File("capture.db"); }
@@ -82,8 +81,6 @@ TempDir* StopFaultTest::shared_ = nullptr;
 std::string* StopFaultTest::expected_ = nullptr;
 
 size_t LineCount(const std::string& bytes) { return std::count(bytes.begin(), bytes.end(), '\n'); }
-
-
 
 TEST_F(StopFaultTest, ExportStoppedBySignalLeavesTheFileAsItWas) {
   for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
@@ -141,8 +138,10 @@ TEST_F(StopFaultTest, ImportFromAStalledFifoStopsOnASignal) {
     kill(pid, signal);
     EXPECT_EQ(WaitForExitWithin(pid, kDeadlineSeconds), 130) << signal;
     close(writer);
-    EXPECT_TRUE(HasErrorLine(Err(), "import of 'rules.fifo' interrupted; 'mining.db' left as "
-                                    "it was")) << Err();
+    EXPECT_TRUE(HasErrorLine(Err(),
+                             "import of 'rules.fifo' interrupted; 'mining.db' left as "
+                             "it was"))
+        << Err();
     EXPECT_EQ(Rows(mining, "SELECT name FROM sqlite_master ORDER BY name"), before);
     EXPECT_TRUE(ListDir(tmp_).empty());
   }
@@ -271,7 +270,8 @@ TEST_F(StopFaultTest, FifoOutput) {
   EXPECT_LT(received.size(), expected_->size());
   EXPECT_TRUE(received == expected_->substr(0, received.size()));
   EXPECT_TRUE(HasErrorLine(Err(), "export interrupted; " + std::to_string(LineCount(received)) +
-                                      " whole lines delivered to 'out.fifo'")) << Err();
+                                      " whole lines delivered to 'out.fifo'"))
+      << Err();
   EXPECT_TRUE(ListDir(tmp_).empty());
 }
 
@@ -290,8 +290,8 @@ TEST_F(StopFaultTest, ClosedStandardDescriptorsLeaveTheFilesWhole) {
   WriteFile(dir_.File("rules.txt"),
             "IP.proto:proto-value-7 <- TCP.dport:port-value-13  (0.1%, 100.0%)\n");
   ASSERT_EQ(RunVexmor({"c", "capture.db", "mining.db"}, dir_.path()).status, 0);
-  ASSERT_EQ(RunVexmor({"s", "rules.txt", "mining.db", "0"}, dir_.path(), {{"TMPDIR", tmp_}})
-                .status, 0);
+  ASSERT_EQ(RunVexmor({"s", "rules.txt", "mining.db", "0"}, dir_.path(), {{"TMPDIR", tmp_}}).status,
+            0);
   pid = StartVexmor({"m", "capture.db", "mining.db"}, dir_.path(), {{"TMPDIR", tmp_}}, "", "");
   EXPECT_EQ(WaitForExitWithin(pid, kDeadlineSeconds), 0);
   EXPECT_EQ(Rows(dir_.File("mining.db"), "PRAGMA integrity_check;"), Rowset{"ok"});

@@ -37,7 +37,9 @@ TEST(LineReaderTest, LineEnds) {
       {"a\nb", {"a", "b"}},
       {"a\r\rb", {"a", "", "b"}},
       {"a\n\nb\n", {"a", "", "b"}},
-      {"a\x04" "b\n", {"a", "b"}},
+      {"a\x04"
+       "b\n",
+       {"a", "b"}},
       {"", {}},
       {std::string("a\0b\tc\n", 6), {std::string("a\0b\tc", 5)}},
   };
@@ -94,8 +96,7 @@ TEST(LineReaderTest, WordScanAgreesWithAPlainSplitAtEveryReadBoundary) {
 TEST(LineReaderTest, LinesLongerThanTheBufferAndCrLfAcrossReads) {
   const std::string big(3 * 1024 * 1024, 'x');
   const std::string split(1024 * 1024 - 1, 'y');
-  EXPECT_EQ(ReadAll(big + "\n" + split + "\r\nz"),
-            (std::vector<std::string>{big, split, "z"}));
+  EXPECT_EQ(ReadAll(big + "\n" + split + "\r\nz"), (std::vector<std::string>{big, split, "z"}));
 }
 
 TEST(LineReaderTest, MissingFileIsReported) {
@@ -104,8 +105,8 @@ TEST(LineReaderTest, MissingFileIsReported) {
   LineReader reader;
   EXPECT_FALSE(reader.Open(dir.File("none.txt")));
   const std::string err = capture.Finish();
-  EXPECT_TRUE(HasErrorLine(err, "can't open file '" + dir.File("none.txt") +
-                                    "' (error 2: no such file or directory)"))
+  EXPECT_TRUE(HasErrorLine(
+      err, "can't open file '" + dir.File("none.txt") + "' (error 2: no such file or directory)"))
       << err;
   std::string_view line;
   EXPECT_FALSE(reader.ReadLine(&line));

@@ -48,14 +48,14 @@ TEST(FindFaultTest, InterruptLeavesTheOldFile) {
     unlink(dir.File("status").c_str());
     const int pid = StartVexmor({"f", "tx.txt", "out.txt", "1", "-s1"}, dir.path(), {},
                                 dir.File("status"), dir.File("err"));
-    for (int wait = 0; wait < 1000 && ReadFile(dir.File("status")).find("Mining") ==
-                                          std::string::npos;
-         ++wait)
+    for (int wait = 0;
+         wait < 1000 && ReadFile(dir.File("status")).find("Mining") == std::string::npos; ++wait)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     kill(pid, signal_number);
     EXPECT_EQ(WaitForExitWithin(pid, 60), 130) << signal_number;
-    EXPECT_TRUE(HasErrorLine(ReadFile(dir.File("err")), "finding interrupted; 'out.txt' left as it was"))
+    EXPECT_TRUE(
+        HasErrorLine(ReadFile(dir.File("err")), "finding interrupted; 'out.txt' left as it was"))
         << ReadFile(dir.File("err"));
     EXPECT_EQ(ReadFile(dir.File("out.txt")), kOld);
     EXPECT_TRUE(HoldsOnly(dir, {"tx.txt", "out.txt", "status", "err"}));
@@ -105,8 +105,7 @@ TEST(FindFaultTest, DatabaseAsResultFileIsRefused) {
   const std::string before = ReadFile(dir.File("capture.db"));
   const RunResult run = RunVexmor({"f", "tx.txt", "capture.db", "-s1"}, dir.path());
   EXPECT_EQ(run.status, 1);
-  EXPECT_TRUE(HasErrorLine(run.err, "result file 'capture.db' is an SQLite 2 database"))
-      << run.err;
+  EXPECT_TRUE(HasErrorLine(run.err, "result file 'capture.db' is an SQLite 2 database")) << run.err;
   EXPECT_EQ(ReadFile(dir.File("capture.db")), before);
 }
 
@@ -114,8 +113,8 @@ TEST(FindFaultTest, WrongOptionsAreRefusedBeforeAnything) {
   TempDir dir;
   WriteFile(dir.File("tx.txt"), "a b\n");
   const std::vector<std::vector<std::string>> wrong = {
-      {"2"}, {"-s"}, {"-s101"}, {"-sx"}, {"-c101"}, {"-c-1"}, {"-m2", "-n1"}, {"-n1.5"},
-      {"-j0"}, {"-q"}, {"1", "-r"}, {"0", "-tc"}, {"-tx"}, {"s20"}, {"-o1"},
+      {"2"},   {"-s"}, {"-s101"},   {"-sx"},      {"-c101"}, {"-c-1"}, {"-m2", "-n1"}, {"-n1.5"},
+      {"-j0"}, {"-q"}, {"1", "-r"}, {"0", "-tc"}, {"-tx"},   {"s20"},  {"-o1"},
   };
   for (const auto& options : wrong) {
     std::vector<std::string> args = {"f", "tx.txt", "out.txt"};

@@ -205,7 +205,8 @@ std::vector<OracleCase> OracleCases() {
       {"closed_up_to_3", Random(200, 8, 0.6, 6), {5, 50, 1, 3, "-tc"}},
       // Bytes of e's marked encoding and of the figure group pass as item text.
       {"marked_values",
-       {{"HTTP.ua:a%20b", "k:v%25", "\xff\xfe:\x80", "x:(1)"}, {"HTTP.ua:a%20b", "k:v%25"},
+       {{"HTTP.ua:a%20b", "k:v%25", "\xff\xfe:\x80", "x:(1)"},
+        {"HTTP.ua:a%20b", "k:v%25"},
         {"\xff\xfe:\x80", "x:(1)", "k:v%25"}},
        {1, 0}},
       {"one_transaction", {{"p", "q", "r", "s"}}, {100, 100}},
@@ -236,9 +237,9 @@ TEST_P(FindOracleTest, SetsAndRulesEqualTheBruteForceCount) {
   EXPECT_EQ(ReadRecords(ReadFile(dir.File("sets.txt")), false), oracle.Sets(c.limits));
   if (*c.limits.target != '\0') return;
   for (const char* variant : {"", "-o", "-r"}) {
-    std::vector<std::string> rules = {"f",      "tx.txt",   "rules.txt", "0",
-                                      support,  sizes[0],   sizes[1],
-                                      "-c" + std::to_string(c.limits.confidence_percent)};
+    std::vector<std::string> rules = {
+        "f",     "tx.txt", "rules.txt", "0",
+        support, sizes[0], sizes[1],    "-c" + std::to_string(c.limits.confidence_percent)};
     if (*variant != '\0') rules.push_back(variant);
     const RunResult drawn = RunVexmor(rules, dir.path());
     ASSERT_EQ(drawn.status, 0) << drawn.err;
@@ -250,6 +251,25 @@ TEST_P(FindOracleTest, SetsAndRulesEqualTheBruteForceCount) {
 
 INSTANTIATE_TEST_SUITE_P(Inputs, FindOracleTest, ::testing::ValuesIn(OracleCases()),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
+
+// An absolute minimum (a negative -s) takes a set held exactly that often,
+// as the percentage that names the same count does; one beyond any count a
+// file can hold finds nothing.
+TEST(FindPatternsTest, AbsoluteSupportFallsOnTheCount) {
+  TempDir dir;
+  Transactions on_count(7, {"a", "b"});
+  on_count.resize(100, {"c"});
+  WriteFile(dir.File("tx.txt"), FileText(on_count));
+  const struct {
+    const char* support;
+    size_t sets;
+  } cases[] = {{"-s-7", 4}, {"-s-8", 1}, {"-s-4294967296", 0}, {"-s-1e20", 0}};
+  for (const auto& c : cases) {
+    const RunResult run = RunVexmor({"f", "tx.txt", "sets.txt", "1", c.support}, dir.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ReadRecords(ReadFile(dir.File("sets.txt")), false).size(), c.sets) << c.support;
+  }
+}
 
 // Nothing frequent: an empty file, a status line, success.
 TEST(FindPatternsTest, NothingFoundLeavesAnEmptyFile) {
@@ -278,8 +298,8 @@ TEST(FindPatternsTest, CaptureMinesAsItsExportAndMeasuresAgree) {
            std::to_string(10 + random() % 3) + ", 1);";
     for (int type = 1; type <= 3; ++type)
       if (random() % 4 != 0)
-        sql += "INSERT INTO Elements VALUES(" + std::to_string(id) + ", " +
-               std::to_string(type) + ", 'v " + std::to_string(random() % (type + 1)) + "%');";
+        sql += "INSERT INTO Elements VALUES(" + std::to_string(id) + ", " + std::to_string(type) +
+               ", 'v " + std::to_string(random() % (type + 1)) + "%');";
   }
   Sql(capture, sql + "COMMIT;");
   ASSERT_EQ(RunVexmor({"c", "capture.db", "mining.db"}, dir.path()).status, 0);
@@ -288,8 +308,7 @@ TEST(FindPatternsTest, CaptureMinesAsItsExportAndMeasuresAgree) {
     const RunResult from_capture =
         RunVexmor({"f", "capture.db", "capture.out", format, "-s5", "-c40"}, dir.path());
     ASSERT_EQ(from_capture.status, 0) << from_capture.err;
-    ASSERT_EQ(RunVexmor({"f", "tx.txt", "file.out", format, "-s5", "-c40"}, dir.path()).status,
-              0);
+    ASSERT_EQ(RunVexmor({"f", "tx.txt", "file.out", format, "-s5", "-c40"}, dir.path()).status, 0);
     const std::string records = ReadFile(dir.File("capture.out"));
     EXPECT_EQ(records, ReadFile(dir.File("file.out"))) << format;
     EXPECT_GT(std::count(records.begin(), records.end(), '\n'), 20) << format;
@@ -302,29 +321,29 @@ TEST(FindPatternsTest, CaptureMinesAsItsExportAndMeasuresAgree) {
   EXPECT_EQ(measured.err, "");
   const std::string mining = dir.File("mining.db");
   EXPECT_EQ(Rows(mining, "SELECT COUNT(*) FROM Rule_Measures WHERE Agrees <> 1"), Rowset{"0"});
-  EXPECT_EQ(Rows(mining, "SELECT COUNT(*) FROM Itemset_Measures WHERE Agrees <> 1"),
-            Rowset{"0"});
+  EXPECT_EQ(Rows(mining, "SELECT COUNT(*) FROM Itemset_Measures WHERE Agrees <> 1"), Rowset{"0"});
   EXPECT_NE(Rows(mining, "SELECT COUNT(*) FROM Rule_Measures"), Rowset{"0"});
 
   // -r keeps exactly the rules that m finds improving on every rule with
   // the same head and a proper subset of the body, and those with an empty
   // body, whose improvement is NULL. s numbers the rules in file order.
   ASSERT_EQ(RunVexmor({"f", "capture.db", "all.out", "0", "-s5", "-c40"}, dir.path()).status, 0);
-  ASSERT_EQ(
-      RunVexmor({"f", "capture.db", "kept.out", "0", "-s5", "-c40", "-r"}, dir.path()).status,
-      0);
+  ASSERT_EQ(RunVexmor({"f", "capture.db", "kept.out", "0", "-s5", "-c40", "-r"}, dir.path()).status,
+            0);
   std::vector<std::string> all_rules;
   std::istringstream all(ReadFile(dir.File("all.out")));
   for (std::string line; std::getline(all, line);) all_rules.push_back(line);
   std::string improving;
   for (const std::string& id :
-       Rows(mining, "SELECT Rule_ID FROM Rule_Measures WHERE Improvement > 0 OR "
-                    "(Improvement IS NULL AND Body_Count = Transactions) ORDER BY Rule_ID"))
+       Rows(mining,
+            "SELECT Rule_ID FROM Rule_Measures WHERE Improvement > 0 OR "
+            "(Improvement IS NULL AND Body_Count = Transactions) ORDER BY Rule_ID"))
     improving += all_rules.at(std::stoul(id) - 1) + "\n";
   EXPECT_EQ(ReadFile(dir.File("kept.out")), improving);
   EXPECT_LT(improving.size(), ReadFile(dir.File("all.out")).size());
-  EXPECT_EQ(Rows(mining, "SELECT COUNT(*) FROM Rule_Measures WHERE Improvement IS NULL AND "
-                         "Body_Count < Transactions"),
+  EXPECT_EQ(Rows(mining,
+                 "SELECT COUNT(*) FROM Rule_Measures WHERE Improvement IS NULL AND "
+                 "Body_Count < Transactions"),
             Rowset{"0"});
 }
 

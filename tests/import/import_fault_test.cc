@@ -90,12 +90,13 @@ TEST_F(ImportFaultTest, FilesThatAreNotDatabasesAreLeftAsTheyWere) {
   const std::string sets = "TCP.port:80  (20.6%)\n";
   WriteFile(dir_.File("sets.txt"), sets);
   WriteFile(dir_.File("notes.txt"), "notes\n");
-  for (const auto& [results, db] : {std::pair{"mining.db", "sets.txt"},
-                                    std::pair{"sets.txt", "notes.txt"}}) {
+  for (const auto& [results, db] :
+       {std::pair{"mining.db", "sets.txt"}, std::pair{"sets.txt", "notes.txt"}}) {
     const RunResult run = Store(results, db);
     EXPECT_EQ(run.status, 1) << db;
-    EXPECT_TRUE(HasErrorLine(run.err, std::string("mining database '") + db +
-                                          "' is not an SQLite 2 database")) << run.err;
+    EXPECT_TRUE(HasErrorLine(
+        run.err, std::string("mining database '") + db + "' is not an SQLite 2 database"))
+        << run.err;
   }
   EXPECT_EQ(ReadFile(dir_.File("sets.txt")), sets);
   EXPECT_EQ(ReadFile(dir_.File("notes.txt")), "notes\n");
@@ -108,8 +109,10 @@ TEST_F(ImportFaultTest, LockedMiningDatabaseIsLeftAsItWas) {
     DatabaseLocker locker(mining_);
     const RunResult run = Store("rules.txt", "mining.db");
     EXPECT_EQ(run.status, 1);
-    EXPECT_TRUE(HasErrorLine(run.err, "can't read mining database 'mining.db': database is "
-                                      "locked")) << run.err;
+    EXPECT_TRUE(HasErrorLine(run.err,
+                             "can't read mining database 'mining.db': database is "
+                             "locked"))
+        << run.err;
   }
   EXPECT_EQ(Content(), before);
   EXPECT_TRUE(ListDir(tmp_).empty());
@@ -146,8 +149,8 @@ TEST_F(ImportFaultTest, InterruptedImportLeavesNothingBehind) {
   for (const char* under_way : {"Transforming...\n", "Copying elements...\n"}) {
     Pipe out;
     const std::string err_path = dir_.File("err.txt");
-    const int pid = StartVexmor({"s", "big.txt", "mining.db", "0"}, dir_.path(),
-                                {{"TMPDIR", tmp_}}, out.WritePath(), err_path);
+    const int pid = StartVexmor({"s", "big.txt", "mining.db", "0"}, dir_.path(), {{"TMPDIR", tmp_}},
+                                out.WritePath(), err_path);
     out.CloseWrite();
     std::string seen;
     EXPECT_TRUE(WaitForText(out.read_fd(), under_way, &seen)) << seen;
@@ -163,8 +166,10 @@ TEST_F(ImportFaultTest, InterruptedImportLeavesNothingBehind) {
     // One line says that the import stopped; the statement the signal cut
     // short is not a failure of its own.
     const std::string err = ReadFile(err_path);
-    EXPECT_TRUE(HasErrorLine(err, "import of 'big.txt' interrupted; 'mining.db' "
-                                  "left as it was")) << err;
+    EXPECT_TRUE(HasErrorLine(err,
+                             "import of 'big.txt' interrupted; 'mining.db' "
+                             "left as it was"))
+        << err;
     EXPECT_EQ(err.find("failed"), std::string::npos) << err;
     EXPECT_TRUE(ListDir(tmp_).empty());
     EXPECT_EQ(Content(), before);
@@ -196,7 +201,7 @@ TEST_F(ImportFaultTest, StagingFileFailuresRollBack) {
     EXPECT_EQ(run.status, 1) << c.message;
     EXPECT_TRUE(HasErrorLine(run.err, c.message)) << run.err;
     EXPECT_EQ(ErrorLines(run.err).back(), "Error: writing the staging files in '" + tmp_ +
-                                     "' failed; 'mining.db' left as it was");
+                                              "' failed; 'mining.db' left as it was");
     EXPECT_EQ(run.out.find("Copying"), std::string::npos) << run.out;
     EXPECT_TRUE(ListDir(tmp_).empty());
     EXPECT_EQ(Content(), before);
@@ -210,8 +215,8 @@ TEST_F(ImportFaultTest, BothStagingFailuresComeBeforeTheSummary) {
   for (int i = 0; i < 20000; ++i)
     lines += "TCP.port:" + std::to_string(i) + " <- TCP.port:1 (1%, 2%)\n";
   WriteFile(dir_.File("many.txt"), lines);
-  const RunResult run = RunVexmor({"s", "many.txt", "new.db", "0"}, dir_.path(),
-                                  {{"TMPDIR", tmp_}}, 100000);
+  const RunResult run =
+      RunVexmor({"s", "many.txt", "new.db", "0"}, dir_.path(), {{"TMPDIR", tmp_}}, 100000);
   EXPECT_EQ(run.status, 1);
   const std::vector<std::string> errors = ErrorLines(run.err);
   ASSERT_EQ(errors.size(), 3u) << run.err;
@@ -219,8 +224,8 @@ TEST_F(ImportFaultTest, BothStagingFailuresComeBeforeTheSummary) {
     EXPECT_EQ(errors[i].rfind("Error: can't write to '" + tmp_ + "/", 0), 0u) << run.err;
     EXPECT_NE(errors[i].find("(error 27: file too large)"), std::string::npos) << run.err;
   }
-  EXPECT_EQ(errors[2], "Error: writing the staging files in '" + tmp_ +
-                           "' failed; 'new.db' left as it was");
+  EXPECT_EQ(errors[2],
+            "Error: writing the staging files in '" + tmp_ + "' failed; 'new.db' left as it was");
   EXPECT_FALSE(FileExists(dir_.File("new.db")));
   EXPECT_TRUE(ListDir(tmp_).empty());
 }
@@ -246,12 +251,12 @@ TEST_F(ImportFaultTest, FailedLoadIsReportedOnceNamingTheDatabase) {
 TEST_F(ImportFaultTest, CommitThatCannotWriteRollsBack) {
   std::string lines;
   for (int i = 0; i < 20000; ++i)
-    lines += "TCP.port:" + std::to_string(i) + " <- TCP.port:" + std::to_string(i % 7) +
-             " (1%, 2%)\n";
+    lines +=
+        "TCP.port:" + std::to_string(i) + " <- TCP.port:" + std::to_string(i % 7) + " (1%, 2%)\n";
   WriteFile(dir_.File("many.txt"), lines);
   const Rowset before = Content();
-  const RunResult run = RunVexmor({"s", "many.txt", "mining.db", "0"}, dir_.path(),
-                                  {{"TMPDIR", tmp_}}, 2800 * 1024);
+  const RunResult run =
+      RunVexmor({"s", "many.txt", "mining.db", "0"}, dir_.path(), {{"TMPDIR", tmp_}}, 2800 * 1024);
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(ErrorLines(run.err),
             std::vector<std::string>{
@@ -271,8 +276,10 @@ TEST_F(ImportFaultTest, HostileResultFiles) {
   WriteFile(dir_.File("nul.txt"), std::string("a <- b:\0x (1%, 2%)\nc <- d:e (3%, 4%)\n", 36));
   run = Store("nul.txt", "mining.db");
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_TRUE(HasWarningLine(run.err, "1 line of 'nul.txt' skipped (line 1): a NUL byte, "
-                                      "which the database cannot store")) << run.err;
+  EXPECT_TRUE(HasWarningLine(run.err,
+                             "1 line of 'nul.txt' skipped (line 1): a NUL byte, "
+                             "which the database cannot store"))
+      << run.err;
   EXPECT_EQ(Rows(mining_, "SELECT Value FROM Elements WHERE Value = 'e'"), Rowset{"e"});
 }
 
@@ -287,7 +294,7 @@ TEST_F(ImportFaultTest, ResultFilesLoadWhatIsARecordAndSayWhatIsNot) {
     const char* format;
     std::string text;
     int status;
-    Rowset rows;  // of `rules` or `sets`
+    Rowset rows;                        // of `rules` or `sets`
     std::vector<std::string> messages;  // standard error, without the clock
   } cases[] = {
       {"0",
@@ -298,37 +305,66 @@ TEST_F(ImportFaultTest, ResultFilesLoadWhatIsARecordAndSayWhatIsNot) {
        {"Warning: 3 lines of 'in.txt' skipped (lines 2, 4, 6): blank",
         "Warning: 1 line of 'in.txt' skipped (line 7): too few figures at the end for a "
         "rule"}},
-      {"1", "TCP.port:1 (1%)\r\r\nTCP.port:2 (2%)\r\r\n", 0, {"1|1|1", "3|2|1"},
+      {"1",
+       "TCP.port:1 (1%)\r\r\nTCP.port:2 (2%)\r\r\n",
+       0,
+       {"1|1|1", "3|2|1"},
        {"Warning: 2 lines of 'in.txt' skipped (lines 2, 4): blank"}},
-      {"1", "\n\n\n\n\n\nTCP.port:1 (1%)\n", 0, {"7|1|1"},
+      {"1",
+       "\n\n\n\n\n\nTCP.port:1 (1%)\n",
+       0,
+       {"7|1|1"},
        {"Warning: 6 lines of 'in.txt' skipped (lines 1, 2, 3, 4, 5, ...): blank"}},
-      {"1", "\n\n\n\n\nTCP.port:1 (1%)\n", 0, {"6|1|1"},
+      {"1",
+       "\n\n\n\n\nTCP.port:1 (1%)\n",
+       0,
+       {"6|1|1"},
        {"Warning: 5 lines of 'in.txt' skipped (lines 1, 2, 3, 4, 5): blank"}},
-      {"0", "TCP.port:1 TCP.port:2 TCP.port:3  (23.2, 1.7)\nTCP.port:4 (5.0)\n", 1, {},
+      {"0",
+       "TCP.port:1 TCP.port:2 TCP.port:3  (23.2, 1.7)\nTCP.port:4 (5.0)\n",
+       1,
+       {},
        {"Error: 'in.txt' holds itemsets, not rules: use format 1"}},
-      {"1", "TCP.port:1 <- TCP.port:2  (1.0%, 2.0%)\n", 1, {},
+      {"1",
+       "TCP.port:1 <- TCP.port:2  (1.0%, 2.0%)\n",
+       1,
+       {},
        {"Error: 'in.txt' holds rules, not itemsets: use format 0"}},
-      {"0", "words only\n", 1, {},
+      {"0",
+       "words only\n",
+       1,
+       {},
        {"Warning: 1 line of 'in.txt' skipped (line 1): too few figures at the end for a "
         "rule",
         "Error: 'in.txt' holds neither rules nor itemsets"}},
       {"0",
-       "TCP.port:1 <-  (1%, 2%)\nTCP.port:2 TCP.port:3 (4%)\nTCP.port:4 <-  (5%, 6%)\n", 0,
+       "TCP.port:1 <-  (1%, 2%)\nTCP.port:2 TCP.port:3 (4%)\nTCP.port:4 <-  (5%, 6%)\n",
+       0,
        {"1|1|1|2|0", "3|4|5|6|0"},
        {"Warning: 1 line of 'in.txt' skipped (line 2): itemsets, not rules (format 1 "
         "loads those)"}},
-      {"1", "TCP.port:1 (1%)\nTCP.port:2 <- TCP.port:3 (4%, 5%)\n", 0, {"1|1|1"},
+      {"1",
+       "TCP.port:1 (1%)\nTCP.port:2 <- TCP.port:3 (4%, 5%)\n",
+       0,
+       {"1|1|1"},
        {"Warning: 1 line of 'in.txt' skipped (line 2): rules, not itemsets (format 0 "
         "loads those)"}},
-      {"0", "TCP.port:1 <-  (1%, 2%)\nTCP.port:6 <- TCP.port:64  (50.0%, 9", 0,
+      {"0",
+       "TCP.port:1 <-  (1%, 2%)\nTCP.port:6 <- TCP.port:64  (50.0%, 9",
+       0,
        {"1|1|1|2|0"},
        {"Warning: 1 line of 'in.txt' skipped (line 2): figures cut short (a '(' without "
         "its ')', a ',' at the end, or no ')' on a last line without its line end)"}},
-      {"0", "TCP.port:1 <-  (1%, 2%)\nTCP.port:6 <- TCP.port:64 50.0%, 9", 0,
+      {"0",
+       "TCP.port:1 <-  (1%, 2%)\nTCP.port:6 <- TCP.port:64 50.0%, 9",
+       0,
        {"1|1|1|2|0"},
        {"Warning: 1 line of 'in.txt' skipped (line 2): figures cut short (a '(' without "
         "its ')', a ',' at the end, or no ')' on a last line without its line end)"}},
-      {"1", "TCP.port:1 (1%)\nTCP.port:2 (5", 0, {"1|1|1"},
+      {"1",
+       "TCP.port:1 (1%)\nTCP.port:2 (5",
+       0,
+       {"1|1|1"},
        {"Warning: 1 line of 'in.txt' skipped (line 2): figures cut short (a '(' without "
         "its ')', a ',' at the end, or no ')' on a last line without its line end)"}},
       {"0",

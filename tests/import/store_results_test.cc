@@ -54,12 +54,10 @@ TEST_F(StoreResultsTest, WorkedRule) {
 }
 
 TEST_F(StoreResultsTest, WorkedItemset) {
-  const RunResult run =
-      Store("a (1%)\nb (1%)\nTCP.port:80 Packet.pkt:3 (12.5%)\n(3.0%)\n", "1");
+  const RunResult run = Store("a (1%)\nb (1%)\nTCP.port:80 Packet.pkt:3 (12.5%)\n(3.0%)\n", "1");
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "Copying items...\nCopying itemsets...\nCreating indexes...\n");
-  EXPECT_EQ(Table("SELECT * FROM Itemsets WHERE ID >= 3"),
-            (Rowset{"3|12.5|2", "4|3.0|0"}));
+  EXPECT_EQ(Table("SELECT * FROM Itemsets WHERE ID >= 3"), (Rowset{"3|12.5|2", "4|3.0|0"}));
   EXPECT_EQ(Table("SELECT * FROM Items WHERE Itemset_ID = 3 ORDER BY rowid"),
             (Rowset{"3|5|80", "3|2|3"}));
   EXPECT_EQ(Table("SELECT name FROM sqlite_master WHERE type='index' ORDER BY 1"),
@@ -96,8 +94,7 @@ TEST_F(StoreResultsTest, EmptyResultsCreateEmptyIndexedTables) {
 TEST_F(StoreResultsTest, UnknownKeysGetFieldIdZeroAndOneWarning) {
   const RunResult run = Store("UDP.len:60 abc Packet.det:0:5 TCP.port: (1%)\n", "1");
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(Table("SELECT * FROM Items"),
-            (Rowset{"1|0|60", "1|0|abc", "1|0|0:5", "1|5|"}));
+  EXPECT_EQ(Table("SELECT * FROM Items"), (Rowset{"1|0|60", "1|0|abc", "1|0|0:5", "1|5|"}));
   EXPECT_TRUE(HasWarningLine(run.err, "3 items have a field key that is not in Field_Type"))
       << run.err;
 }
@@ -110,29 +107,30 @@ TEST_F(StoreResultsTest, FiguresOfEveryShapeLoadWhole) {
     const char* line;
     const char* row;  // Support|Confidence|Elements, or Support|Elements
     bool extra;       // figures without a column: warned about
-  } rules[] = {
-      {"H:1 <- B:2  (12.5%, 80.0%)", "12.5|80.0|1", false},
-      {"H:1 <- B:2  (12.5, 80.0)", "12.5|80.0|1", false},
-      {"H:1 <- B:2 12.5%, 80.0%", "12.5|80.0|1", false},
-      {"H:1 <- B:2 (20.6, 91.2621)", "20.6|91.2621|1", false},
-      {"H:1 <- B:2  (94, 91.2621)", "94|91.2621|1", false},
-      {"H:1 <-  (100.0%, 91.4%)", "100.0|91.4|0", false},
-      {"H:1 <- B:2  (21.8%/109, 93.6%)", "21.8|93.6|1", true},
-      {"H:1 <- B:2  (21.8%, 93.6%, 102.4%)", "21.8|93.6|1", true},
-  }, itemsets[] = {
-      {"A:1 B:2  (20.6%)", "20.6|2", false}, {"A:1 B:2  (20.6)", "20.6|2", false},
-      {"A:1 B:2  20.6%", "20.6|2", false},   {"A:1 7%", "7|1", false},
-      {"A:1 12.5%)", "12.5|1", false},       {"A:1  (23.2, 1.7)", "23.2|1", true},
-      {"A:1  (20.6/103)", "20.6|1", true},
-  };
+  } rules[] =
+      {
+          {"H:1 <- B:2  (12.5%, 80.0%)", "12.5|80.0|1", false},
+          {"H:1 <- B:2  (12.5, 80.0)", "12.5|80.0|1", false},
+          {"H:1 <- B:2 12.5%, 80.0%", "12.5|80.0|1", false},
+          {"H:1 <- B:2 (20.6, 91.2621)", "20.6|91.2621|1", false},
+          {"H:1 <- B:2  (94, 91.2621)", "94|91.2621|1", false},
+          {"H:1 <-  (100.0%, 91.4%)", "100.0|91.4|0", false},
+          {"H:1 <- B:2  (21.8%/109, 93.6%)", "21.8|93.6|1", true},
+          {"H:1 <- B:2  (21.8%, 93.6%, 102.4%)", "21.8|93.6|1", true},
+      },
+    itemsets[] = {
+        {"A:1 B:2  (20.6%)", "20.6|2", false}, {"A:1 B:2  (20.6)", "20.6|2", false},
+        {"A:1 B:2  20.6%", "20.6|2", false},   {"A:1 7%", "7|1", false},
+        {"A:1 12.5%)", "12.5|1", false},       {"A:1  (23.2, 1.7)", "23.2|1", true},
+        {"A:1  (20.6/103)", "20.6|1", true},
+    };
   for (const auto& c : rules) {
     std::remove(mining_.c_str());
     const RunResult run = Store(std::string(c.line) + "\n", "0");
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(Table("SELECT Support, Confidence, Elements FROM Rules"), Rowset{c.row})
+    EXPECT_EQ(Table("SELECT Support, Confidence, Elements FROM Rules"), Rowset{c.row}) << c.line;
+    EXPECT_EQ(Table("SELECT count(*) FROM Elements WHERE Value NOT IN ('2')"), Rowset{"0"})
         << c.line;
-    EXPECT_EQ(Table("SELECT count(*) FROM Elements WHERE Value NOT IN ('2')"),
-              Rowset{"0"}) << c.line;
     EXPECT_EQ(HasWarningLine(run.err, "1 line of 'results.txt' carried figures"), c.extra)
         << c.line << run.err;
   }
@@ -141,16 +139,23 @@ TEST_F(StoreResultsTest, FiguresOfEveryShapeLoadWhole) {
     const RunResult run = Store(std::string(c.line) + "\n", "1");
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(Table("SELECT Support, Elements FROM Itemsets"), Rowset{c.row}) << c.line;
-    EXPECT_EQ(Table("SELECT count(*) FROM Items WHERE Value NOT IN ('1', '2')"),
-              Rowset{"0"}) << c.line;
+    EXPECT_EQ(Table("SELECT count(*) FROM Items WHERE Value NOT IN ('1', '2')"), Rowset{"0"})
+        << c.line;
     EXPECT_EQ(HasWarningLine(run.err, "1 line of 'results.txt' carried figures"), c.extra)
         << c.line << run.err;
   }
 }
 
 TEST_F(StoreResultsTest, ValuesLandByteForByte) {
-  const std::string values[] = {"text/html;charset=utf-8", "\\\\server\\share\\new",
-                                "\\N", "a\tb", "\xff\xfe\x80", "end\\", ";", "\\.", "x\\"};
+  const std::string values[] = {"text/html;charset=utf-8",
+                                "\\\\server\\share\\new",
+                                "\\N",
+                                "a\tb",
+                                "\xff\xfe\x80",
+                                "end\\",
+                                ";",
+                                "\\.",
+                                "x\\"};
   std::string line;
   for (const std::string& value : values) line += "TCP.port:" + value + " ";
   const RunResult run = Store("TCP.port:\\N <- " + line + "(1%, 2%)\n", "0");
@@ -167,12 +172,15 @@ TEST_F(StoreResultsTest, ValuesLandByteForByte) {
 TEST_F(StoreResultsTest, MarkedValuesAreDecoded) {
   const RunResult run = Store(
       "TCP.port:%%a%20b%2Cc%25 TCP.port:%20 TCP.port:%%a%2 TCP.port:%%a%zz "
-      "TCP.port:%%%00 TCP.port:%%%0a (1%)\n", "1");
+      "TCP.port:%%%00 TCP.port:%%%0a (1%)\n",
+      "1");
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(Table("SELECT Value FROM Items"),
             (Rowset{"a b,c%", "%20", "%%a%2", "%%a%zz", "%%%00", "\n"}));
-  EXPECT_TRUE(HasWarningLine(run.err, "3 values of 'results.txt' are marked as encoded "
-                                      "but do not decode")) << run.err;
+  EXPECT_TRUE(HasWarningLine(run.err,
+                             "3 values of 'results.txt' are marked as encoded "
+                             "but do not decode"))
+      << run.err;
 }
 
 TEST_F(StoreResultsTest, LongLinesLoadWhole) {
@@ -204,8 +212,7 @@ TEST_F(StoreResultsTest, ProgressLines) {
   run = Store(lines + lines + "TCP.port:1 (1%)\nTCP.port:1 (1%)\n", "1");
   EXPECT_EQ(run.out,
             "50000...\n100000...\nCopying items...\nCopying itemsets...\nCreating indexes...\n");
-  EXPECT_EQ(Table("SELECT count(*), min(ID), max(ID) FROM Itemsets"),
-            Rowset{"149999|1|149999"});
+  EXPECT_EQ(Table("SELECT count(*), min(ID), max(ID) FROM Itemsets"), Rowset{"149999|1|149999"});
 }
 
 TEST_F(StoreResultsTest, StagingPathsAreQuotedLiterally) {

@@ -40,7 +40,7 @@ TEST(ExampleRowsTest, StagedRecordByRecordInTheOrderFound) {
   const struct {
     ItemsetTree::Node node;
     const char* transaction;
-  } found[] = {{kA, "t1"}, {kB, "t2"},  {kC, "c1"},   {kD, "d1"}, {kA, nullptr},
+  } found[] = {{kA, "t1"},   {kB, "t2"}, {kC, "c1"}, {kD, "d1"},  {kA, nullptr},
                {kC, "c2;y"}, {kB, "t3"}, {kC, "c3"}, {kD, "\\N"}, {kC, "c4"}};
   for (const auto& f : found) examples.Take(f.node, f.transaction);
 

@@ -59,8 +59,7 @@ TEST_F(MeasureFaultTest, RefusalsLeaveTheMiningDatabaseAsItWas) {
        "'catalogue.db' holds neither rules nor itemsets (run command s first)"},
       {{"capture.db", "no_catalogue.db"},
        "'no_catalogue.db' has no Field_Type table (run command c first)"},
-      {{"capture.db", "no_bodies.db"},
-       "'no_bodies.db' has a Rules table but no Elements table"},
+      {{"capture.db", "no_bodies.db"}, "'no_bodies.db' has a Rules table but no Elements table"},
       {{"capture.db", "notes.txt"}, "mining database 'notes.txt' is not an SQLite 2 database"},
       {{"capture.db", "new.db"}, "can't open mining database 'new.db'"},
       {{"capture.db", "view_measures.db"},
@@ -93,15 +92,18 @@ TEST_F(MeasureFaultTest, RefusalsLeaveTheMiningDatabaseAsItWas) {
 TEST_F(MeasureFaultTest, FullSpillFileFailsTheRun) {
   std::string sql = "BEGIN;";
   for (int id = 2; id <= 3000; ++id)
-    sql += "INSERT INTO transactions VALUES(" + std::to_string(id) + ", 0, 0, 0, 0, 10, 1);"
-           "INSERT INTO Elements VALUES(" + std::to_string(id) + ", 1, '6');";
+    sql += "INSERT INTO transactions VALUES(" + std::to_string(id) +
+           ", 0, 0, 0, 0, 10, 1);"
+           "INSERT INTO Elements VALUES(" +
+           std::to_string(id) + ", 1, '6');";
   Sql(capture_, sql + "COMMIT;");
   const std::string before = ReadFile(mining_);
   const RunResult run = RunVexmor({"m", "capture.db", "mining.db", "1000000"}, dir_.path(),
                                   {{"TMPDIR", dir_.path()}}, 20000);
   EXPECT_EQ(run.status, 1);
-  EXPECT_TRUE(HasErrorLine(run.err, "writing the examples' spill file in '" + dir_.path() +
-                                        "' failed")) << run.err;
+  EXPECT_TRUE(
+      HasErrorLine(run.err, "writing the examples' spill file in '" + dir_.path() + "' failed"))
+      << run.err;
   EXPECT_TRUE(HasErrorLine(run.err, "measuring failed; 'mining.db' left as it was")) << run.err;
   EXPECT_EQ(run.err.find("file descriptor"), std::string::npos) << run.err;
   EXPECT_EQ(ReadFile(mining_), before);
@@ -121,8 +123,8 @@ TEST_F(MeasureFaultTest, InterruptedRunLeavesTheMiningDatabaseAsItWas) {
   WriteFile(dir_.File("rows.txt"), rows);
   WriteFile(dir_.File("elements.txt"), elements);
   Sql(capture_, "COPY transactions FROM '" + dir_.File("rows.txt") +
-                    "' USING DELIMITERS ';'; COPY Elements FROM '" +
-                    dir_.File("elements.txt") + "' USING DELIMITERS ';';");
+                    "' USING DELIMITERS ';'; COPY Elements FROM '" + dir_.File("elements.txt") +
+                    "' USING DELIMITERS ';';");
   std::string many_rules;
   for (int rule = 0; rule < 60; ++rule) many_rules += "IP.proto:6 <-  (100.0%, 100.0%)\n";
   WriteFile(dir_.File("many_rules.txt"), many_rules);

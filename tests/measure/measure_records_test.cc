@@ -64,8 +64,7 @@ const char kHandSets[] =
 class MeasureRecordsTest : public ::testing::Test {
  protected:
   // c on `capture_sql`, then s of `rules` and `sets`.
-  void Prepare(const std::string& capture_sql, const std::string& rules,
-               const std::string& sets) {
+  void Prepare(const std::string& capture_sql, const std::string& rules, const std::string& sets) {
     Sql(capture_, capture_sql);
     ASSERT_EQ(RunVexmor({"c", "capture.db", "mining.db"}, dir_.path()).status, 0);
     WriteFile(dir_.File("rules.txt"), rules);
@@ -96,8 +95,11 @@ TEST_F(MeasureRecordsTest, HandCountedCapture) {
             "Reading rules and itemsets...\nCounting...\nStoring measures...\n"
             "transactions: 4\nrules: 7\nitemsets: 4\n");
   EXPECT_TRUE(HasWarningLine(run.err, "1 items stored in 'mining.db' have field id 0")) << run.err;
-  EXPECT_TRUE(HasWarningLine(run.err, "3 records of 'mining.db' do not agree with the counts in 'capture.db' "
-                                          "(mined from another export?)")) << run.err;
+  EXPECT_TRUE(
+      HasWarningLine(run.err,
+                     "3 records of 'mining.db' do not agree with the counts in 'capture.db' "
+                     "(mined from another export?)"))
+      << run.err;
   // ID, N, body, head, rule, support, body support, confidence, lift,
   // leverage, conviction, improvement, agrees. Improvement, counted over
   // every proper subset of the body: rule 2 (2 of 3) against the empty body
@@ -130,8 +132,7 @@ TEST_F(MeasureRecordsTest, HandCountedCapture) {
             Rowset{"HTTP|agent|a b"});
   // The page shows the improvement with the other figures.
   ASSERT_EQ(RunVexmor({"v", "mining.db", "page.html"}, dir_.path()).status, 0);
-  EXPECT_NE(ReadFile(dir_.File("page.html")).find("{\"key\":\"Improvement\""),
-            std::string::npos);
+  EXPECT_NE(ReadFile(dir_.File("page.html")).find("{\"key\":\"Improvement\""), std::string::npos);
 
   // Again, without examples and without the views: everything is replaced.
   Sql(mining_, "DROP VIEW Rule_Items; DROP VIEW Itemset_Items;");
@@ -149,8 +150,7 @@ TEST_F(MeasureRecordsTest, HandCountedCapture) {
   ASSERT_EQ(Measure().status, 0);
   EXPECT_EQ(Table("SELECT count(*) FROM Itemset_Measures"), Rowset{"0"});
   EXPECT_EQ(Table("SELECT count(*) FROM Itemset_Transactions"), Rowset{"0"});
-  EXPECT_EQ(Table("SELECT count(*) FROM sqlite_master WHERE name = 'Itemset_Items'"),
-            Rowset{"0"});
+  EXPECT_EQ(Table("SELECT count(*) FROM sqlite_master WHERE name = 'Itemset_Items'"), Rowset{"0"});
   EXPECT_EQ(Table("SELECT count(*) FROM Rule_Measures"), Rowset{"7"});
 }
 
@@ -164,7 +164,8 @@ TEST_F(MeasureRecordsTest, NewRecordsDropTheMeasuresOfTheirKind) {
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.out.find("Dropped the measures of the earlier rules (command m measures "
                          "them all again)\n"),
-            std::string::npos) << run.out;
+            std::string::npos)
+      << run.out;
   EXPECT_EQ(Table("SELECT count(*) FROM sqlite_master "
                   "WHERE name IN ('Rule_Measures', 'Rule_Transactions')"),
             Rowset{"0"});
@@ -178,11 +179,13 @@ TEST_F(MeasureRecordsTest, WarningsNameWhatTheCountCannotSee) {
   Prepare(kHandCapture, ".:x <- IP.proto:17  (25.0%, 100.0%)\n", "IP.proto:17  (25.0%)\n");
   RunResult run = Measure();
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_TRUE(HasWarningLine(
-      run.err, "1 records of 'mining.db' do not agree with the counts in 'capture.db': they "
-               "hold items stored with field id 0, such as the '.:<value>' items written for "
-               "element rows whose Type_ID has no Field_Type row (1 such rows in "
-               "'capture.db'), and those never count as present")) << run.err;
+  EXPECT_TRUE(
+      HasWarningLine(run.err,
+                     "1 records of 'mining.db' do not agree with the counts in 'capture.db': they "
+                     "hold items stored with field id 0, such as the '.:<value>' items written for "
+                     "element rows whose Type_ID has no Field_Type row (1 such rows in "
+                     "'capture.db'), and those never count as present"))
+      << run.err;
   EXPECT_EQ(run.err.find("mined from another export?"), std::string::npos) << run.err;
 
   Sql(capture_, "DELETE FROM transactions; DELETE FROM Elements;");
@@ -236,9 +239,13 @@ TEST_F(MeasureRecordsTest, ManyDistinctTokensEachCountAsThemselves) {
     char value[16];
     std::snprintf(value, sizeof value, "h%05d", t);
     const std::string id = std::to_string(t);
-    capture += "INSERT INTO transactions VALUES(" + id + ", 0, 0, 0, 0, 100, 1);"
-               "INSERT INTO Elements VALUES(" + id + ", 1, '" + value + "');"
-               "INSERT INTO Elements VALUES(" + id + ", 2, '6');";
+    capture += "INSERT INTO transactions VALUES(" + id +
+               ", 0, 0, 0, 0, 100, 1);"
+               "INSERT INTO Elements VALUES(" +
+               id + ", 1, '" + value +
+               "');"
+               "INSERT INTO Elements VALUES(" +
+               id + ", 2, '6');";
     sets += std::string("IP.proto:6 DNS.qname:") + value + "  (0.0%)\n";
   }
   Prepare(capture + "COMMIT;", "", sets);
@@ -281,12 +288,12 @@ std::string RoundTripCapture(bool reversed) {
   std::vector<std::string> elements;
   for (int t = 0; t < 600; ++t) {
     const std::string id = std::to_string(5000 - 7 * static_cast<int>(t));
-    sql += "INSERT INTO transactions VALUES(" + id + ", 0, 0, " + std::to_string(t % 3) +
-           ", 0, " + std::to_string(100 * (t % 4)) + ", " + std::to_string(1 + t % 2) + ");";
+    sql += "INSERT INTO transactions VALUES(" + id + ", 0, 0, " + std::to_string(t % 3) + ", 0, " +
+           std::to_string(100 * (t % 4)) + ", " + std::to_string(1 + t % 2) + ");";
     for (int type = 1; type <= 3; ++type) {
       if ((t + type) % 5 == 0) continue;
-      elements.push_back("INSERT INTO Elements VALUES(" + id + ", " + std::to_string(type) +
-                         ", " + Quoted(values[(t * type + t / 7) % 5]) + ");");
+      elements.push_back("INSERT INTO Elements VALUES(" + id + ", " + std::to_string(type) + ", " +
+                         Quoted(values[(t * type + t / 7) % 5]) + ");");
     }
   }
   if (reversed) std::reverse(elements.begin(), elements.end());
@@ -323,15 +330,14 @@ TEST_F(MeasureRecordsTest, RoundTripMatchesCountsMadeFromTheTransactionFile) {
   for (size_t l = 0; l < lines.size(); l += 40) {
     std::vector<std::string> items(lines[l].begin(), lines[l].end());
     for (size_t size = 1; size <= 2 && size < items.size(); ++size) {
-      Expected rule{std::set<std::string>(items.begin() + 1, items.begin() + 1 + size),
-                    items[0]};
+      Expected rule{std::set<std::string>(items.begin() + 1, items.begin() + 1 + size), items[0]};
       std::set<std::string> whole = rule.body;
       whole.insert(rule.head);
       text += rule.head + " <-";
       for (const std::string& item : rule.body) text += " " + item;
       char figures[64];
-      std::snprintf(figures, sizeof figures, "  (%.1f%%, %.1f%%)\n",
-                    100.0 * count(rule.body) / 600, 100.0 * count(whole) / count(rule.body));
+      std::snprintf(figures, sizeof figures, "  (%.1f%%, %.1f%%)\n", 100.0 * count(rule.body) / 600,
+                    100.0 * count(whole) / count(rule.body));
       text += figures;
       rules.push_back(rule);
     }

@@ -36,14 +36,18 @@ TEST(JsonTextTest, WritesEveryTextSafelyAndVisibly) {
       {"a&b \"q\" \\x41", "\"a\\u0026b \\\"q\\\" \\\\x41\""},
       {"line\xE2\x80\xA8sep\xE2\x80\xA9", "\"line\\u2028sep\\u2029\""},
       {"caf\xC3\xA9 \xF0\x9F\x98\x80", "\"caf\xC3\xA9 \xF0\x9F\x98\x80\""},
-      {"a\xFF" "b", "[\"a\",255,\"b\"]"},
+      {"a\xFF"
+       "b",
+       "[\"a\",255,\"b\"]"},
       {std::string("\x01\n\x7F", 3), "[1,10,127]"},
       {std::string("nul\0<", 5), "[\"nul\",0,\"\\u003c\"]"},
-      {"\xC0\xAF", "[192,175]"},                         // overlong '/'
-      {"\xED\xA0\x80", "[237,160,128]"},                 // a surrogate
-      {"\xF4\x90\x80\x80", "[244,144,128,128]"},         // beyond U+10FFFF
-      {"cut \xC3", "[\"cut \",195]"},                    // a character cut short
-      {"\xE2\x82" "x", "[226,130,\"x\"]"},
+      {"\xC0\xAF", "[192,175]"},                  // overlong '/'
+      {"\xED\xA0\x80", "[237,160,128]"},          // a surrogate
+      {"\xF4\x90\x80\x80", "[244,144,128,128]"},  // beyond U+10FFFF
+      {"cut \xC3", "[\"cut \",195]"},             // a character cut short
+      {"\xE2\x82"
+       "x",
+       "[226,130,\"x\"]"},
   };
   for (const auto& c : cases) EXPECT_EQ(JsonOf(c.bytes), c.json) << c.bytes;
 }

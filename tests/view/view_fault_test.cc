@@ -28,15 +28,15 @@ class ViewFaultTest : public ::testing::Test {
     MakeMining(mining_);
     std::string rows;
     for (int id = 1; id <= rules; ++id)
-      rows += std::to_string(id) + ";10;5;5;4;40;50;80;1." + std::to_string(id % 97) +
-              ";0.1;2;1\n";
+      rows += std::to_string(id) + ";10;5;5;4;40;50;80;1." + std::to_string(id % 97) + ";0.1;2;1\n";
     WriteFile(dir_.File("rows.txt"), rows);
     Sql(mining_,
         "CREATE TABLE Rules (ID, Head, Value, Support, Confidence, Elements);"
         "CREATE TABLE Elements (Rule_ID, Field, Value);"
         "CREATE TABLE Rule_Measures (Rule_ID, Transactions, Body_Count, Head_Count, "
         "Rule_Count, Support, Body_Support, Confidence, Lift, Leverage, Conviction, Agrees);"
-        "COPY Rule_Measures FROM '" + dir_.File("rows.txt") + "' USING DELIMITERS ';';");
+        "COPY Rule_Measures FROM '" +
+            dir_.File("rows.txt") + "' USING DELIMITERS ';';");
     WriteFile(dir_.File("rows.txt"), "");
   }
 
@@ -67,13 +67,13 @@ TEST_F(ViewFaultTest, DatabasesThatAreNotMiningDatabasesAreRefused) {
     std::function<void(const std::string&)> make;
     std::string message;
   } cases[] = {
-      {"missing", [](const std::string&) {}, "can't open mining database 'mining.db' (error 2: no such file or directory)"},
+      {"missing", [](const std::string&) {},
+       "can't open mining database 'mining.db' (error 2: no such file or directory)"},
       {"text", [](const std::string& path) { WriteFile(path, "Rule 1: TCP.dport:80\n"); },
        "mining database 'mining.db' is not an SQLite 2 database; left unchanged"},
       {"capture", MakeCapture,
        "mining database 'mining.db' is a capture database (it holds a transactions table)"},
-      {"other database",
-       [](const std::string& path) { Sql(path, "CREATE TABLE notes (text);"); },
+      {"other database", [](const std::string& path) { Sql(path, "CREATE TABLE notes (text);"); },
        "'mining.db' is not a mining database (it has no Field_Type table)"},
   };
   for (const auto& c : cases) {
@@ -101,9 +101,11 @@ TEST_F(ViewFaultTest, WrongArgumentsAndADatabaseAsThePageAreRefused) {
     int status;
     std::string message;
   } cases[] = {
-      {{"v", "mining.db", "report.html", "10", "x"}, 255,
+      {{"v", "mining.db", "report.html", "10", "x"},
+       255,
        "too many arguments: 'x' follows the last one that command v takes"},
-      {{"v", "mining.db", "report.html", "ten"}, 1,
+      {{"v", "mining.db", "report.html", "ten"},
+       1,
        "the limit must be a whole number from 0 to 10000000, not 'ten'"},
       {{"v", "mining.db", "report.html", "-1"}, 1, "the limit must be a whole number"},
       {{"v", "mining.db", "other.db"}, 1, "page 'other.db' is an SQLite 2 database"},
@@ -115,8 +117,8 @@ TEST_F(ViewFaultTest, WrongArgumentsAndADatabaseAsThePageAreRefused) {
     EXPECT_TRUE(HasErrorLine(run.err, c.message)) << run.err;
     EXPECT_EQ(ReadFile(page_), kOldPage);
     EXPECT_EQ(ReadFile(dir_.File("other.db")), other);
-    EXPECT_EQ(Names(), (std::vector<std::string>{"mining.db", "other.db", "report.html",
-                                                 "rows.txt"}));
+    EXPECT_EQ(Names(),
+              (std::vector<std::string>{"mining.db", "other.db", "report.html", "rows.txt"}));
   }
 }
 
@@ -133,7 +135,8 @@ TEST_F(ViewFaultTest, PageThatCannotBeWrittenLeavesTheOldOne) {
 
   const RunResult missing = RunVexmor({"v", "mining.db", "gone/report.html"}, dir_.path());
   EXPECT_EQ(missing.status, 1);
-  EXPECT_TRUE(HasErrorLine(missing.err, "can't write the page 'gone/report.html' in 'gone/'")) << missing.err;
+  EXPECT_TRUE(HasErrorLine(missing.err, "can't write the page 'gone/report.html' in 'gone/'"))
+      << missing.err;
 }
 
 // What is not a regular file at the page path is never replaced: a link to
@@ -151,7 +154,8 @@ TEST_F(ViewFaultTest, NeitherTheDatabaseNorWhatThePagePathNamesIsReplaced) {
   ASSERT_EQ(lstat(dir_.File("link").c_str(), &info), 0);
   EXPECT_TRUE(S_ISLNK(info.st_mode));
 
-  const std::string appended = "cd '" + dir_.path() + "' && '" VEXMOR_BINARY
+  const std::string appended = "cd '" + dir_.path() +
+                               "' && '" VEXMOR_BINARY
                                "' v mining.db report.html >> mining.db 2>/dev/null";
   EXPECT_EQ(std::system(appended.c_str()), 0);
   EXPECT_EQ(ReadFile(mining_), before);
@@ -164,14 +168,14 @@ TEST_F(ViewFaultTest, InterruptLeavesTheOldPage) {
   for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
     StalledPipe out(std::string("Writing the page...\n").size() + 3);
     const std::string err = dir_.File("err");
-    const int pid = StartVexmor({"v", "mining.db", "report.html"}, dir_.path(), {},
-                                out.WritePath(), err);
+    const int pid =
+        StartVexmor({"v", "mining.db", "report.html"}, dir_.path(), {}, out.WritePath(), err);
     out.CloseWrite();
     EXPECT_TRUE(BlockedWritingStandardOutput(pid)) << ReadFile(err);
     kill(pid, signal);
     EXPECT_EQ(WaitForExitWithin(pid, 60), 130) << signal;
-    EXPECT_TRUE(HasErrorLine(ReadFile(err),
-                             "writing the page interrupted; 'report.html' left as it was"))
+    EXPECT_TRUE(
+        HasErrorLine(ReadFile(err), "writing the page interrupted; 'report.html' left as it was"))
         << ReadFile(err);
     EXPECT_EQ(ReadFile(page_), kOldPage);
     std::remove(err.c_str());

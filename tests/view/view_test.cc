@@ -46,8 +46,9 @@ BrowserRun Browse(const std::string& chromium, const TempDir& dir, const std::st
       "' --headless --no-sandbox --disable-gpu --disable-quic --no-first-run"
       " --disable-background-networking --disable-component-update --disable-sync"
       " --enable-logging=stderr --window-size=1280,1000 --hide-scrollbars"
-      " --user-data-dir='" + profile + "' --virtual-time-budget=10000 " + action +
-      " 'file://" + page + "' >'" + dir.File("dom") + "' 2>'" + dir.File("log") + "'";
+      " --user-data-dir='" +
+      profile + "' --virtual-time-budget=10000 " + action + " 'file://" + page + "' >'" +
+      dir.File("dom") + "' 2>'" + dir.File("log") + "'";
   const int status = std::system(command.c_str());
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(dir.File("dom")),
           ReadFile(dir.File("log"))};
@@ -180,7 +181,8 @@ TEST_F(ViewTest, PageShowsTheRecordsAndAnswersClicksAndFilters) {
             std::string::npos);
   EXPECT_NE(browser.dom.find("X&lt;b&gt;.f&amp;g = bytes <span class=\"byte\">\\xFF</span>"
                              "<span class=\"byte\">\\x01</span> end"),
-            std::string::npos) << browser.dom;
+            std::string::npos)
+      << browser.dom;
   // The header counts the records and names the database; the itemset was
   // never measured.
   EXPECT_NE(browser.dom.find("<dt>Database</dt><dd>mining.db</dd>"), std::string::npos);
@@ -206,13 +208,16 @@ TEST_F(ViewTest, DatabaseWithoutRecordsGivesAPageThatSaysSo) {
   MakeMining(mining_);
   const RunResult run = RunVexmor({"v", "mining.db", "report.html"}, dir_.path());
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_TRUE(HasWarningLine(run.err, "'mining.db' holds neither rules nor itemsets; the page "
-                                      "'report.html' says so")) << run.err;
+  EXPECT_TRUE(HasWarningLine(run.err,
+                             "'mining.db' holds neither rules nor itemsets; the page "
+                             "'report.html' says so"))
+      << run.err;
   const BrowserRun browser = Browse(chromium_, dir_, page_, "--dump-dom");
   ExpectNoScriptError(browser);
   EXPECT_NE(browser.dom.find("<p id=\"empty\">\xE2\x80\x98mining.db\xE2\x80\x99 holds neither "
                              "rules nor itemsets.</p>"),
-            std::string::npos) << browser.dom;
+            std::string::npos)
+      << browser.dom;
 }
 
 // The database is only read, and a page that exists is replaced whole, by
