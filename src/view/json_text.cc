@@ -14,18 +14,35 @@ namespace {
 
 bool IsControl(unsigned char byte) { return byte < 0x20 || byte == 0x7F; }
 
-// True when `bytes` can be written as one JSON string: valid UTF-8 without
-// control bytes.
+// True for the valid UTF-8 characters that a browser does not show as
+// themselves: the C1 controls (U+0080 to U+009F) and the marks and
+// embeddings that change the direction of the text around them (U+061C,
+// U+200E, U+200F, U+202A to U+202E, U+2066 to U+2069), which would turn
+// the other items of a row around.
+bool IsInvisible(std::string_view character) {
+  const auto at = [&character](size_t i) { return static_cast<unsigned char>(character[i]); };
+  if (character.size() == 2) return (at(0) == 0xC2 && at(1) <= 0x9F) || character == "\xD8\x9C";
+  if (character.size() != 3 || at(0) != 0xE2) return false;
+  if (at(1) == 0x80) return at(2) == 0x8E || at(2) == 0x8F || (at(2) >= 0xAA && at(2) <= 0xAE);
+  return at(1) == 0x81 && at(2) >= 0xA6 && at(2) <= 0xA9;
+}
+
+// The length of the character at the start of `bytes` when a browser shows
+// it as itself, else 0 (a control byte, a byte of no valid UTF-8
+// character, an invisible character).
+size_t ShownLength(std::string_view bytes) {
+  const unsigned char byte = static_cast<unsigned char>(bytes[0]);
+  if (byte < 0x80) return IsControl(byte) ? 0 : 1;
+  const size_t length = Utf8CharacterLength(bytes);
+  return length > 0 && !IsInvisible(bytes.substr(0, length)) ? length : 0;
+}
+
+// True when `bytes` can be written as one JSON string: every character
+// shown as itself.
 bool IsPlainText(std::string_view bytes) {
   size_t at = 0;
   while (at < bytes.size()) {
-    const unsigned char byte = static_cast<unsigned char>(bytes[at]);
-    if (byte < 0x80) {
-      if (IsControl(byte)) return false;
-      ++at;
-      continue;
-    }
-    const size_t length = Utf8CharacterLength(bytes.substr(at));
+    const size_t length = ShownLength(bytes.substr(at));
     if (length == 0) return false;
     at += length;
   }
@@ -88,8 +105,7 @@ void WriteSegments(std::string_view bytes, OutputFile* out) {
   };
   while (at < bytes.size()) {
     const unsigned char byte = static_cast<unsigned char>(bytes[at]);
-    const size_t length =
-        byte < 0x80 ? (IsControl(byte) ? 0 : 1) : Utf8CharacterLength(bytes.substr(at));
+    const size_t length = ShownLength(bytes.substr(at));
     if (length > 0) {
       at += length;
       continue;

@@ -11,10 +11,12 @@ namespace vexmor {
 class OutputFile;
 
 // Writes `bytes` as a JSON value. Text that is valid UTF-8 and holds no
-// control byte (below 0x20, or 0x7F) is one JSON string; other text is an
-// array of such strings and numbers, each number one byte that is not part
-// of a valid UTF-8 character or is a control byte, for the page to show as
-// \xNN. In strings, '"' and '\' are escaped as JSON requires, and '<', '>',
+// control byte (below 0x20, or 0x7F) and no character a browser hides or
+// lets turn the text around (C1 controls, direction marks and embeddings)
+// is one JSON string; other text is an array of such strings and numbers,
+// each number one byte that is not part of a valid UTF-8 character or is
+// part of such a character, for the page to show as \xNN. In strings, '"' and '\' are escaped as
+// JSON requires, and '<', '>',
 // '&', U+2028 and U+2029 as \uXXXX, so that no "</script" or "<!--" can
 // appear and the text is a valid script in any browser.
 void WriteJsonText(std::string_view bytes, OutputFile* out);

@@ -47,7 +47,10 @@ TEST(JsonTextTest, WritesEveryTextSafelyAndVisibly) {
       {"cut \xC3", "[\"cut \",195]"},             // a character cut short
       {"\xE2\x82"
        "x",
-       "[226,130,\"x\"]"},
+       "[226,130,\"x\"]"},  // Characters a browser hides or that turn the row around are bytes.
+      {"evil\xE2\x80\xAE", "[\"evil\",226,128,174]"},  // right-to-left override
+      {"\xE2\x81\xA6x\xE2\x80\x8F", "[226,129,166,\"x\",226,128,143]"},
+      {"a\xC2\x85\xC2\xA0", "[\"a\",194,133,\"\xC2\xA0\"]"},  // NEL; no-break space shown
   };
   for (const auto& c : cases) EXPECT_EQ(JsonOf(c.bytes), c.json) << c.bytes;
 }
