@@ -46,6 +46,8 @@ class ResultImport {
     if (!ReadAndStage() || !FoundRecords() || !Load() || !CreateIndexes() ||
         !mining_.Commit("committing the import"))
       return Stop();
+    // Said once the drop is committed: a failed import drops nothing.
+    if (dropped_measures_) PrintStatus(format_.dropped_measures_message);
     Warn();
     return kExitSuccess;
   }
@@ -92,7 +94,7 @@ class ResultImport {
       if (!transaction_.DropUnlessMissing(table, kStep, &this_one)) return false;
       dropped = dropped || this_one;
     }
-    if (dropped) PrintStatus(format_.dropped_measures_message);
+    dropped_measures_ = dropped;
     return true;
   }
 
@@ -254,6 +256,7 @@ class ResultImport {
   LineTally cut_short_;
   LineTally extra_figures_;
   int64_t records_stored_ = 0;
+  bool dropped_measures_ = false;  // the loaded kind's measures, by this import
   int64_t lines_read_ = 0;
   int64_t record_offset_ = 0;
   bool catalogue_missing_;

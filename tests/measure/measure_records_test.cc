@@ -155,11 +155,16 @@ TEST_F(MeasureRecordsTest, HandCountedCapture) {
 }
 
 // Records loaded after a run of m have no measures yet: s drops the
-// measures of their kind, in its own transaction, and says so; the other
-// kind's measures stay.
+// measures of their kind, in its own transaction, and says so once it is
+// committed; the other kind's measures stay.
 TEST_F(MeasureRecordsTest, NewRecordsDropTheMeasuresOfTheirKind) {
   Prepare(kHandCapture, kHandRules, kHandSets);
   ASSERT_EQ(Measure().status, 0);
+  // A load that fails (rules read as itemsets) drops nothing and says so.
+  const RunResult refused = RunVexmor({"s", "rules.txt", "mining.db", "1"}, dir_.path());
+  ASSERT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.out.find("Dropped"), std::string::npos) << refused.out;
+  EXPECT_EQ(Table("SELECT count(*) FROM Itemset_Measures"), Rowset{"4"});
   const RunResult run = RunVexmor({"s", "rules.txt", "mining.db", "0"}, dir_.path());
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.out.find("Dropped the measures of the earlier rules (command m measures "
