@@ -11,6 +11,8 @@
 #include <random>
 #include <set>
 #include <sstream>
+#include <string>
+#include <string_view>
 
 #include "test_util.h"
 
@@ -220,6 +222,9 @@ std::vector<OracleCase> OracleCases() {
   };
 }
 
+// The case's name, for the test's listing.
+void PrintTo(const OracleCase& c, std::ostream* out) { *out << c.name; }
+
 class FindOracleTest : public ::testing::TestWithParam<OracleCase> {};
 
 TEST_P(FindOracleTest, SetsAndRulesEqualTheBruteForceCount) {
@@ -244,7 +249,8 @@ TEST_P(FindOracleTest, SetsAndRulesEqualTheBruteForceCount) {
     const RunResult drawn = RunVexmor(rules, dir.path());
     ASSERT_EQ(drawn.status, 0) << drawn.err;
     EXPECT_EQ(ReadRecords(ReadFile(dir.File("rules.txt")), true),
-              oracle.Rules(c.limits, variant[1] == 'o', variant[1] == 'r'))
+              oracle.Rules(c.limits, std::string_view(variant) == "-o",
+                           std::string_view(variant) == "-r"))
         << variant;
   }
 }
