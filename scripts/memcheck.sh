@@ -21,6 +21,8 @@ check() {
 }
 check c capture.db mining.db
 check e capture.db transactions.txt
+check f transactions.txt rules.txt 0 -s20 -c80 -r
+check f capture.db sets.txt 1 -s20 -tc
 check s "$root/sample/rules.txt" mining.db 0
 check s "$root/sample/sets.txt" mining.db 1
 check m capture.db mining.db
