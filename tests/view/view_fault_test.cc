@@ -153,6 +153,10 @@ TEST_F(ViewFaultTest, NeitherTheDatabaseNorWhatThePagePathNamesIsReplaced) {
   struct stat info;
   ASSERT_EQ(lstat(dir_.File("link").c_str(), &info), 0);
   EXPECT_TRUE(S_ISLNK(info.st_mode));
+  // Rules without itemsets are no reason for the warning of an empty page.
+  const RunResult rules_only = RunVexmor({"v", "mining.db", "report.html"}, dir_.path());
+  EXPECT_EQ(rules_only.status, 0);
+  EXPECT_EQ(rules_only.err.find("Warning"), std::string::npos) << rules_only.err;
 
   const std::string appended = "cd '" + dir_.path() +
                                "' && '" VEXMOR_BINARY
