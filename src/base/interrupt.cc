@@ -2,6 +2,9 @@
 
 #include <poll.h>
 
+#include <pthread.h>
+
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <ctime>
@@ -16,11 +19,14 @@ namespace {
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 constexpr int kStopSignalCount = sizeof kStopSignals / sizeof kStopSignals[0];
 
-volatile sig_atomic_t interrupted = 0;
+// Atomic, not only volatile: f's worker threads poll it while the handler
+// runs on the main thread; a lock-free atomic is safe in a handler.
+std::atomic<int> interrupted{0};
+static_assert(std::atomic<int>::is_always_lock_free, "the flag is set from a signal handler");
 struct sigaction previous[kStopSignalCount];
 
 // Only raises the flag: nothing else is safe inside a signal handler.
-void OnSignal(int) { interrupted = 1; }
+void OnSignal(int) { interrupted.store(1, std::memory_order_relaxed); }
 
 sigset_t StopSignals() {
   sigset_t set;
@@ -32,7 +38,7 @@ sigset_t StopSignals() {
 }  // namespace
 
 InterruptWatch::InterruptWatch() {
-  interrupted = 0;
+  interrupted.store(0, std::memory_order_relaxed);
   struct sigaction action = {};
   action.sa_handler = OnSignal;
   sigemptyset(&action.sa_mask);
@@ -55,7 +61,16 @@ int UnfinishedStatus(const InterruptWatch& watch, const std::string& what, const
   return kExitInterrupted;
 }
 
-bool InterruptRequested() { return interrupted != 0; }
+bool InterruptRequested() { return interrupted.load(std::memory_order_relaxed) != 0; }
+
+StopSignalsBlocked::StopSignalsBlocked() {
+  const sigset_t stop = StopSignals();
+  pthread_sigmask(SIG_BLOCK, &stop, &previous_mask_);
+}
+
+StopSignalsBlocked::~StopSignalsBlocked() {
+  pthread_sigmask(SIG_SETMASK, &previous_mask_, nullptr);
+}
 
 bool WaitUnlessInterrupted(int fd, short events, int timeout_ms) {
   const sigset_t stop = StopSignals();

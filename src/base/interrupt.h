@@ -3,6 +3,7 @@
 #ifndef VEXMOR_BASE_INTERRUPT_H_
 #define VEXMOR_BASE_INTERRUPT_H_
 
+#include <csignal>
 #include <string>
 
 namespace vexmor {
@@ -35,6 +36,20 @@ bool InterruptRequested();
 // left as it was" and returns kExitInterrupted; otherwise the failure was
 // reported where it happened, and it returns kExitFailure.
 int UnfinishedStatus(const InterruptWatch& watch, const std::string& what, const char* file);
+
+// Blocks the stop signals in the calling thread while it lives. A thread
+// started meanwhile keeps them blocked for its whole life, so that a signal
+// always reaches the main thread, whose blocked write or wait it ends.
+class StopSignalsBlocked {
+ public:
+  StopSignalsBlocked();
+  ~StopSignalsBlocked();
+  StopSignalsBlocked(const StopSignalsBlocked&) = delete;
+  StopSignalsBlocked& operator=(const StopSignalsBlocked&) = delete;
+
+ private:
+  sigset_t previous_mask_;
+};
 
 // Waits until descriptor `fd` is ready for `events` (poll's POLLIN or
 // POLLOUT; an error or hang-up counts as ready, for the next call to

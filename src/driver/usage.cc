@@ -59,7 +59,7 @@ const char kUsageText[] =
     "                       -r# only rules that improve the confidence of every\n"
     "                           rule with a smaller body (by at least # percent)\n"
     "                       -tc -tm closed or maximal itemsets only\n"
-    "                       -j# threads (accepted; the mining runs on one)\n"
+    "                       -j# threads (default: every core)\n"
     "\n"
     "        m - measures every rule and itemset of the Torvane database against\n"
     "            the Draxley database: exact counts, support, confidence, lift,\n"

@@ -1,8 +1,13 @@
 #include "find/find_patterns.h"
 
+#include <sched.h>
+
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "base/exit_status.h"
 #include "base/interrupt.h"
@@ -14,6 +19,7 @@
 #include "find/capture_transactions.h"
 #include "find/find_options.h"
 #include "find/itemset_miner.h"
+#include "find/ordered_tasks.h"
 #include "find/result_writer.h"
 #include "find/rule_drawing.h"
 #include "find/transaction_base.h"
@@ -34,6 +40,15 @@ class WrittenSets : public SetSink {
  private:
   ResultWriter* writer_;
 };
+
+// The workers for `-j` `asked`; 0 asks for every core this process may
+// run on.
+unsigned Workers(unsigned asked) {
+  if (asked != 0) return asked;
+  cpu_set_t cores;
+  if (sched_getaffinity(0, sizeof cores, &cores) == 0) return std::max(CPU_COUNT(&cores), 1);
+  return std::max(std::thread::hardware_concurrency(), 1u);
+}
 
 class FindRun {
  public:
@@ -75,31 +90,50 @@ class FindRun {
     const uint32_t set_count = rules && !options_.own_support
                                    ? MinimumRuleCount(body_count, options_.confidence)
                                    : body_count;
-    ItemsetMiner miner(base_, set_count);
-    ResultWriter writer(base_, miner, result_.file());
-    if (!rules && options_.target == SetTarget::kAll) {
-      WrittenSets sets(&writer);
-      if (!miner.FindSets(options_.min_items, options_.max_items, &sets)) return false;
-    } else {
-      SetTree tree;
-      const size_t depth =
-          rules || options_.max_items == SIZE_MAX ? options_.max_items : options_.max_items + 1;
-      if (!miner.BuildTree(depth, &tree)) return false;
-      if (rules) {
-        const RuleThresholds thresholds{body_count,
-                                        LoweredConfidence(options_.confidence),
-                                        options_.own_support,
-                                        options_.min_items,
-                                        options_.max_items,
-                                        options_.non_redundant,
-                                        options_.improvement / 100.0};
-        DrawRules(tree, thresholds, &writer);
-      } else {
-        DrawSets(tree, options_.target, options_.min_items, options_.max_items, &writer);
-      }
-    }
-    lines_ = writer.lines();
+    const bool streamed = !rules && options_.target == SetTarget::kAll;
+    ItemsetMiner miner(base_, set_count,
+                       streamed ? ItemsetMiner::Use::kStream : ItemsetMiner::Use::kTree);
+    OrderedTasks tasks(result_.file(), Workers(options_.threads));
+    std::vector<ResultWriter> writers;
+    for (unsigned worker = 0; worker < tasks.threads(); ++worker)
+      writers.emplace_back(base_, miner, tasks.bytes(worker));
+    if (!(streamed ? FindSets(miner, &tasks, &writers) : DrawFromTree(miner, &tasks, &writers)))
+      return false;
+    for (const ResultWriter& writer : writers) lines_ += writer.lines();
     return !watch_.Interrupted();
+  }
+
+  bool FindSets(const ItemsetMiner& miner, OrderedTasks* tasks,
+                std::vector<ResultWriter>* writers) {
+    std::vector<WrittenSets> written;
+    for (ResultWriter& writer : *writers) written.emplace_back(&writer);
+    std::vector<SetSink*> sinks;
+    for (WrittenSets& sets : written) sinks.push_back(&sets);
+    return miner.FindSets(options_.min_items, options_.max_items, tasks, sinks);
+  }
+
+  bool DrawFromTree(const ItemsetMiner& miner, OrderedTasks* tasks,
+                    std::vector<ResultWriter>* writers) {
+    const bool rules = !options_.itemsets;
+    // A closed or maximal set of max_items items is judged by its sets of
+    // one more item.
+    const size_t depth =
+        rules || options_.max_items == SIZE_MAX ? options_.max_items : options_.max_items + 1;
+    SetTree tree;
+    if (!miner.BuildTree(depth, tasks, &tree)) return false;
+    std::vector<ResultWriter*> pointers;
+    for (ResultWriter& writer : *writers) pointers.push_back(&writer);
+    if (!rules)
+      return DrawSets(tree, options_.target, options_.min_items, options_.max_items, tasks,
+                      pointers);
+    const RuleThresholds thresholds{MinimumCount(options_.support, miner.transaction_count()),
+                                    LoweredConfidence(options_.confidence),
+                                    options_.own_support,
+                                    options_.min_items,
+                                    options_.max_items,
+                                    options_.non_redundant,
+                                    options_.improvement / 100.0};
+    return DrawRules(tree, thresholds, tasks, pointers);
   }
 
   void Summarize() {

@@ -1,9 +1,12 @@
 #include "find/itemset_miner.h"
 
 #include <algorithm>
+#include <cassert>
+#include <mutex>
 #include <numeric>
 
 #include "base/interrupt.h"
+#include "find/ordered_tasks.h"
 #include "find/transaction_base.h"
 
 namespace vexmor {
@@ -13,6 +16,18 @@ namespace vexmor {
 // kept item occurs.
 struct ItemsetMiner::Level {
   explicit Level(size_t items) : frequency(items, 0), bucket(items, 0) {}
+
+  // Counts the items of the transactions and picks those held by at least
+  // `min_count` of them to grow on, in rising order; with `set_aside`,
+  // those held by all `support` transactions go there instead.
+  void Count(uint32_t min_count, uint32_t support, std::vector<uint32_t>* set_aside);
+  // Lists, for each kept item, the transactions that hold it and where.
+  void ListOccurrences();
+  // The conditional transactions of the set grown by kept item
+  // `kept_index`: the transactions that hold it, cut to the kept items
+  // below it.
+  void Project(size_t kept_index, WeightedTransactions* into) const;
+  void ClearCounts();
 
   WeightedTransactions transactions;
   std::vector<uint32_t> frequency;       // by item; 0 for items not met
@@ -27,8 +42,187 @@ struct ItemsetMiner::Level {
   std::vector<Occurrence> occurrences;
 };
 
-ItemsetMiner::ItemsetMiner(const TransactionBase& base, uint32_t min_count)
-    : min_count_(std::max<uint32_t>(min_count, 1)),
+void ItemsetMiner::Level::Count(uint32_t min_count, uint32_t support,
+                                std::vector<uint32_t>* set_aside) {
+  for (size_t t = 0; t < transactions.size(); ++t) {
+    const uint32_t weight = transactions.weight(t);
+    for (const uint32_t* p = transactions.begin(t); p < transactions.end(t); ++p) {
+      if (frequency[*p] == 0) met.push_back(*p);
+      frequency[*p] += weight;
+    }
+  }
+  kept.clear();
+  for (uint32_t item : met) {
+    if (frequency[item] < min_count) continue;
+    if (set_aside != nullptr && frequency[item] == support) {
+      set_aside->push_back(item);
+    } else {
+      kept.push_back(item);
+    }
+  }
+  std::sort(kept.begin(), kept.end());
+  for (size_t k = 0; k < kept.size(); ++k) bucket[kept[k]] = static_cast<uint32_t>(k + 1);
+}
+
+void ItemsetMiner::Level::ListOccurrences() {
+  std::vector<size_t>& start = occurrence_start;
+  start.assign(kept.size() + 1, 0);
+  for (size_t t = 0; t < transactions.size(); ++t)
+    for (const uint32_t* p = transactions.begin(t); p < transactions.end(t); ++p)
+      if (bucket[*p] != 0) ++start[bucket[*p]];
+  std::partial_sum(start.begin(), start.end(), start.begin());
+  occurrences.resize(start.back());
+  for (size_t t = 0; t < transactions.size(); ++t) {
+    const uint32_t* const begin = transactions.begin(t);
+    for (const uint32_t* p = begin; p < transactions.end(t); ++p) {
+      const uint32_t kept_bucket = bucket[*p];
+      if (kept_bucket == 0) continue;
+      occurrences[start[kept_bucket - 1]++] = {static_cast<uint32_t>(t),
+                                               static_cast<uint32_t>(p - begin)};
+    }
+  }
+  // The fill moved each start to the next one's; move them back.
+  for (size_t k = start.size() - 1; k > 0; --k) start[k] = start[k - 1];
+  start[0] = 0;
+}
+
+void ItemsetMiner::Level::Project(size_t kept_index, WeightedTransactions* into) const {
+  into->Clear();
+  for (size_t o = occurrence_start[kept_index]; o < occurrence_start[kept_index + 1]; ++o) {
+    const Occurrence occurrence = occurrences[o];
+    const uint32_t* const begin = transactions.begin(occurrence.transaction);
+    bool pushed = false;
+    for (const uint32_t* p = begin; p < begin + occurrence.position; ++p) {
+      if (bucket[*p] == 0) continue;
+      into->Push(*p);
+      pushed = true;
+    }
+    if (pushed) into->End(transactions.weight(occurrence.transaction));
+  }
+}
+
+void ItemsetMiner::Level::ClearCounts() {
+  for (uint32_t item : met) {
+    frequency[item] = 0;
+    bucket[item] = 0;
+  }
+  met.clear();
+}
+
+// One worker's growth of the sets below the top: its own memory per depth,
+// the set being grown and the items set aside along its path. Task 0 hands
+// out the sets of the items every transaction holds; task 1 + k grows the
+// sets whose highest item is the top's k-th kept item.
+class ItemsetMiner::Growth {
+ public:
+  explicit Growth(const ItemsetMiner& miner) : miner_(miner) {}
+
+  bool FindSets(size_t task, size_t min_items, size_t max_items, SetSink* sink) {
+    min_items_ = min_items;
+    max_items_ = max_items;
+    sink_ = sink;
+    extensions_ = miner_.all_held_;
+    if (task == 0) {
+      set_.clear();
+      HandOut(0, miner_.transaction_count_);
+    } else {
+      Grow(task, SetTree::kNone);
+    }
+    return !stopped_;
+  }
+
+  // Fills `piece` with the sets of task `task` (at least 1): its nodes[0]
+  // is the set of the task's item.
+  bool BuildPiece(size_t task, size_t max_items, SetTree* piece) {
+    assert(task >= 1);
+    max_items_ = max_items;
+    tree_ = piece;
+    const Level& top = *miner_.top_;
+    const uint32_t item = top.kept[task - 1];
+    piece->nodes.assign(1, SetTree::Node{item, top.frequency[item], 0, 0});
+    Grow(task, 0);
+    return !stopped_;
+  }
+
+ private:
+  // Grows the sets of task `task`, whose first set is `node` of tree_.
+  void Grow(size_t task, uint32_t node) {
+    const Level& top = *miner_.top_;
+    const uint32_t item = top.kept[task - 1];
+    top.Project(task - 1, &LevelAt(1).transactions);
+    set_.assign(1, item);
+    Mine(1, top.frequency[item], node);
+  }
+
+  Level& LevelAt(size_t depth) {
+    while (levels_.size() <= depth)
+      levels_.push_back(std::make_unique<Level>(miner_.original_.size()));
+    return *levels_[depth];
+  }
+
+  // Grows the set in set_ (found in `support` transactions, the conditional
+  // transactions of levels_[depth]); `node` is its place in tree_.
+  void Mine(size_t depth, uint32_t support, uint32_t node) {
+    if (Stopped()) return;
+    Level& level = LevelAt(depth);
+    const size_t extensions_before = extensions_.size();
+    level.Count(miner_.min_count_, support, sink_ != nullptr ? &extensions_ : nullptr);
+    if (sink_ != nullptr) HandOut(0, support);
+    if (set_.size() < max_items_ && !level.kept.empty()) {
+      level.ListOccurrences();
+      uint32_t first_child = 0;
+      if (tree_ != nullptr) {
+        first_child = static_cast<uint32_t>(tree_->nodes.size());
+        tree_->nodes[node].first_child = first_child;
+        tree_->nodes[node].child_count = static_cast<uint32_t>(level.kept.size());
+        for (uint32_t item : level.kept)
+          tree_->nodes.push_back(SetTree::Node{item, level.frequency[item], 0, 0});
+      }
+      for (size_t k = 0; k < level.kept.size() && !stopped_; ++k) {
+        const uint32_t item = level.kept[k];
+        level.Project(k, &LevelAt(depth + 1).transactions);
+        set_.push_back(item);
+        Mine(depth + 1, level.frequency[item],
+             tree_ != nullptr ? first_child + static_cast<uint32_t>(k) : SetTree::kNone);
+        set_.pop_back();
+      }
+    }
+    extensions_.resize(extensions_before);
+    level.ClearCounts();
+  }
+
+  // Hands out set_ with every combination of the extensions from
+  // `next_extension` on, within the size limits.
+  void HandOut(size_t next_extension, uint32_t count) {
+    if (set_.size() >= min_items_ && !set_.empty()) sink_->Found(set_.data(), set_.size(), count);
+    if (set_.size() >= max_items_) return;
+    for (size_t e = next_extension; e < extensions_.size(); ++e) {
+      set_.push_back(extensions_[e]);
+      HandOut(e + 1, count);
+      set_.pop_back();
+    }
+  }
+
+  // Polls the interrupt flag every few thousand sets.
+  bool Stopped() {
+    if ((++visits_ & 0xfff) == 0 && InterruptRequested()) stopped_ = true;
+    return stopped_;
+  }
+
+  const ItemsetMiner& miner_;
+  std::vector<std::unique_ptr<Level>> levels_;  // by depth; 0 unused (the top's)
+  size_t min_items_ = 0;
+  size_t max_items_ = 0;
+  SetSink* sink_ = nullptr;           // FindSets
+  SetTree* tree_ = nullptr;           // BuildPiece
+  std::vector<uint32_t> set_;         // the set being grown, and extensions handed out with it
+  std::vector<uint32_t> extensions_;  // items set aside along the path
+  uint64_t visits_ = 0;
+  bool stopped_ = false;
+};
+
+ItemsetMiner::ItemsetMiner(const TransactionBase& base, uint32_t min_count, Use use)
+    : use_(use), min_count_(std::max<uint32_t>(min_count, 1)),
       transaction_count_(static_cast<uint32_t>(base.transaction_count())) {
   for (uint32_t item = 0; item < base.item_count(); ++item)
     if (base.ItemFrequency(item) >= min_count_) original_.push_back(item);
@@ -38,7 +232,7 @@ ItemsetMiner::ItemsetMiner(const TransactionBase& base, uint32_t min_count)
   std::vector<uint32_t> number(base.item_count(), UINT32_MAX);
   for (uint32_t item = 0; item < original_.size(); ++item) number[original_[item]] = item;
 
-  WeightedTransactions& root = LevelAt(0).transactions;
+  top_ = std::make_unique<Level>(original_.size());
   std::vector<uint32_t> items;
   for (size_t t = 0; t < base.transaction_count(); ++t) {
     items.clear();
@@ -46,165 +240,50 @@ ItemsetMiner::ItemsetMiner(const TransactionBase& base, uint32_t min_count)
       if (number[*p] != UINT32_MAX) items.push_back(number[*p]);
     if (items.empty()) continue;
     std::sort(items.begin(), items.end());
-    for (uint32_t item : items) root.Push(item);
-    root.End(1);
+    for (uint32_t item : items) top_->transactions.Push(item);
+    top_->transactions.End(1);
   }
+  top_->Count(min_count_, transaction_count_, use == Use::kStream ? &all_held_ : nullptr);
+  top_->ListOccurrences();
 }
 
 ItemsetMiner::~ItemsetMiner() = default;
 
-ItemsetMiner::Level& ItemsetMiner::LevelAt(size_t depth) {
-  while (levels_.size() <= depth) levels_.push_back(std::make_unique<Level>(original_.size()));
-  return *levels_[depth];
+std::vector<ItemsetMiner::Growth> ItemsetMiner::Growths(unsigned workers) const {
+  std::vector<Growth> growths;
+  growths.reserve(workers);
+  for (unsigned worker = 0; worker < workers; ++worker) growths.emplace_back(*this);
+  return growths;
 }
 
-bool ItemsetMiner::FindSets(size_t min_items, size_t max_items, SetSink* sink) {
-  min_items_ = min_items;
-  max_items_ = max_items;
-  sink_ = sink;
-  tree_ = nullptr;
-  stopped_ = false;
-  Mine(0, transaction_count_, SetTree::kNone);
-  return !stopped_;
+bool ItemsetMiner::FindSets(size_t min_items, size_t max_items, OrderedTasks* tasks,
+                            const std::vector<SetSink*>& sinks) const {
+  assert(use_ == Use::kStream);
+  assert(sinks.size() == tasks->threads());
+  std::vector<Growth> growths = Growths(tasks->threads());
+  const size_t top_tasks = max_items == 0 ? 0 : top_->kept.size();
+  return tasks->Run(1 + top_tasks, [&](size_t task, unsigned worker) {
+    return growths[worker].FindSets(task, min_items, max_items, sinks[worker]);
+  });
 }
 
-bool ItemsetMiner::BuildTree(size_t max_items, SetTree* tree) {
-  max_items_ = max_items;
-  sink_ = nullptr;
-  tree_ = tree;
-  stopped_ = false;
-  tree->nodes.assign(1, SetTree::Node{0, transaction_count_, 1, 0});
-  Mine(0, transaction_count_, 0);
-  return !stopped_;
-}
-
-// Grows the set in set_ (found in `support` transactions, the conditional
-// transactions of levels_[depth]); `node` is its place in tree_.
-void ItemsetMiner::Mine(size_t depth, uint32_t support, uint32_t node) {
-  if (Stopped()) return;
-  Level& level = LevelAt(depth);
-  const size_t extensions_before = extensions_.size();
-  CountItems(&level, support);
-  if (sink_ != nullptr) HandOut(0, support);
-  const bool grows = set_.size() < max_items_ && !level.kept.empty();
-  if (grows) {
-    ListOccurrences(&level);
-    if (tree_ != nullptr) {
-      tree_->nodes[node].first_child = static_cast<uint32_t>(tree_->nodes.size());
-      tree_->nodes[node].child_count = static_cast<uint32_t>(level.kept.size());
-      for (uint32_t item : level.kept)
-        tree_->nodes.push_back(SetTree::Node{item, level.frequency[item], 0, 0});
-    }
-    const uint32_t first_child = tree_ != nullptr ? tree_->nodes[node].first_child : 0;
-    for (size_t k = 0; k < level.kept.size() && !stopped_; ++k) {
-      const uint32_t item = level.kept[k];
-      WeightedTransactions& next = LevelAt(depth + 1).transactions;
-      Project(level, k, &next);
-      set_.push_back(item);
-      Mine(depth + 1, level.frequency[item],
-           tree_ != nullptr ? first_child + static_cast<uint32_t>(k) : SetTree::kNone);
-      set_.pop_back();
-    }
-  }
-  extensions_.resize(extensions_before);
-  ClearCounts(&level);
-}
-
-// Counts the items of the level's transactions and picks those to grow on;
-// when sets are handed out, the items held by all `support` transactions
-// are set aside as extensions instead.
-void ItemsetMiner::CountItems(Level* level, uint32_t support) {
-  const WeightedTransactions& transactions = level->transactions;
-  for (size_t t = 0; t < transactions.size(); ++t) {
-    const uint32_t weight = transactions.weight(t);
-    for (const uint32_t* p = transactions.begin(t); p < transactions.end(t); ++p) {
-      if (level->frequency[*p] == 0) level->met.push_back(*p);
-      level->frequency[*p] += weight;
-    }
-  }
-  level->kept.clear();
-  for (uint32_t item : level->met) {
-    const uint32_t frequency = level->frequency[item];
-    if (frequency < min_count_) continue;
-    if (sink_ != nullptr && frequency == support) {
-      extensions_.push_back(item);
-    } else {
-      level->kept.push_back(item);
-    }
-  }
-  std::sort(level->kept.begin(), level->kept.end());
-  for (size_t k = 0; k < level->kept.size(); ++k)
-    level->bucket[level->kept[k]] = static_cast<uint32_t>(k + 1);
-}
-
-// Lists, for each kept item, the transactions that hold it and where.
-void ItemsetMiner::ListOccurrences(Level* level) {
-  const WeightedTransactions& transactions = level->transactions;
-  std::vector<size_t>& start = level->occurrence_start;
-  start.assign(level->kept.size() + 1, 0);
-  for (size_t t = 0; t < transactions.size(); ++t)
-    for (const uint32_t* p = transactions.begin(t); p < transactions.end(t); ++p)
-      if (level->bucket[*p] != 0) ++start[level->bucket[*p]];
-  std::partial_sum(start.begin(), start.end(), start.begin());
-  level->occurrences.resize(start.back());
-  for (size_t t = 0; t < transactions.size(); ++t) {
-    const uint32_t* const begin = transactions.begin(t);
-    for (const uint32_t* p = begin; p < transactions.end(t); ++p) {
-      const uint32_t bucket = level->bucket[*p];
-      if (bucket == 0) continue;
-      level->occurrences[start[bucket - 1]++] = {static_cast<uint32_t>(t),
-                                                 static_cast<uint32_t>(p - begin)};
-    }
-  }
-  // The fill moved each start to the next one's; move them back.
-  for (size_t k = start.size() - 1; k > 0; --k) start[k] = start[k - 1];
-  start[0] = 0;
-}
-
-// The conditional transactions of the set grown by kept item `kept_index`:
-// the level's transactions that hold it, cut to the kept items below it.
-void ItemsetMiner::Project(const Level& level, size_t kept_index,
-                           WeightedTransactions* into) const {
-  into->Clear();
-  const WeightedTransactions& transactions = level.transactions;
-  for (size_t o = level.occurrence_start[kept_index]; o < level.occurrence_start[kept_index + 1];
-       ++o) {
-    const Level::Occurrence occurrence = level.occurrences[o];
-    const uint32_t* const begin = transactions.begin(occurrence.transaction);
-    bool pushed = false;
-    for (const uint32_t* p = begin; p < begin + occurrence.position; ++p) {
-      if (level.bucket[*p] == 0) continue;
-      into->Push(*p);
-      pushed = true;
-    }
-    if (pushed) into->End(transactions.weight(occurrence.transaction));
-  }
-}
-
-// Hands out set_ with every combination of the extensions from
-// `next_extension` on, within the size limits.
-void ItemsetMiner::HandOut(size_t next_extension, uint32_t count) {
-  if (set_.size() >= min_items_ && !set_.empty()) sink_->Found(set_.data(), set_.size(), count);
-  if (set_.size() >= max_items_) return;
-  for (size_t e = next_extension; e < extensions_.size(); ++e) {
-    set_.push_back(extensions_[e]);
-    HandOut(e + 1, count);
-    set_.pop_back();
-  }
-}
-
-void ItemsetMiner::ClearCounts(Level* level) {
-  for (uint32_t item : level->met) {
-    level->frequency[item] = 0;
-    level->bucket[item] = 0;
-  }
-  level->met.clear();
-}
-
-// Polls the interrupt flag every few thousand sets.
-bool ItemsetMiner::Stopped() {
-  if ((++visits_ & 0xfff) == 0 && InterruptRequested()) stopped_ = true;
-  return stopped_;
+bool ItemsetMiner::BuildTree(size_t max_items, OrderedTasks* tasks, SetTree* tree) const {
+  assert(use_ == Use::kTree);
+  const size_t top_tasks = max_items == 0 ? 0 : top_->kept.size();
+  tree->nodes.assign(1, SetTree::Node{0, transaction_count_, 1, static_cast<uint32_t>(top_tasks)});
+  for (size_t k = 0; k < top_tasks; ++k)
+    tree->nodes.push_back(SetTree::Node{top_->kept[k], top_->frequency[top_->kept[k]], 0, 0});
+  std::vector<Growth> growths = Growths(tasks->threads());
+  std::vector<SetTree> pieces(tasks->threads());
+  std::mutex grafting;
+  return tasks->Run(1 + top_tasks, [&](size_t task, unsigned worker) {
+    if (task == 0) return true;
+    SetTree& piece = pieces[worker];
+    if (!growths[worker].BuildPiece(task, max_items, &piece)) return false;
+    const std::lock_guard<std::mutex> lock(grafting);
+    tree->Graft(static_cast<uint32_t>(task), piece);
+    return true;
+  });
 }
 
 }  // namespace vexmor

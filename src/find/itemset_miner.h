@@ -5,6 +5,11 @@
 // it, cut to the items of lower number that are still frequent there, equal
 // ones merged again). The memory of each recursion depth is reused by every
 // node at that depth; nothing is allocated per item.
+//
+// The growth splits at the top into tasks, one per frequent item (the sets
+// whose highest item it is), which OrderedTasks runs on its workers, each
+// with memory of its own; their results come out in the order one thread
+// gives.
 #ifndef VEXMOR_FIND_ITEMSET_MINER_H_
 #define VEXMOR_FIND_ITEMSET_MINER_H_
 
@@ -18,6 +23,7 @@
 
 namespace vexmor {
 
+class OrderedTasks;
 class TransactionBase;
 
 // Receives the sets that FindSets streams.
@@ -31,9 +37,14 @@ class SetSink {
 
 class ItemsetMiner {
  public:
+  // How the sets are wanted: streamed (items held by every transaction of
+  // a set's conditional transactions are then set aside and combined in
+  // when the sets are handed out) or as a tree of every set.
+  enum class Use { kStream, kTree };
+
   // Takes the items of `base` held by at least `min_count` (at least 1)
   // transactions. `base` must outlive the miner.
-  ItemsetMiner(const TransactionBase& base, uint32_t min_count);
+  ItemsetMiner(const TransactionBase& base, uint32_t min_count, Use use);
   ~ItemsetMiner();
 
   uint32_t transaction_count() const { return transaction_count_; }
@@ -41,42 +52,28 @@ class ItemsetMiner {
   // The number in the TransactionBase of miner item `item`.
   uint32_t OriginalItem(uint32_t item) const { return original_[item]; }
 
-  // Hands every frequent set of min_items to max_items items to `sink`,
-  // each once, in no particular order. Items held by every transaction of
-  // a set's conditional transactions are set aside and combined in when
-  // the sets are handed out. False when an interrupt stopped it.
-  bool FindSets(size_t min_items, size_t max_items, SetSink* sink);
+  // Hands every frequent set of min_items to max_items items, each once,
+  // to the sink of the worker that finds it (sinks[worker], one per worker
+  // of `tasks`). REQUIRES: Use::kStream. False when an interrupt stopped it.
+  bool FindSets(size_t min_items, size_t max_items, OrderedTasks* tasks,
+                const std::vector<SetSink*>& sinks) const;
 
-  // Fills `tree` with every frequent set of up to max_items items. False
-  // when an interrupt stopped it.
-  bool BuildTree(size_t max_items, SetTree* tree);
+  // Fills `tree` with every frequent set of up to max_items items.
+  // REQUIRES: Use::kTree. False when an interrupt stopped it.
+  bool BuildTree(size_t max_items, OrderedTasks* tasks, SetTree* tree) const;
+
+  struct Level;  // the working memory of one recursion depth
 
  private:
-  struct Level;
+  class Growth;
+  std::vector<Growth> Growths(unsigned workers) const;  // one per worker
 
-  Level& LevelAt(size_t depth);
-  void Mine(size_t depth, uint32_t support, uint32_t node);
-  void CountItems(Level* level, uint32_t support);
-  void ListOccurrences(Level* level);
-  void Project(const Level& level, size_t kept_index, WeightedTransactions* into) const;
-  void HandOut(size_t next_extension, uint32_t count);
-  void ClearCounts(Level* level);
-  bool Stopped();
-
+  Use use_;
   uint32_t min_count_;
   uint32_t transaction_count_;
   std::vector<uint32_t> original_;
-  std::vector<std::unique_ptr<Level>> levels_;
-
-  // The run's settings and state.
-  size_t min_items_ = 0;
-  size_t max_items_ = 0;
-  SetSink* sink_ = nullptr;           // FindSets
-  SetTree* tree_ = nullptr;           // BuildTree
-  std::vector<uint32_t> set_;         // the set being grown, and extensions handed out with it
-  std::vector<uint32_t> extensions_;  // items set aside along the path
-  uint64_t visits_ = 0;
-  bool stopped_ = false;
+  std::unique_ptr<Level> top_;      // the recoded transactions, counted
+  std::vector<uint32_t> all_held_;  // kStream: items every transaction holds
 };
 
 }  // namespace vexmor

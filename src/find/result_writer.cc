@@ -4,6 +4,7 @@
 
 #include "file/output_file.h"
 #include "find/itemset_miner.h"
+#include "find/ordered_tasks.h"
 #include "find/transaction_base.h"
 
 namespace vexmor {
@@ -12,8 +13,8 @@ double Percentage(uint32_t part, uint32_t whole) {
   return 100.0 * static_cast<double>(part) / static_cast<double>(whole);
 }
 
-ResultWriter::ResultWriter(const TransactionBase& base, const ItemsetMiner& miner, OutputFile* file)
-    : file_(file), transaction_count_(miner.transaction_count()) {
+ResultWriter::ResultWriter(const TransactionBase& base, const ItemsetMiner& miner, TaskBytes* out)
+    : out_(out), transaction_count_(miner.transaction_count()) {
   for (uint32_t item = 0; item < miner.item_count(); ++item)
     texts_.push_back(base.ItemText(miner.OriginalItem(item)));
 }
@@ -40,34 +41,34 @@ void ResultWriter::WriteSet(const uint32_t* items, size_t size, uint32_t count) 
     figure_ += ")";
     figure_ += kLineEnd;
   }
-  file_->Write(set_text_);
-  file_->Write(figure_);
+  out_->Write(set_text_);
+  out_->Write(figure_);
   ++lines_;
 }
 
 void ResultWriter::WriteRule(uint32_t head, const uint32_t* body, size_t body_size,
                              uint32_t support_count, uint32_t rule_count, uint32_t body_count) {
   WriteItem(head);
-  file_->Write(" <- ");
+  out_->Write(" <- ");
   for (size_t i = 0; i < body_size; ++i) {
-    if (i > 0) file_->Put(' ');
+    if (i > 0) out_->Put(' ');
     WriteItem(body[i]);
   }
-  file_->Write(" (");
+  out_->Write(" (");
   WritePercent(support_count, transaction_count_);
-  file_->Write(", ");
+  out_->Write(", ");
   WritePercent(rule_count, body_count);
-  file_->Write(")");
-  file_->WriteLineEnd();
+  out_->Write(")");
+  out_->Write(kLineEnd);
   ++lines_;
 }
 
-void ResultWriter::WriteItem(uint32_t item) { file_->Write(texts_[item]); }
+void ResultWriter::WriteItem(uint32_t item) { out_->Write(texts_[item]); }
 
 void ResultWriter::WritePercent(uint32_t part, uint32_t whole) {
   figure_text_.clear();
   AppendPercent(part, whole, &figure_text_);
-  file_->Write(figure_text_);
+  out_->Write(figure_text_);
 }
 
 void ResultWriter::AppendPercent(uint32_t part, uint32_t whole, std::string* text) {

@@ -15,13 +15,13 @@
 namespace vexmor {
 
 class ItemsetMiner;
-class OutputFile;
+class TaskBytes;
 class TransactionBase;
 
 class ResultWriter {
  public:
   // All three must outlive the writer.
-  ResultWriter(const TransactionBase& base, const ItemsetMiner& miner, OutputFile* file);
+  ResultWriter(const TransactionBase& base, const ItemsetMiner& miner, TaskBytes* out);
 
   // A set of the miner's items held by `count` transactions.
   void WriteSet(const uint32_t* items, size_t size, uint32_t count);
@@ -40,7 +40,7 @@ class ResultWriter {
   void WritePercent(uint32_t part, uint32_t whole);
   static void AppendPercent(uint32_t part, uint32_t whole, std::string* text);
 
-  OutputFile* file_;
+  TaskBytes* out_;
   uint32_t transaction_count_;
   std::vector<std::string_view> texts_;  // by miner item
   int64_t lines_ = 0;

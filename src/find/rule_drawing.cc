@@ -1,10 +1,13 @@
 #include "find/rule_drawing.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <memory>
 #include <vector>
 
+#include "base/interrupt.h"
+#include "find/ordered_tasks.h"
 #include "find/result_writer.h"
 #include "find/set_tree.h"
 
@@ -12,8 +15,8 @@ namespace vexmor {
 
 namespace {
 
-// Walks every set of the tree depth first, keeping its items (falling) and
-// the nodes along its path.
+// Walks the sets of the tree depth first, keeping the items of the set
+// visited (falling) and the nodes along its path.
 class TreeWalk {
  public:
   explicit TreeWalk(const SetTree& tree) : tree_(tree) { nodes_.push_back(0); }
@@ -21,15 +24,23 @@ class TreeWalk {
   // Calls visit() for each set but the empty one.
   template <typename Visit>
   void Run(const Visit& visit) {
-    const SetTree::Node& node = tree_.nodes[nodes_.back()];
-    for (uint32_t child = node.first_child; child < node.first_child + node.child_count; ++child) {
-      items_.push_back(tree_.nodes[child].item);
-      nodes_.push_back(child);
-      visit();
-      Run(visit);
-      nodes_.pop_back();
-      items_.pop_back();
-    }
+    const SetTree::Node& root = tree_.nodes[0];
+    for (uint32_t child = root.first_child; child < root.first_child + root.child_count; ++child)
+      RunFrom(child, visit);
+  }
+
+  // Calls visit() for the set of `node`, a child of the set visited now (at
+  // first the empty one), and for each set below it.
+  template <typename Visit>
+  void RunFrom(uint32_t node, const Visit& visit) {
+    items_.push_back(tree_.nodes[node].item);
+    nodes_.push_back(node);
+    visit();
+    const SetTree::Node& set = tree_.nodes[node];
+    for (uint32_t child = set.first_child; child < set.first_child + set.child_count; ++child)
+      RunFrom(child, visit);
+    nodes_.pop_back();
+    items_.pop_back();
   }
 
   const std::vector<uint32_t>& items() const { return items_; }
@@ -51,20 +62,34 @@ class TreeWalk {
 };
 
 // The highest confidence of a rule with a given head over every body that
-// is a subset of a given one, memoized by set and head: a rule's best
-// generalization is the highest of these over the bodies with one item
-// fewer.
-class BestConfidences {
+// is a subset of a given one, memoized by set and head and shared by the
+// workers: two that compute one value at once store the same value.
+class ConfidenceMemo {
  public:
-  explicit BestConfidences(const SetTree& tree) : tree_(tree), first_(tree.nodes.size() + 1) {
+  explicit ConfidenceMemo(const SetTree& tree) : first_(tree.nodes.size() + 1) {
     // Each set holds one value per head: number them along a walk.
     TreeWalk walk(tree);
     std::vector<size_t> sizes(tree.nodes.size(), 0);
     walk.Run([&] { sizes[walk.nodes().back()] = walk.items().size(); });
     for (size_t node = 0; node < tree.nodes.size(); ++node)
       first_[node + 1] = first_[node] + sizes[node];
-    best_.assign(first_.back(), -1);
+    best_ = std::make_unique<std::atomic<double>[]>(first_.back());
+    for (size_t i = 0; i < first_.back(); ++i) best_[i].store(-1, std::memory_order_relaxed);
   }
+
+  // -1 until computed.
+  std::atomic<double>& At(uint32_t node, size_t head) { return best_[first_[node] + head]; }
+
+ private:
+  std::vector<size_t> first_;  // by node: where its values start in best_
+  std::unique_ptr<std::atomic<double>[]> best_;
+};
+
+// A worker's search of the best generalization of a rule: the highest of
+// the memoized values over the bodies with one item fewer.
+class BestConfidences {
+ public:
+  BestConfidences(const SetTree& tree, ConfidenceMemo* memo) : tree_(tree), memo_(memo) {}
 
   // The best confidence of the rules with head items[head] and a body that
   // is a proper subset of the rest of `items` (falling); -1 when the body
@@ -90,14 +115,15 @@ class BestConfidences {
   }
 
   // The best confidence of head subsets_[size][head] over the subsets of
-  // the rest of subsets_[size], that body included.
+  // the rest of subsets_[size], that body included. The calls below change
+  // only the shorter subsets_.
   double Best(size_t size, size_t head) {
-    const std::vector<uint32_t>& items = subsets_[size];
-    const uint32_t node = tree_.Find(0, items.data(), size);
+    const std::vector<uint32_t>& set = subsets_[size];
+    const uint32_t node = tree_.Find(0, set.data(), size);
     assert(node != SetTree::kNone);
-    double& memo = best_[first_[node] + head];
-    if (memo >= 0) return memo;
-    const std::vector<uint32_t> set = items;  // subsets_[size] is reused below
+    std::atomic<double>& memo = memo_->At(node, head);
+    const double known = memo.load(std::memory_order_relaxed);
+    if (known >= 0) return known;
     Shorter(set, head, size - 1);
     const uint32_t body = tree_.Find(0, subsets_[size - 1].data(), size - 1);
     double best = static_cast<double>(tree_.nodes[node].count) / tree_.nodes[body].count;
@@ -106,23 +132,38 @@ class BestConfidences {
       Shorter(set, i, size - 1);
       best = std::max(best, Best(size - 1, head - (i < head ? 1 : 0)));
     }
-    return memo = best;
+    memo.store(best, std::memory_order_relaxed);
+    return best;
   }
 
   const SetTree& tree_;
-  std::vector<size_t> first_;                   // by node: where its values start in best_
-  std::vector<double> best_;                    // -1 until computed
+  ConfidenceMemo* memo_;
   std::vector<std::vector<uint32_t>> subsets_;  // by size
 };
 
+// Runs visit(walk, worker) for each set of the tree on the workers of
+// `tasks`, a task for each child of the empty set (and the sets below it).
+template <typename Visit>
+bool WalkOnWorkers(const SetTree& tree, OrderedTasks* tasks, const Visit& visit) {
+  const SetTree::Node& root = tree.nodes[0];
+  return tasks->Run(root.child_count, [&](size_t task, unsigned worker) {
+    TreeWalk walk(tree);
+    walk.RunFrom(root.first_child + static_cast<uint32_t>(task), [&] { visit(walk, worker); });
+    return !InterruptRequested();
+  });
+}
+
 }  // namespace
 
-void DrawRules(const SetTree& tree, const RuleThresholds& thresholds, ResultWriter* writer) {
-  TreeWalk walk(tree);
-  std::vector<uint32_t> body;
-  std::unique_ptr<BestConfidences> generalizations;
-  if (thresholds.non_redundant) generalizations = std::make_unique<BestConfidences>(tree);
-  walk.Run([&] {
+bool DrawRules(const SetTree& tree, const RuleThresholds& thresholds, OrderedTasks* tasks,
+               const std::vector<ResultWriter*>& writers) {
+  assert(writers.size() == tasks->threads());
+  std::unique_ptr<ConfidenceMemo> memo;
+  if (thresholds.non_redundant) memo = std::make_unique<ConfidenceMemo>(tree);
+  std::vector<BestConfidences> generalizations(memo != nullptr ? tasks->threads() : 0,
+                                               BestConfidences(tree, memo.get()));
+  std::vector<std::vector<uint32_t>> bodies(tasks->threads());
+  return WalkOnWorkers(tree, tasks, [&](const TreeWalk& walk, unsigned worker) {
     const std::vector<uint32_t>& items = walk.items();
     const size_t size = items.size();
     if (size < thresholds.min_items || size > thresholds.max_items) return;
@@ -132,39 +173,42 @@ void DrawRules(const SetTree& tree, const RuleThresholds& thresholds, ResultWrit
       if (body_count < thresholds.body_count ||
           static_cast<double>(count) < static_cast<double>(body_count) * thresholds.confidence)
         continue;
-      if (generalizations != nullptr && size > 1 &&
-          static_cast<double>(count) / body_count - generalizations->OfGeneralizations(items, h) <=
+      if (memo != nullptr && size > 1 &&
+          static_cast<double>(count) / body_count -
+                  generalizations[worker].OfGeneralizations(items, h) <=
               thresholds.improvement)
         continue;
+      std::vector<uint32_t>& body = bodies[worker];
       body.assign(items.begin(), items.end());
       body.erase(body.begin() + static_cast<std::ptrdiff_t>(h));
-      writer->WriteRule(items[h], body.data(), body.size(),
-                        thresholds.own_support ? count : body_count, count, body_count);
+      writers[worker]->WriteRule(items[h], body.data(), body.size(),
+                                 thresholds.own_support ? count : body_count, count, body_count);
     }
   });
 }
 
-void DrawSets(const SetTree& tree, SetTarget target, size_t min_items, size_t max_items,
-              ResultWriter* writer) {
+bool DrawSets(const SetTree& tree, SetTarget target, size_t min_items, size_t max_items,
+              OrderedTasks* tasks, const std::vector<ResultWriter*>& writers) {
+  assert(writers.size() == tasks->threads());
   // A set loses its place when a set with one more item is held as often
-  // (closed) or is frequent at all (maximal).
-  std::vector<bool> dropped(tree.nodes.size(), false);
-  TreeWalk marking(tree);
-  marking.Run([&] {
-    const uint32_t count = tree.nodes[marking.nodes().back()].count;
-    for (size_t h = 0; h < marking.items().size(); ++h) {
-      const uint32_t subset = marking.Without(h);
-      if (target == SetTarget::kMaximal || tree.nodes[subset].count == count)
-        dropped[subset] = true;
-    }
-  });
-  TreeWalk writing(tree);
-  writing.Run([&] {
-    const uint32_t node = writing.nodes().back();
-    const size_t size = writing.items().size();
-    if (size < min_items || size > max_items || (target != SetTarget::kAll && dropped[node]))
+  // (closed) or is frequent at all (maximal). Marks are set from any
+  // worker, so they are atomic.
+  std::vector<std::atomic<bool>> dropped(tree.nodes.size());
+  if (target != SetTarget::kAll && !WalkOnWorkers(tree, tasks, [&](const TreeWalk& walk, unsigned) {
+        const uint32_t count = tree.nodes[walk.nodes().back()].count;
+        for (size_t h = 0; h < walk.items().size(); ++h) {
+          const uint32_t subset = walk.Without(h);
+          if (target == SetTarget::kMaximal || tree.nodes[subset].count == count)
+            dropped[subset].store(true, std::memory_order_relaxed);
+        }
+      }))
+    return false;
+  return WalkOnWorkers(tree, tasks, [&](const TreeWalk& walk, unsigned worker) {
+    const uint32_t node = walk.nodes().back();
+    const size_t size = walk.items().size();
+    if (size < min_items || size > max_items || dropped[node].load(std::memory_order_relaxed))
       return;
-    writer->WriteSet(writing.items().data(), size, tree.nodes[node].count);
+    writers[worker]->WriteSet(walk.items().data(), size, tree.nodes[node].count);
   });
 }
 

@@ -6,9 +6,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace vexmor {
 
+class OrderedTasks;
 class ResultWriter;
 struct SetTree;
 
@@ -25,17 +27,21 @@ struct RuleThresholds {
   double improvement;
 };
 
-// Writes every rule of `tree`'s sets that meets `thresholds`.
-void DrawRules(const SetTree& tree, const RuleThresholds& thresholds, ResultWriter* writer);
+// Writes every rule of `tree`'s sets that meets `thresholds`, on the
+// workers of `tasks`, each through its own writer (writers[worker]). False
+// when an interrupt stopped it.
+bool DrawRules(const SetTree& tree, const RuleThresholds& thresholds, OrderedTasks* tasks,
+               const std::vector<ResultWriter*>& writers);
 
 enum class SetTarget { kAll, kClosed, kMaximal };
 
 // Writes the sets of `tree` with min_items to max_items items that are
 // closed (no set with one more item is held as often) or maximal (no set
 // with one more item is in the tree). The tree must hold the sets of up to
-// max_items + 1 items, for the sets of max_items items to be judged.
-void DrawSets(const SetTree& tree, SetTarget target, size_t min_items, size_t max_items,
-              ResultWriter* writer);
+// max_items + 1 items, for the sets of max_items items to be judged. Runs
+// and writes as DrawRules does.
+bool DrawSets(const SetTree& tree, SetTarget target, size_t min_items, size_t max_items,
+              OrderedTasks* tasks, const std::vector<ResultWriter*>& writers);
 
 }  // namespace vexmor
 

@@ -6,6 +6,7 @@
 #ifndef VEXMOR_FIND_SET_TREE_H_
 #define VEXMOR_FIND_SET_TREE_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -39,6 +40,21 @@ struct SetTree {
     return low < nodes[node].first_child + nodes[node].child_count && nodes[low].item == item
                ? low
                : kNone;
+  }
+
+  // Makes the sets of `piece`, whose nodes[0] stands for the set of
+  // `node`, the descendants of `node`.
+  void Graft(uint32_t node, const SetTree& piece) {
+    const uint32_t offset =
+        static_cast<uint32_t>(nodes.size()) - 1;  // piece's node i lands at offset + i
+    for (size_t i = 1; i < piece.nodes.size(); ++i) {
+      Node grafted = piece.nodes[i];
+      if (grafted.child_count != 0) grafted.first_child += offset;
+      nodes.push_back(grafted);
+    }
+    const Node& top = piece.nodes[0];
+    nodes[node].first_child = top.child_count != 0 ? top.first_child + offset : 0;
+    nodes[node].child_count = top.child_count;
   }
 
   // The node of the set that adds items[0..size) (in falling order, each

@@ -2,6 +2,7 @@
 // there as it was and no temporary file beside it.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -39,26 +40,49 @@ bool HoldsOnly(const TempDir& dir, std::vector<std::string> names) {
   return held == names;
 }
 
+// On one thread and on several: the workers hear the interrupt too.
 TEST(FindFaultTest, InterruptLeavesTheOldFile) {
   TempDir dir;
   WriteFile(dir.File("tx.txt"), DenseTransactions());
   WriteFile(dir.File("out.txt"), kOld);
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
-    // The last run's status line must not pass for this one's.
-    unlink(dir.File("status").c_str());
-    const int pid = StartVexmor({"f", "tx.txt", "out.txt", "1", "-s1"}, dir.path(), {},
-                                dir.File("status"), dir.File("err"));
-    for (int wait = 0;
-         wait < 1000 && ReadFile(dir.File("status")).find("Mining") == std::string::npos; ++wait)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    kill(pid, signal_number);
-    EXPECT_EQ(WaitForExitWithin(pid, 60), 130) << signal_number;
-    EXPECT_TRUE(
-        HasErrorLine(ReadFile(dir.File("err")), "finding interrupted; 'out.txt' left as it was"))
-        << ReadFile(dir.File("err"));
-    EXPECT_EQ(ReadFile(dir.File("out.txt")), kOld);
-    EXPECT_TRUE(HoldsOnly(dir, {"tx.txt", "out.txt", "status", "err"}));
+  for (const char* threads : {"-j1", "-j3"}) {
+    for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+      // The last run's status line must not pass for this one's.
+      unlink(dir.File("status").c_str());
+      const int pid = StartVexmor({"f", "tx.txt", "out.txt", "1", "-s1", threads}, dir.path(), {},
+                                  dir.File("status"), dir.File("err"));
+      for (int wait = 0;
+           wait < 1000 && ReadFile(dir.File("status")).find("Mining") == std::string::npos; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      kill(pid, signal_number);
+      EXPECT_EQ(WaitForExitWithin(pid, 60), 130) << threads << " " << signal_number;
+      EXPECT_TRUE(
+          HasErrorLine(ReadFile(dir.File("err")), "finding interrupted; 'out.txt' left as it was"))
+          << ReadFile(dir.File("err"));
+      EXPECT_EQ(ReadFile(dir.File("out.txt")), kOld);
+      EXPECT_TRUE(HoldsOnly(dir, {"tx.txt", "out.txt", "status", "err"}));
+    }
+  }
+}
+
+// Into a FIFO whose reader takes nothing, the writing blocks with the
+// workers' output held back; a signal still ends the run at once, however
+// many threads mine (the signal must reach the blocked writer).
+TEST(FindFaultTest, InterruptEndsAWriteBlockedOnAFifo) {
+  TempDir dir;
+  WriteFile(dir.File("tx.txt"), DenseTransactions());
+  ASSERT_EQ(mkfifo(dir.File("out.fifo").c_str(), 0600), 0);
+  for (const char* threads : {"-j1", "-j2", "-j4"}) {
+    const int reader = open(dir.File("out.fifo").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    const int pid = StartVexmor({"f", "tx.txt", "out.fifo", "1", "-s1", threads}, dir.path(), {},
+                                "/dev/null", dir.File("err"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    kill(pid, SIGINT);
+    EXPECT_EQ(WaitForExitWithin(pid, 20), 130) << threads;
+    EXPECT_TRUE(HasErrorLine(ReadFile(dir.File("err")), "finding interrupted")) << threads;
+    close(reader);
   }
 }
 

@@ -258,6 +258,38 @@ TEST_P(FindOracleTest, SetsAndRulesEqualTheBruteForceCount) {
 INSTANTIATE_TEST_SUITE_P(Inputs, FindOracleTest, ::testing::ValuesIn(OracleCases()),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
 
+// The mining splits over the threads of -j, and the file is the same byte
+// for byte on any number of them: many more sets than one thread's chunk
+// of output holds, every target and the rules.
+TEST(FindPatternsTest, EveryThreadCountWritesTheSameFile) {
+  TempDir dir;
+  WriteFile(dir.File("tx.txt"), FileText(Random(2000, 20, 0.5, 7)));
+  const std::vector<std::vector<std::string>> runs = {{"1", "-s1"},
+                                                      {"1", "-s2", "-tc"},
+                                                      {"1", "-s2", "-tm"},
+                                                      {"0", "-s2", "-c60"},
+                                                      {"0", "-s2", "-c60", "-r"}};
+  for (const auto& options : runs) {
+    std::string label;
+    for (const std::string& option : options) label += option + " ";
+    std::string one_thread;
+    for (const char* threads : {"-j1", "-j2", "-j7"}) {
+      std::vector<std::string> args = {"f", "tx.txt", "out.txt"};
+      args.insert(args.end(), options.begin(), options.end());
+      args.push_back(threads);
+      const RunResult run = RunVexmor(args, dir.path());
+      ASSERT_EQ(run.status, 0) << run.err;
+      const std::string written = ReadFile(dir.File("out.txt"));
+      if (one_thread.empty()) {
+        one_thread = written;
+        EXPECT_GT(written.size(), options[1] == "-s1" ? 1000000u : 10000u) << label;
+      } else {
+        EXPECT_TRUE(written == one_thread) << label << threads;
+      }
+    }
+  }
+}
+
 // An absolute minimum (a negative -s) takes a set held exactly that often,
 // as the percentage that names the same count does; one beyond any count a
 // file can hold finds nothing.

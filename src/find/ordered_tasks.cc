@@ -1,0 +1,156 @@
+#include "find/ordered_tasks.h"
+
+#include <cassert>
+#include <chrono>
+#include <thread>
+#include <utility>
+
+#include "base/interrupt.h"
+#include "file/output_file.h"
+
+namespace vexmor {
+
+namespace {
+
+// How much a task after the head, and the head itself, may hold in memory
+// before its worker waits for the file to catch up.
+constexpr size_t kMaxWaitingBytes = 64 * 1024 * 1024;
+constexpr size_t kMaxHeadBytes = 4 * 1024 * 1024;
+// Waits poll the interrupt flag this often: a signal wakes only the thread
+// it reaches.
+constexpr std::chrono::milliseconds kPoll(20);
+
+}  // namespace
+
+void TaskBytes::HandOn() { tasks_->Accept(task_, &buffer_); }
+
+OrderedTasks::OrderedTasks(OutputFile* file, unsigned threads)
+    : file_(file), threads_(threads), bytes_(threads) {
+  assert(threads >= 1);
+  for (TaskBytes& bytes : bytes_) bytes.tasks_ = this;
+}
+
+OrderedTasks::~OrderedTasks() = default;
+
+bool OrderedTasks::Run(size_t tasks, const std::function<bool(size_t task, unsigned worker)>& run) {
+  return threads_ == 1 ? RunHere(tasks, run) : RunOnWorkers(tasks, run);
+}
+
+bool OrderedTasks::RunHere(size_t tasks, const std::function<bool(size_t, unsigned)>& run) {
+  TaskBytes& bytes = bytes_[0];
+  for (size_t task = 0; task < tasks; ++task) {
+    bytes.task_ = task;
+    const bool completed = run(task, 0);
+    Accept(task, &bytes.buffer_);
+    if (!completed) return false;
+  }
+  return true;
+}
+
+bool OrderedTasks::RunOnWorkers(size_t tasks, const std::function<bool(size_t, unsigned)>& run) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    next_task_ = 0;
+    task_count_ = tasks;
+    head_ = 0;
+    waiting_bytes_ = head_bytes_ = 0;
+    failed_ = false;
+    pending_.assign(tasks, Pending());
+    working_ = threads_;
+  }
+  std::vector<std::thread> workers;
+  {
+    const StopSignalsBlocked blocked;  // the workers inherit the mask
+    for (unsigned worker = 0; worker < threads_; ++worker)
+      workers.emplace_back(&OrderedTasks::Work, this, worker, std::cref(run));
+  }
+  WriteInOrder();
+  for (std::thread& worker : workers) worker.join();
+  pending_.clear();
+  return !failed_ && head_ == task_count_;
+}
+
+void OrderedTasks::Work(unsigned worker, const std::function<bool(size_t, unsigned)>& run) {
+  TaskBytes& bytes = bytes_[worker];
+  for (;;) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (Stopping() || next_task_ == task_count_) break;
+      bytes.task_ = next_task_++;
+    }
+    const bool completed = run(bytes.task_, worker);
+    if (completed) Accept(bytes.task_, &bytes.buffer_);
+    Finish(bytes.task_, completed);
+  }
+  std::lock_guard<std::mutex> lock(mutex_);
+  --working_;
+  changed_.notify_all();
+}
+
+void OrderedTasks::Accept(size_t task, std::string* bytes) {
+  if (bytes->empty()) return;
+  if (threads_ == 1) {
+    file_->Write(*bytes);
+    bytes->clear();
+    return;
+  }
+  std::unique_lock<std::mutex> lock(mutex_);
+  Pending& pending = pending_[task];
+  pending.bytes += bytes->size();
+  (task == head_ ? head_bytes_ : waiting_bytes_) += bytes->size();
+  pending.chunks.push_back(std::move(*bytes));
+  bytes->clear();
+  changed_.notify_all();
+  while (!Stopping() &&
+         (task == head_ ? head_bytes_ > kMaxHeadBytes : waiting_bytes_ > kMaxWaitingBytes))
+    changed_.wait_for(lock, kPoll);
+}
+
+void OrderedTasks::Finish(size_t task, bool completed) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (completed) {
+    pending_[task].done = true;
+  } else {
+    failed_ = true;
+  }
+  changed_.notify_all();
+}
+
+// The calling thread's part of a run with workers: writes the head's bytes
+// and moves the head on, until every task is written or the workers quit.
+void OrderedTasks::WriteInOrder() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  while (head_ < task_count_ && !failed_) {
+    if (!HeadReady()) {
+      if (working_ == 0) break;
+      changed_.wait_for(lock, kPoll);
+      continue;
+    }
+    Pending& head = pending_[head_];
+    if (head.chunks.empty()) {
+      ++head_;
+      if (head_ < task_count_) {
+        waiting_bytes_ -= pending_[head_].bytes;
+        head_bytes_ += pending_[head_].bytes;
+      }
+    } else {
+      std::string chunk = std::move(head.chunks.front());
+      head.chunks.pop_front();
+      head.bytes -= chunk.size();
+      head_bytes_ -= chunk.size();
+      lock.unlock();
+      file_->Write(chunk);
+      lock.lock();
+    }
+    changed_.notify_all();
+  }
+}
+
+bool OrderedTasks::HeadReady() const {
+  const Pending& head = pending_[head_];
+  return !head.chunks.empty() || head.done;
+}
+
+bool OrderedTasks::Stopping() const { return failed_ || InterruptRequested(); }
+
+}  // namespace vexmor

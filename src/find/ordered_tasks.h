@@ -1,0 +1,109 @@
+// Runs the numbered tasks of a mining step on worker threads, the bytes
+// each task writes reaching the output file in task order: the file is the
+// same, byte for byte, for any number of threads. Tasks are taken in rising
+// order, so the bytes of the earliest unfinished task (the head) go to the
+// file as they come, and the others wait in memory until their turn; a task
+// that gets far ahead of the head waits, which bounds that memory.
+//
+// With one thread the tasks run on the calling thread and write straight to
+// the file. With more, the calling thread only writes, so that a stop signal
+// (which the workers block) ends a write blocked on a pipe; the workers see
+// the interrupt flag and stop.
+#ifndef VEXMOR_FIND_ORDERED_TASKS_H_
+#define VEXMOR_FIND_ORDERED_TASKS_H_
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vexmor {
+
+class OrderedTasks;
+class OutputFile;
+
+// Where a worker's task writes its bytes. Kept by one worker, handed from
+// task to task.
+class TaskBytes {
+ public:
+  void Write(std::string_view bytes) {
+    buffer_.append(bytes);
+    if (buffer_.size() >= kChunk) HandOn();
+  }
+  void Put(char c) { buffer_.push_back(c); }
+
+ private:
+  friend class OrderedTasks;
+  static constexpr size_t kChunk = 256 * 1024;
+
+  void HandOn();
+
+  OrderedTasks* tasks_ = nullptr;
+  size_t task_ = 0;
+  std::string buffer_;
+};
+
+class OrderedTasks {
+ public:
+  // Writes to `file`, which must outlive the object, on `threads` (at
+  // least 1) workers.
+  OrderedTasks(OutputFile* file, unsigned threads);
+  ~OrderedTasks();
+  OrderedTasks(const OrderedTasks&) = delete;
+  OrderedTasks& operator=(const OrderedTasks&) = delete;
+
+  unsigned threads() const { return threads_; }
+  // The bytes of worker `worker`, for writers made once per worker.
+  TaskBytes* bytes(unsigned worker) { return &bytes_[worker]; }
+
+  // Calls run(task, worker) for every task in [0, tasks), on worker
+  // `worker` (below threads()), whose TaskBytes the task writes to. A task
+  // returns false when an interrupt stopped it. Returns false when a task
+  // did; the bytes of the tasks before it are written.
+  bool Run(size_t tasks, const std::function<bool(size_t task, unsigned worker)>& run);
+
+ private:
+  friend class TaskBytes;
+  struct Pending {
+    std::deque<std::string> chunks;
+    size_t bytes = 0;  // in chunks
+    bool done = false;
+  };
+
+  bool RunHere(size_t tasks, const std::function<bool(size_t, unsigned)>& run);
+  bool RunOnWorkers(size_t tasks, const std::function<bool(size_t, unsigned)>& run);
+  void Work(unsigned worker, const std::function<bool(size_t, unsigned)>& run);
+  // Takes the bytes of `task` and empties *bytes.
+  void Accept(size_t task, std::string* bytes);
+  void Finish(size_t task, bool completed);
+  void WriteInOrder();
+  // True when the head's next bytes can be written or the head is done.
+  bool HeadReady() const;
+  // True when a task stopped or an interrupt was requested.
+  bool Stopping() const;
+
+  OutputFile* file_;
+  unsigned threads_;
+  std::vector<TaskBytes> bytes_;
+
+  // The shared state of a run with workers, guarded by mutex_.
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  size_t next_task_ = 0;
+  size_t task_count_ = 0;
+  size_t head_ = 0;               // the earliest task not yet written whole
+  size_t waiting_bytes_ = 0;      // held for tasks after the head
+  size_t head_bytes_ = 0;         // held for the head
+  unsigned working_ = 0;          // workers not yet finished
+  bool failed_ = false;           // a task was stopped
+  std::vector<Pending> pending_;  // by task
+};
+
+}  // namespace vexmor
+
+#endif  // VEXMOR_FIND_ORDERED_TASKS_H_
