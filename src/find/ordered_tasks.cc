@@ -67,6 +67,7 @@ bool OrderedTasks::RunOnWorkers(size_t tasks, const std::function<bool(size_t, u
   WriteInOrder();
   for (std::thread& worker : workers) worker.join();
   pending_.clear();
+  spare_.clear();
   return !failed_ && head_ == task_count_;
 }
 
@@ -99,6 +100,14 @@ void OrderedTasks::Accept(size_t task, std::string* bytes) {
   pending.bytes += bytes->size();
   (task == head_ ? head_bytes_ : waiting_bytes_) += bytes->size();
   pending.chunks.push_back(std::move(*bytes));
+  // A written chunk's memory, if any, takes the place of the one handed on:
+  // fresh memory for every chunk would be faulted in page by page.
+  if (spare_.empty()) {
+    *bytes = std::string();
+  } else {
+    bytes->swap(spare_.back());
+    spare_.pop_back();
+  }
   bytes->clear();
   changed_.notify_all();
   while (!Stopping() &&
@@ -141,6 +150,7 @@ void OrderedTasks::WriteInOrder() {
       lock.unlock();
       file_->Write(chunk);
       lock.lock();
+      spare_.push_back(std::move(chunk));
     }
     changed_.notify_all();
   }

@@ -96,12 +96,13 @@ class OrderedTasks {
   std::condition_variable changed_;
   size_t next_task_ = 0;
   size_t task_count_ = 0;
-  size_t head_ = 0;               // the earliest task not yet written whole
-  size_t waiting_bytes_ = 0;      // held for tasks after the head
-  size_t head_bytes_ = 0;         // held for the head
-  unsigned working_ = 0;          // workers not yet finished
-  bool failed_ = false;           // a task was stopped
-  std::vector<Pending> pending_;  // by task
+  size_t head_ = 0;                 // the earliest task not yet written whole
+  size_t waiting_bytes_ = 0;        // held for tasks after the head
+  size_t head_bytes_ = 0;           // held for the head
+  unsigned working_ = 0;            // workers not yet finished
+  bool failed_ = false;             // a task was stopped
+  std::vector<Pending> pending_;    // by task
+  std::vector<std::string> spare_;  // written chunks, their memory kept for new ones
 };
 
 }  // namespace vexmor
