@@ -17,16 +17,19 @@ namespace vexmor {
 struct ItemsetMiner::Level {
   explicit Level(size_t items) : frequency(items, 0), bucket(items, 0) {}
 
-  // Counts the items of the transactions and picks those held by at least
-  // `min_count` of them to grow on, in rising order; with `set_aside`,
-  // those held by all `support` transactions go there instead.
-  void Count(uint32_t min_count, uint32_t support, std::vector<uint32_t>* set_aside);
+  // Counts the items of the transactions (a projection counts those it
+  // makes as it goes).
+  void CountItems();
+  // Picks the items held by at least `min_count` transactions to grow on,
+  // in rising order; with `set_aside`, those held by all `support`
+  // transactions go there instead.
+  void Select(uint32_t min_count, uint32_t support, std::vector<uint32_t>* set_aside);
   // Lists, for each kept item, the transactions that hold it and where.
   void ListOccurrences();
-  // The conditional transactions of the set grown by kept item
-  // `kept_index`: the transactions that hold it, cut to the kept items
-  // below it.
-  void Project(size_t kept_index, WeightedTransactions* into) const;
+  // Makes `child`'s transactions the conditional transactions of the set
+  // grown by kept item `kept_index`: the transactions that hold it, cut to
+  // the kept items below it; and counts their items.
+  void Project(size_t kept_index, Level* child) const;
   void ClearCounts();
 
   WeightedTransactions transactions;
@@ -42,8 +45,7 @@ struct ItemsetMiner::Level {
   std::vector<Occurrence> occurrences;
 };
 
-void ItemsetMiner::Level::Count(uint32_t min_count, uint32_t support,
-                                std::vector<uint32_t>* set_aside) {
+void ItemsetMiner::Level::CountItems() {
   for (size_t t = 0; t < transactions.size(); ++t) {
     const uint32_t weight = transactions.weight(t);
     for (const uint32_t* p = transactions.begin(t); p < transactions.end(t); ++p) {
@@ -51,6 +53,10 @@ void ItemsetMiner::Level::Count(uint32_t min_count, uint32_t support,
       frequency[*p] += weight;
     }
   }
+}
+
+void ItemsetMiner::Level::Select(uint32_t min_count, uint32_t support,
+                                 std::vector<uint32_t>* set_aside) {
   kept.clear();
   for (uint32_t item : met) {
     if (frequency[item] < min_count) continue;
@@ -86,18 +92,27 @@ void ItemsetMiner::Level::ListOccurrences() {
   start[0] = 0;
 }
 
-void ItemsetMiner::Level::Project(size_t kept_index, WeightedTransactions* into) const {
-  into->Clear();
+void ItemsetMiner::Level::Project(size_t kept_index, Level* child) const {
+  WeightedTransactions& into = child->transactions;
+  into.Clear();
+  // The hottest loop of the mining: plain pointers, nothing reloaded.
+  const uint32_t* const kept_bucket = bucket.data();
+  uint32_t* const counts = child->frequency.data();
+  std::vector<uint32_t>& counted = child->met;
   for (size_t o = occurrence_start[kept_index]; o < occurrence_start[kept_index + 1]; ++o) {
     const Occurrence occurrence = occurrences[o];
     const uint32_t* const begin = transactions.begin(occurrence.transaction);
-    bool pushed = false;
+    const uint32_t weight = transactions.weight(occurrence.transaction);
+    uint32_t* const start = into.Open(occurrence.position);
+    uint32_t* out = start;
     for (const uint32_t* p = begin; p < begin + occurrence.position; ++p) {
-      if (bucket[*p] == 0) continue;
-      into->Push(*p);
-      pushed = true;
+      const uint32_t item = *p;
+      if (kept_bucket[item] == 0) continue;
+      *out++ = item;
+      if (counts[item] == 0) counted.push_back(item);
+      counts[item] += weight;
     }
-    if (pushed) into->End(transactions.weight(occurrence.transaction));
+    if (out != start) into.End(out, weight);
   }
 }
 
@@ -149,7 +164,7 @@ class ItemsetMiner::Growth {
   void Grow(size_t task, uint32_t node) {
     const Level& top = *miner_.top_;
     const uint32_t item = top.kept[task - 1];
-    top.Project(task - 1, &LevelAt(1).transactions);
+    top.Project(task - 1, &LevelAt(1));
     set_.assign(1, item);
     Mine(1, top.frequency[item], node);
   }
@@ -166,7 +181,7 @@ class ItemsetMiner::Growth {
     if (Stopped()) return;
     Level& level = LevelAt(depth);
     const size_t extensions_before = extensions_.size();
-    level.Count(miner_.min_count_, support, sink_ != nullptr ? &extensions_ : nullptr);
+    level.Select(miner_.min_count_, support, sink_ != nullptr ? &extensions_ : nullptr);
     if (sink_ != nullptr) HandOut(0, support);
     if (set_.size() < max_items_ && !level.kept.empty()) {
       level.ListOccurrences();
@@ -180,7 +195,7 @@ class ItemsetMiner::Growth {
       }
       for (size_t k = 0; k < level.kept.size() && !stopped_; ++k) {
         const uint32_t item = level.kept[k];
-        level.Project(k, &LevelAt(depth + 1).transactions);
+        level.Project(k, &LevelAt(depth + 1));
         set_.push_back(item);
         Mine(depth + 1, level.frequency[item],
              tree_ != nullptr ? first_child + static_cast<uint32_t>(k) : SetTree::kNone);
@@ -240,10 +255,11 @@ ItemsetMiner::ItemsetMiner(const TransactionBase& base, uint32_t min_count, Use 
       if (number[*p] != UINT32_MAX) items.push_back(number[*p]);
     if (items.empty()) continue;
     std::sort(items.begin(), items.end());
-    for (uint32_t item : items) top_->transactions.Push(item);
-    top_->transactions.End(1);
+    uint32_t* const start = top_->transactions.Open(items.size());
+    top_->transactions.End(std::copy(items.begin(), items.end(), start), 1);
   }
-  top_->Count(min_count_, transaction_count_, use == Use::kStream ? &all_held_ : nullptr);
+  top_->CountItems();
+  top_->Select(min_count_, transaction_count_, use == Use::kStream ? &all_held_ : nullptr);
   top_->ListOccurrences();
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace vexmor {
@@ -15,20 +16,30 @@ class WeightedTransactions {
   // Forgets the transactions; keeps the memory for the next ones.
   void Clear();
 
-  // Adds a transaction: Push its items in rising order, then End it with
-  // its weight. An equal transaction added before takes the weight instead.
-  void Push(uint32_t item) { items_.push_back(item); }
-  void End(uint32_t weight);
+  // Adds a transaction: write up to `capacity` items in rising order from
+  // Open(capacity) on, then End it at the pointer past the last one written
+  // (at least one), with its weight. An equal transaction added before
+  // takes the weight instead.
+  uint32_t* Open(size_t capacity) {
+    if (capacity > items_capacity_ - items_size_) Reserve(capacity);
+    return items_.get() + items_size_;
+  }
+  void End(const uint32_t* end, uint32_t weight);
 
   size_t size() const { return weights_.size(); }
-  const uint32_t* begin(size_t t) const { return items_.data() + starts_[t]; }
-  const uint32_t* end(size_t t) const { return items_.data() + starts_[t + 1]; }
+  const uint32_t* begin(size_t t) const { return items_.get() + starts_[t]; }
+  const uint32_t* end(size_t t) const { return items_.get() + starts_[t + 1]; }
   uint32_t weight(size_t t) const { return weights_[t]; }
 
  private:
+  void Reserve(size_t capacity);
   void Grow();
 
-  std::vector<uint32_t> items_;
+  // The items of every transaction, back to back; not zeroed as it grows,
+  // since every item is written before it is read.
+  std::unique_ptr<uint32_t[]> items_;
+  size_t items_size_ = 0;
+  size_t items_capacity_ = 0;
   std::vector<size_t> starts_{0};
   std::vector<uint32_t> weights_;
   std::vector<uint32_t> slots_;  // open addressing: transaction + 1, 0 = free
