@@ -53,7 +53,8 @@ unsigned Workers(unsigned asked) {
 class FindRun {
  public:
   FindRun(const CommandArgs& args, const FindOptions& options)
-      : in_path_(args.InFile()), out_path_(args.OutFile()), options_(options) {}
+      : in_path_(args.InFile()), out_path_(args.OutFile()), options_(options),
+        threads_(Workers(options.threads)) {}
 
   int Run() {
     MoveStatusOffFile(out_path_);
@@ -71,7 +72,7 @@ class FindRun {
   bool Read() {
     PrintStatus("Reading...\n");
     if (InspectDatabaseFile(in_path_) != DatabaseFile::kSqlite2)
-      return ReadTransactionFile(in_path_, &base_);
+      return ReadTransactionFile(in_path_, threads_, &base_);
     CaptureReader reader;
     if (!reader.Open(in_path_)) return false;
     CaptureTransactions sink(&base_);
@@ -93,7 +94,7 @@ class FindRun {
     const bool streamed = !rules && options_.target == SetTarget::kAll;
     ItemsetMiner miner(base_, set_count,
                        streamed ? ItemsetMiner::Use::kStream : ItemsetMiner::Use::kTree);
-    OrderedTasks tasks(result_.file(), Workers(options_.threads));
+    OrderedTasks tasks(result_.file(), threads_);
     std::vector<ResultWriter> writers;
     for (unsigned worker = 0; worker < tasks.threads(); ++worker)
       writers.emplace_back(base_, miner, tasks.bytes(worker));
@@ -152,6 +153,7 @@ class FindRun {
   const char* in_path_;
   const char* out_path_;
   const FindOptions options_;
+  const unsigned threads_;
   InterruptWatch watch_;
   TransactionBase base_;
   ReplacedFile result_;

@@ -72,6 +72,18 @@ void TransactionBase::EndTransaction() {
   starts_.push_back(items_.size());
 }
 
+void TransactionBase::Append(const TransactionBase& part) {
+  numbers_.resize(part.item_count());
+  for (uint32_t item = 0; item < part.item_count(); ++item) {
+    numbers_[item] = Number(part.ItemText(item));
+    frequency_[numbers_[item]] += part.ItemFrequency(item);
+  }
+  items_.reserve(items_.size() + part.items_.size());
+  for (uint32_t item : part.items_) items_.push_back(numbers_[item]);
+  const size_t offset = starts_.back();
+  for (size_t t = 1; t < part.starts_.size(); ++t) starts_.push_back(offset + part.starts_[t]);
+}
+
 std::string_view TransactionBase::ItemText(uint32_t item) const {
   const size_t start = item == 0 ? 0 : item_ends_[item - 1];
   return std::string_view(texts_.data() + start, item_ends_[item] - start);

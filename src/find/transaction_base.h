@@ -1,6 +1,6 @@
 // The transactions to mine, as read from a transaction file or from a
 // capture: every distinct item text numbered in the order first met, every
-// transaction the sorted set of its items' numbers.
+// transaction the set of its items' numbers.
 #ifndef VEXMOR_FIND_TRANSACTION_BASE_H_
 #define VEXMOR_FIND_TRANSACTION_BASE_H_
 
@@ -31,13 +31,17 @@ class TransactionBase {
   void AddItem(std::string_view text) { line_.push_back(Number(text)); }
   void EndTransaction();
 
+  // Adds the transactions of `part` after these, as if its lines had been
+  // added here: its items new here are numbered in its order.
+  void Append(const TransactionBase& part);
+
   // Forgets every transaction and item.
   void Clear();
 
   size_t transaction_count() const { return starts_.size() - 1; }
   uint32_t item_count() const { return static_cast<uint32_t>(item_ends_.size()); }
 
-  // The items of transaction `t`, in rising order of their numbers.
+  // The items of transaction `t`, each once, in no particular order.
   const uint32_t* begin(size_t t) const { return items_.data() + starts_[t]; }
   const uint32_t* end(size_t t) const { return items_.data() + starts_[t + 1]; }
 
@@ -69,7 +73,8 @@ class TransactionBase {
   void Place(Slot* slot, uint32_t item, uint64_t hash);
 
   std::vector<Slot> slots_;
-  std::vector<uint32_t> line_;  // the items of the line being added
+  std::vector<uint32_t> line_;     // the items of the line being added
+  std::vector<uint32_t> numbers_;  // Append: a part's item numbers here
 };
 
 }  // namespace vexmor

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "base/interrupt.h"
@@ -16,46 +17,108 @@ namespace vexmor {
 
 namespace {
 
-constexpr size_t kChunk = 1 << 20;
+// What each thread reads of a block.
+constexpr size_t kPieceSize = 8 << 20;
 
-// The lines of `fd` to `base`; the buffer keeps the unfinished last line
-// and grows when one line does not fit.
-bool ReadLines(int fd, const char* path, TransactionBase* base) {
-  std::vector<char> buffer(kChunk);
-  size_t held = 0;
-  for (;;) {
-    if (buffer.size() - held < kChunk / 2) buffer.resize(2 * buffer.size());
-    const ssize_t got = read(fd, buffer.data() + held, buffer.size() - held);
-    if (got < 0) {
-      if (errno == EINTR && !InterruptRequested()) continue;
-      if (errno != EINTR) LogSystemError(errno, "can't read file '%s'", path);
-      return false;
-    }
-    if (InterruptRequested()) return false;
-    if (got == 0) break;
-    const char* line = buffer.data();
-    const char* const end = buffer.data() + held + static_cast<size_t>(got);
-    for (const char* p;
-         (p = static_cast<const char*>(std::memchr(line, '\n', static_cast<size_t>(end - line)))) !=
-         nullptr;
-         line = p + 1)
-      base->AddLine(std::string_view(line, static_cast<size_t>(p - line)));
-    held = static_cast<size_t>(end - line);
-    std::memmove(buffer.data(), line, held);
-  }
-  if (held > 0) base->AddLine(std::string_view(buffer.data(), held));
-  return true;
+// Adds the lines of `text` (each ending at an LF, the last maybe not).
+void AddLines(std::string_view text, TransactionBase* base) {
+  const char* line = text.data();
+  const char* const end = line + text.size();
+  for (const char* p;
+       (p = static_cast<const char*>(std::memchr(line, '\n', static_cast<size_t>(end - line)))) !=
+       nullptr;
+       line = p + 1)
+    base->AddLine(std::string_view(line, static_cast<size_t>(p - line)));
+  if (line < end) base->AddLine(std::string_view(line, static_cast<size_t>(end - line)));
 }
+
+// Reads a file block by block; the whole lines of a block are split into
+// one piece per thread, each read into its own TransactionBase, and the
+// pieces joined in file order, which numbers the items as one thread
+// reading the lines in turn would.
+class BlockReader {
+ public:
+  BlockReader(unsigned threads, TransactionBase* base)
+      : base_(base), parts_(threads - 1), buffer_(threads * kPieceSize) {}
+
+  bool Read(int fd, const char* path) {
+    size_t held = 0;  // the unfinished last line of the block before
+    for (;;) {
+      if (buffer_.size() - held < buffer_.size() / 2) buffer_.resize(2 * buffer_.size());
+      const ssize_t got = read(fd, buffer_.data() + held, buffer_.size() - held);
+      if (got < 0) {
+        if (errno == EINTR && !InterruptRequested()) continue;
+        if (errno != EINTR) LogSystemError(errno, "can't read file '%s'", path);
+        return false;
+      }
+      if (InterruptRequested()) return false;
+      if (got == 0) break;
+      const size_t filled = held + static_cast<size_t>(got);
+      const char* const last_end = static_cast<const char*>(memrchr(buffer_.data(), '\n', filled));
+      const size_t whole = last_end == nullptr ? 0 : last_end + 1 - buffer_.data();
+      AddBlock(std::string_view(buffer_.data(), whole));
+      held = filled - whole;
+      std::memmove(buffer_.data(), buffer_.data() + whole, held);
+    }
+    AddLines(std::string_view(buffer_.data(), held), base_);
+    return true;
+  }
+
+ private:
+  // Adds `lines` (whole lines only).
+  void AddBlock(std::string_view lines) {
+    if (parts_.empty() || lines.size() < kPieceSize) {
+      AddLines(lines, base_);
+      return;
+    }
+    std::vector<std::string_view> pieces = Split(lines, parts_.size() + 1);
+    std::vector<std::thread> readers;
+    {
+      const StopSignalsBlocked blocked;  // a signal must reach this thread
+      for (size_t i = 1; i < pieces.size(); ++i)
+        readers.emplace_back([this, &pieces, i] {
+          parts_[i - 1].Clear();
+          AddLines(pieces[i], &parts_[i - 1]);
+        });
+    }
+    AddLines(pieces[0], base_);
+    for (std::thread& reader : readers) reader.join();
+    for (size_t i = 1; i < pieces.size(); ++i) base_->Append(parts_[i - 1]);
+  }
+
+  // `count` pieces of about equal size, each of whole lines.
+  static std::vector<std::string_view> Split(std::string_view lines, size_t count) {
+    std::vector<std::string_view> pieces;
+    size_t start = 0;
+    for (size_t i = 1; i <= count; ++i) {
+      size_t end = lines.size() * i / count;
+      if (i < count && end > start) {
+        const size_t line_end = lines.find('\n', end - 1);
+        end = line_end == std::string_view::npos ? lines.size() : line_end + 1;
+      }
+      end = std::max(end, start);
+      if (i == count) end = lines.size();
+      pieces.push_back(lines.substr(start, end - start));
+      start = end;
+    }
+    return pieces;
+  }
+
+  TransactionBase* base_;
+  std::vector<TransactionBase> parts_;  // one per thread but the calling one
+  std::vector<char> buffer_;
+};
 
 }  // namespace
 
-bool ReadTransactionFile(const char* path, TransactionBase* base) {
+bool ReadTransactionFile(const char* path, unsigned threads, TransactionBase* base) {
   const int fd = open(path, O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     LogSystemError(errno, "can't open file '%s'", path);
     return false;
   }
-  const bool read = ReadLines(fd, path, base);
+  BlockReader reader(threads, base);
+  const bool read = reader.Read(fd, path);
   close(fd);
   return read;
 }

@@ -8,9 +8,11 @@ namespace vexmor {
 class TransactionBase;
 
 // Adds every line of the file at `path` (lines end at LF only; see
-// TransactionBase::AddLine). Reports a failure naming the file and returns
-// false; also false, unreported, when an interrupt stopped the reading.
-bool ReadTransactionFile(const char* path, TransactionBase* base);
+// TransactionBase::AddLine), read on `threads` (at least 1) threads; the
+// items are numbered as one thread would number them. Reports a failure
+// naming the file and returns false; also false, unreported, when an
+// interrupt stopped the reading.
+bool ReadTransactionFile(const char* path, unsigned threads, TransactionBase* base);
 
 }  // namespace vexmor
 

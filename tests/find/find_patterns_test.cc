@@ -290,6 +290,31 @@ TEST(FindPatternsTest, EveryThreadCountWritesTheSameFile) {
   }
 }
 
+// A file of many blocks is read on every thread, each piece on its own, and
+// the pieces joined in file order: items first met late in the file, and
+// as frequent as earlier ones, keep their places in the result.
+TEST(FindPatternsTest, ThreadsReadALargeFileAsOneThreadDoes) {
+  TempDir dir;
+  std::string text;
+  for (int t = 0; t < 700000; ++t)
+    text += "region" + std::to_string(t / 1000) + " common" + std::to_string(t % 7) + " other" +
+            std::to_string(t % 11) + " #\n";
+  WriteFile(dir.File("tx.txt"), text);
+  std::string one_thread;
+  for (const char* threads : {"-j1", "-j2", "-j3"}) {
+    const RunResult run =
+        RunVexmor({"f", "tx.txt", "out.txt", "1", "-s-1000", "-n2", threads}, dir.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string written = ReadFile(dir.File("out.txt"));
+    if (one_thread.empty()) {
+      one_thread = written;
+      EXPECT_NE(written.find("region699 (0.14"), std::string::npos);
+    } else {
+      EXPECT_TRUE(written == one_thread) << threads;
+    }
+  }
+}
+
 // An absolute minimum (a negative -s) takes a set held exactly that often,
 // as the percentage that names the same count does; one beyond any count a
 // file can hold finds nothing.
