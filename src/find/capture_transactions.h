@@ -1,29 +1,65 @@
-// Takes the capture reading's transactions into a TransactionBase token by
-// token, as the reading yields them: the tokens are the items of the line
-// command e would write (never empty, never holding a byte that ends an
-// item), so mining a capture finds what mining its transaction file finds.
+// Takes the capture reading's transactions into a TransactionBase: the
+// runs of item tokens are gathered as the lines command e would write
+// (tokens never empty, never holding a byte that ends an item), and the
+// lines added as a transaction file's are, so mining a capture finds what
+// mining its transaction file finds. With more than one thread the lines
+// are added on a thread of their own while the reading goes on.
 #ifndef VEXMOR_FIND_CAPTURE_TRANSACTIONS_H_
 #define VEXMOR_FIND_CAPTURE_TRANSACTIONS_H_
 
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <string>
 #include <string_view>
+#include <thread>
 
 #include "capture/line_sink.h"
-#include "find/transaction_base.h"
 
 namespace vexmor {
+
+class TransactionBase;
 
 class CaptureTransactions : public LineSink {
  public:
   // `base` must outlive the sink.
-  explicit CaptureTransactions(TransactionBase* base) : base_(base) {}
+  CaptureTransactions(TransactionBase* base, unsigned threads);
+  ~CaptureTransactions() override;
+  CaptureTransactions(const CaptureTransactions&) = delete;
+  CaptureTransactions& operator=(const CaptureTransactions&) = delete;
 
-  void BeginLine(const char*) override { base_->BeginTransaction(); }
-  void Item(std::string_view token) override { base_->AddItem(token); }
-  void EndLine() override { base_->EndTransaction(); }
+  void BeginLine(const char*) override {}
+  void Items(std::string_view run) override { lines_.append(run); }
+  void EndLine() override {
+    lines_.push_back('\n');
+    if (lines_.size() >= kChunk) HandOn();
+  }
   bool ok() const override { return true; }
 
+  // Returns once every line delivered is in the base.
+  void Finish();
+  // Finishes, then forgets every transaction, for a reading that starts
+  // again.
+  void Restart();
+
  private:
+  static constexpr size_t kChunk = 1 << 20;
+  static constexpr size_t kQueued = 2;  // chunks waiting at most
+
+  void HandOn();
+  void Work();
+
   TransactionBase* base_;
+  std::string lines_;  // the lines not yet handed on
+
+  // With a thread: the chunks it has yet to add, guarded by mutex_.
+  std::thread worker_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<std::string> queue_;
+  std::string spare_;  // an added chunk's memory, for the next
+  bool busy_ = false;
+  bool closing_ = false;
 };
 
 }  // namespace vexmor

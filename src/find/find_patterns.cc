@@ -75,13 +75,15 @@ class FindRun {
       return ReadTransactionFile(in_path_, threads_, &base_);
     CaptureReader reader;
     if (!reader.Open(in_path_)) return false;
-    CaptureTransactions sink(&base_);
-    const auto restart = [this] {
-      base_.Clear();
+    CaptureTransactions sink(&base_, threads_);
+    const auto restart = [&sink] {
+      sink.Restart();
       return true;
     };
     ReadCounts run;
-    return reader.Read(&sink, restart, watch_, &run) == ReadOutcome::kDelivered;
+    if (reader.Read(&sink, restart, watch_, &run) != ReadOutcome::kDelivered) return false;
+    sink.Finish();
+    return true;
   }
 
   bool Mine() {

@@ -64,6 +64,17 @@ void TransactionBase::AddLine(std::string_view line) {
   EndTransaction();
 }
 
+void TransactionBase::AddLines(std::string_view text) {
+  const char* line = text.data();
+  const char* const end = line + text.size();
+  for (const char* p;
+       (p = static_cast<const char*>(std::memchr(line, '\n', static_cast<size_t>(end - line)))) !=
+       nullptr;
+       line = p + 1)
+    AddLine(std::string_view(line, static_cast<size_t>(p - line)));
+  if (line < end) AddLine(std::string_view(line, static_cast<size_t>(end - line)));
+}
+
 void TransactionBase::EndTransaction() {
   std::sort(line_.begin(), line_.end());
   line_.erase(std::unique(line_.begin(), line_.end()), line_.end());

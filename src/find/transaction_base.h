@@ -23,6 +23,10 @@ class TransactionBase {
   // transaction). The line holds no line end.
   void AddLine(std::string_view line);
 
+  // Adds the lines of `text` (each ending at an LF, the last maybe not) as
+  // AddLine adds each.
+  void AddLines(std::string_view text);
+
   // Adds one transaction item by item, as a reading that has its items
   // split already delivers it: BeginTransaction, AddItem for each item in
   // line order (a repeated item counts once), EndTransaction.

@@ -20,18 +20,6 @@ namespace {
 // What each thread reads of a block.
 constexpr size_t kPieceSize = 8 << 20;
 
-// Adds the lines of `text` (each ending at an LF, the last maybe not).
-void AddLines(std::string_view text, TransactionBase* base) {
-  const char* line = text.data();
-  const char* const end = line + text.size();
-  for (const char* p;
-       (p = static_cast<const char*>(std::memchr(line, '\n', static_cast<size_t>(end - line)))) !=
-       nullptr;
-       line = p + 1)
-    base->AddLine(std::string_view(line, static_cast<size_t>(p - line)));
-  if (line < end) base->AddLine(std::string_view(line, static_cast<size_t>(end - line)));
-}
-
 // Reads a file block by block; the whole lines of a block are split into
 // one piece per thread, each read into its own TransactionBase, and the
 // pieces joined in file order, which numbers the items as one thread
@@ -60,7 +48,7 @@ class BlockReader {
       held = filled - whole;
       std::memmove(buffer_.data(), buffer_.data() + whole, held);
     }
-    AddLines(std::string_view(buffer_.data(), held), base_);
+    base_->AddLines(std::string_view(buffer_.data(), held));
     return true;
   }
 
@@ -68,7 +56,7 @@ class BlockReader {
   // Adds `lines` (whole lines only).
   void AddBlock(std::string_view lines) {
     if (parts_.empty() || lines.size() < kPieceSize) {
-      AddLines(lines, base_);
+      base_->AddLines(lines);
       return;
     }
     std::vector<std::string_view> pieces = Split(lines, parts_.size() + 1);
@@ -78,10 +66,10 @@ class BlockReader {
       for (size_t i = 1; i < pieces.size(); ++i)
         readers.emplace_back([this, &pieces, i] {
           parts_[i - 1].Clear();
-          AddLines(pieces[i], &parts_[i - 1]);
+          parts_[i - 1].AddLines(pieces[i]);
         });
     }
-    AddLines(pieces[0], base_);
+    base_->AddLines(pieces[0]);
     for (std::thread& reader : readers) reader.join();
     for (size_t i = 1; i < pieces.size(); ++i) base_->Append(parts_[i - 1]);
   }

@@ -356,7 +356,7 @@ TEST(FindPatternsTest, CaptureMinesAsItsExportAndMeasuresAgree) {
   MakeCapture(capture);
   std::string sql = "BEGIN;";
   std::mt19937 random(11);
-  for (int id = 1; id <= 400; ++id) {
+  for (int id = 1; id <= 1200; ++id) {
     sql += "INSERT INTO transactions VALUES(" + std::to_string(id) + ", 0, 0, 0, 0, " +
            std::to_string(10 + random() % 3) + ", 1);";
     for (int type = 1; type <= 3; ++type)
@@ -364,6 +364,11 @@ TEST(FindPatternsTest, CaptureMinesAsItsExportAndMeasuresAgree) {
         sql += "INSERT INTO Elements VALUES(" + std::to_string(id) + ", " + std::to_string(type) +
                ", 'v " + std::to_string(random() % (type + 1)) + "%');";
   }
+  // Element rows stored long after their transactions: the reading meets
+  // them late and reads the capture again, and f must forget the first
+  // reading's transactions.
+  for (int id = 1; id <= 100; ++id)
+    sql += "INSERT INTO Elements VALUES(" + std::to_string(id) + ", 3, 'late');";
   Sql(capture, sql + "COMMIT;");
   ASSERT_EQ(RunVexmor({"c", "capture.db", "mining.db"}, dir.path()).status, 0);
   ASSERT_EQ(RunVexmor({"e", "capture.db", "tx.txt"}, dir.path()).status, 0);

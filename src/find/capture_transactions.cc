@@ -1,0 +1,68 @@
+#include "find/capture_transactions.h"
+
+#include <utility>
+
+#include "base/interrupt.h"
+#include "find/transaction_base.h"
+
+namespace vexmor {
+
+CaptureTransactions::CaptureTransactions(TransactionBase* base, unsigned threads) : base_(base) {
+  if (threads < 2) return;
+  const StopSignalsBlocked blocked;  // a signal must reach the reading thread
+  worker_ = std::thread(&CaptureTransactions::Work, this);
+}
+
+CaptureTransactions::~CaptureTransactions() {
+  if (!worker_.joinable()) return;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    closing_ = true;
+  }
+  changed_.notify_all();
+  worker_.join();
+}
+
+void CaptureTransactions::Finish() {
+  if (!lines_.empty()) HandOn();
+  std::unique_lock<std::mutex> lock(mutex_);
+  changed_.wait(lock, [this] { return queue_.empty() && !busy_; });
+}
+
+void CaptureTransactions::Restart() {
+  Finish();
+  base_->Clear();
+}
+
+void CaptureTransactions::HandOn() {
+  if (!worker_.joinable()) {
+    base_->AddLines(lines_);
+    lines_.clear();
+    return;
+  }
+  std::unique_lock<std::mutex> lock(mutex_);
+  changed_.wait(lock, [this] { return queue_.size() < kQueued; });
+  queue_.push_back(std::move(lines_));
+  lines_ = std::move(spare_);
+  lines_.clear();
+  changed_.notify_all();
+}
+
+void CaptureTransactions::Work() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    changed_.wait(lock, [this] { return !queue_.empty() || closing_; });
+    if (queue_.empty()) return;
+    std::string chunk = std::move(queue_.front());
+    queue_.pop_front();
+    busy_ = true;
+    lock.unlock();
+    base_->AddLines(chunk);
+    lock.lock();
+    busy_ = false;
+    spare_ = std::move(chunk);
+    changed_.notify_all();
+  }
+}
+
+}  // namespace vexmor
