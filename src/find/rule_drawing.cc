@@ -21,18 +21,13 @@ class TreeWalk {
  public:
   explicit TreeWalk(const SetTree& tree) : tree_(tree) { nodes_.push_back(0); }
 
-  // Calls visit() for each set but the empty one.
-  template <typename Visit>
-  void Run(const Visit& visit) {
-    const SetTree::Node& root = tree_.nodes[0];
-    for (uint32_t child = root.first_child; child < root.first_child + root.child_count; ++child)
-      RunFrom(child, visit);
-  }
-
   // Calls visit() for the set of `node`, a child of the set visited now (at
-  // first the empty one), and for each set below it.
+  // first the empty one), and for each set below it; stops early once an
+  // interrupt is requested (polled every few thousand sets).
   template <typename Visit>
   void RunFrom(uint32_t node, const Visit& visit) {
+    if ((++visits_ & 0xfff) == 0 && InterruptRequested()) stopped_ = true;
+    if (stopped_) return;
     items_.push_back(tree_.nodes[node].item);
     nodes_.push_back(node);
     visit();
@@ -43,6 +38,7 @@ class TreeWalk {
     items_.pop_back();
   }
 
+  bool stopped() const { return stopped_; }
   const std::vector<uint32_t>& items() const { return items_; }
   // nodes()[d] is the node of the first d items; nodes().back() the set's.
   const std::vector<uint32_t>& nodes() const { return nodes_; }
@@ -59,6 +55,8 @@ class TreeWalk {
   const SetTree& tree_;
   std::vector<uint32_t> items_;
   std::vector<uint32_t> nodes_;
+  uint64_t visits_ = 0;
+  bool stopped_ = false;
 };
 
 // The highest confidence of a rule with a given head over every body that
@@ -67,12 +65,15 @@ class TreeWalk {
 class ConfidenceMemo {
  public:
   explicit ConfidenceMemo(const SetTree& tree) : first_(tree.nodes.size() + 1) {
-    // Each set holds one value per head: number them along a walk.
-    TreeWalk walk(tree);
+    // Each set holds one value per head, one per item: a set has one item
+    // more than its parent, which the tree places before it.
     std::vector<size_t> sizes(tree.nodes.size(), 0);
-    walk.Run([&] { sizes[walk.nodes().back()] = walk.items().size(); });
-    for (size_t node = 0; node < tree.nodes.size(); ++node)
+    for (size_t node = 0; node < tree.nodes.size(); ++node) {
+      const SetTree::Node& set = tree.nodes[node];
+      for (uint32_t child = set.first_child; child < set.first_child + set.child_count; ++child)
+        sizes[child] = sizes[node] + 1;
       first_[node + 1] = first_[node] + sizes[node];
+    }
     best_ = std::make_unique<std::atomic<double>[]>(first_.back());
     for (size_t i = 0; i < first_.back(); ++i) best_[i].store(-1, std::memory_order_relaxed);
   }
@@ -149,7 +150,7 @@ bool WalkOnWorkers(const SetTree& tree, OrderedTasks* tasks, const Visit& visit)
   return tasks->Run(root.child_count, [&](size_t task, unsigned worker) {
     TreeWalk walk(tree);
     walk.RunFrom(root.first_child + static_cast<uint32_t>(task), [&] { visit(walk, worker); });
-    return !InterruptRequested();
+    return !walk.stopped();
   });
 }
 
