@@ -54,7 +54,7 @@ class ItemsetTree {
   // Forgets every count, as before the first transaction.
   void Restart();
 
-  int64_t count(Node node) const { return count_[place_[node]]; }
+  int64_t count(Node node) const { return sealed_[place_[node]].count; }
 
  private:
   // A node while the tree is built, numbered in the order of Add.
@@ -63,28 +63,42 @@ class ItemsetTree {
     bool keeps_examples = false;
     std::map<int, Node> children;
   };
-  // Where a node's children lie once sealed: the tree is laid out level by
-  // level, each node's children side by side in item order, so that the
-  // search of a node's children reads one run of item_.
-  struct Children {
-    uint32_t first = 0;
-    uint32_t count = 0;
+  // A node once sealed, at its place: the tree is laid out level by level,
+  // each node's children side by side in item order, so that the search of
+  // a node's children reads one run of item_. A node with many children
+  // for the items there are also has a table by item number (see Seal),
+  // so that each item of a transaction finds its child with one look-up.
+  struct Sealed {
+    int64_t count = 0;
+    uint32_t first = 0;         // the place of the first child
+    uint32_t children = 0;      // how many
+    uint32_t table = kNoTable;  // where the node's table starts in child_table_
+    uint32_t keeps_examples = 0;
   };
+  static constexpr uint32_t kNoTable = UINT32_MAX;
 
   void Hit(uint32_t place, const char* id) {
-    ++count_[place];
-    if (keeps_examples_[place] && count_[place] <= examples_per_set_) sink_->Take(node_[place], id);
+    Sealed& node = sealed_[place];
+    ++node.count;
+    if (node.keeps_examples && node.count <= examples_per_set_) sink_->Take(node_[place], id);
   }
+  // Counts the sets below `place` that the items [items, end) hold.
   void CountBelow(uint32_t place, const char* id, const int* items, const int* end);
+  // Counts the set at `place` and those below it.
+  void Visit(uint32_t place, const char* id, const int* items, const int* end) {
+    Hit(place, id);
+    if (sealed_[place].children > 0) CountBelow(place, id, items, end);
+  }
 
   std::vector<Building> building_;  // until Seal
   std::vector<uint32_t> place_;     // a node's place in the sealed layout
   std::vector<Node> node_;          // the node at a place
+  std::vector<Sealed> sealed_;
   std::vector<int> item_;
-  std::vector<Children> children_;
-  std::vector<uint32_t> root_child_;  // item number to its place below the root, or 0
-  std::vector<int64_t> count_;
-  std::vector<char> keeps_examples_;
+  // The nodes' tables end to end, each item_count_ places: the place of the
+  // child of that item, or 0 (the root's place, no one's child) for none.
+  std::vector<uint32_t> child_table_;
+  size_t item_count_ = 0;  // the largest item of any set, plus one
   int64_t examples_per_set_ = 0;
   ExampleSink* sink_ = nullptr;
 };
