@@ -31,43 +31,44 @@ constexpr size_t kTableDensity = 8;
 }  // namespace
 
 void ItemsetTree::Seal(size_t examples, ExampleSink* sink) {
-  examples_per_set_ = static_cast<int64_t>(examples);
+  examples_per_set_ = examples;
   sink_ = sink;
   const size_t size = building_.size();
   place_.assign(size, 0);
   node_.resize(size);
-  item_.resize(size);
-  sealed_.assign(size, Sealed{});
+  table_.assign(size, 0);
+  sealed_.assign(size + 1, Sealed{});
   int largest = -1;
   for (const Building& node : building_) largest = std::max(largest, node.item);
   item_count_ = static_cast<size_t>(largest + 1);
   // Level by level: `order` lists the nodes by place. The root always has
   // a table: every transaction's every item is looked up there.
   std::vector<Node> order(1, 0);
-  for (uint32_t place = 0; place < order.size(); ++place) {
+  for (uint32_t place = 0; place < size; ++place) {
     node_[place] = order[place];
     const Building& node = building_[order[place]];
-    item_[place] = node.item;
     Sealed& sealed = sealed_[place];
-    sealed.keeps_examples = node.keeps_examples;
+    sealed.item = node.item;
     sealed.first = static_cast<uint32_t>(order.size());
-    sealed.children = static_cast<uint32_t>(node.children.size());
+    if (node.keeps_examples) sealed.count |= kKeepsExamples;
     if (place == 0 || node.children.size() * kTableDensity >= item_count_) {
-      sealed.table = static_cast<uint32_t>(child_table_.size());
+      sealed.count |= kTable;
+      table_[place] = static_cast<uint32_t>(child_table_.size());
       child_table_.resize(child_table_.size() + item_count_, 0);
     }
     for (const auto& [item, child] : node.children) {
       place_[child] = static_cast<uint32_t>(order.size());
-      if (sealed.table != kNoTable) child_table_[sealed.table + item] = place_[child];
+      if (sealed.count & kTable) child_table_[table_[place] + item] = place_[child];
       order.push_back(child);
     }
   }
+  sealed_[size].first = static_cast<uint32_t>(size);
   building_.clear();
   building_.shrink_to_fit();
 }
 
 void ItemsetTree::Restart() {
-  for (Sealed& node : sealed_) node.count = 0;
+  for (Sealed& node : sealed_) node.count &= ~kCount;
 }
 
 void ItemsetTree::Count(const char* id, const int* items, const int* end) {
@@ -81,31 +82,45 @@ void ItemsetTree::Count(const char* id, const int* items, const int* end) {
 // after the last one found, a long run of children by halves, a short one
 // in order.
 void ItemsetTree::CountBelow(uint32_t place, const char* id, const int* items, const int* end) {
-  const Sealed& node = sealed_[place];
-  if (node.table != kNoTable) {
-    const uint32_t* table = child_table_.data() + node.table;
-    for (; items != end; ++items) {
-      // Every item number of a transaction is an item of some set.
-      assert(*items >= 0 && static_cast<size_t>(*items) < item_count_);
-      const uint32_t child = table[*items];
-      if (child != 0) Visit(child, id, items + 1, end);
+  if (sealed_[place].count & kTable) {
+    const uint32_t* table = child_table_.data() + table_[place];
+    // The children of a batch of items are looked up, and their records
+    // and their children's fetched, before the first is visited: the walk
+    // waits on memory, and this way it waits once for many.
+    constexpr size_t kBatch = 32;
+    uint32_t found[kBatch];
+    const int* after[kBatch];
+    while (items != end) {
+      size_t count = 0;
+      for (; items != end && count < kBatch; ++items) {
+        // Every item number of a transaction is an item of some set.
+        assert(*items >= 0 && static_cast<size_t>(*items) < item_count_);
+        const uint32_t child = table[*items];
+        if (child == 0) continue;
+        __builtin_prefetch(&sealed_[child], 1);
+        found[count] = child;
+        after[count++] = items + 1;
+      }
+      for (size_t i = 0; i < count; ++i) __builtin_prefetch(&sealed_[sealed_[found[i]].first]);
+      for (size_t i = 0; i < count; ++i) Visit(found[i], id, after[i], end);
     }
     return;
   }
   constexpr uint32_t kShortRun = 16;
-  const int* first = item_.data() + node.first;
-  const int* last = first + node.children;
-  const bool short_run = node.children <= kShortRun;
-  for (const int* child = first; items != end && child != last; ++items) {
+  const Sealed* const first = sealed_.data() + sealed_[place].first;
+  const Sealed* const last = first + Children(place);
+  const bool short_run = Children(place) <= kShortRun;
+  for (const Sealed* child = first; items != end && child != last; ++items) {
     if (short_run) {
-      while (*child < *items)
+      while (child->item < *items)
         if (++child == last) return;
     } else {
-      child = std::lower_bound(child, last, *items);
+      child = std::lower_bound(child, last, *items,
+                               [](const Sealed& node, int item) { return node.item < item; });
       if (child == last) return;
     }
-    if (*child != *items) continue;
-    Visit(node.first + static_cast<uint32_t>(child - first), id, items + 1, end);
+    if (child->item != *items) continue;
+    Visit(static_cast<uint32_t>(child - sealed_.data()), id, items + 1, end);
     ++child;
   }
 }
