@@ -5,21 +5,37 @@
 
 namespace vexmor {
 
-ItemsetTree::ItemsetTree() : building_(1) {}
+ItemsetTree::ItemsetTree() : building_(1), edges_(64, 0) {}
 
 ItemsetTree::Node ItemsetTree::Add(const std::vector<int>& items) {
   assert(!building_.empty());  // Seal empties it
   Node node = 0;
-  for (int item : items) {
-    const auto [child, added] =
-        building_[node].children.try_emplace(item, static_cast<Node>(building_.size()));
-    node = child->second;
-    if (added) {
-      building_.emplace_back();
-      building_.back().item = item;
-    }
-  }
+  for (int item : items) node = Child(node, item);
   return node;
+}
+
+ItemsetTree::Node ItemsetTree::Child(Node parent, int item) {
+  const size_t mask = edges_.size() - 1;
+  size_t slot = EdgeHash(parent, item) & mask;
+  for (; edges_[slot] != 0; slot = (slot + 1) & mask) {
+    const Building& child = building_[edges_[slot]];
+    if (child.parent == parent && child.item == item) return edges_[slot];
+  }
+  const Node child = static_cast<Node>(building_.size());
+  building_.push_back(Building{parent, item, false});
+  edges_[slot] = child;
+  if (2 * building_.size() > edges_.size()) GrowEdges();
+  return child;
+}
+
+void ItemsetTree::GrowEdges() {
+  edges_.assign(2 * edges_.size(), 0);
+  const size_t mask = edges_.size() - 1;
+  for (Node node = 1; node < building_.size(); ++node) {
+    size_t slot = EdgeHash(building_[node].parent, building_[node].item) & mask;
+    while (edges_[slot] != 0) slot = (slot + 1) & mask;
+    edges_[slot] = node;
+  }
 }
 
 namespace {
@@ -41,30 +57,47 @@ void ItemsetTree::Seal(size_t examples, ExampleSink* sink) {
   int largest = -1;
   for (const Building& node : building_) largest = std::max(largest, node.item);
   item_count_ = static_cast<size_t>(largest + 1);
+  // Each node's children, in item order: the runs of `by_parent` from
+  // children[node] to children[node + 1].
+  std::vector<Node> by_parent(size > 0 ? size - 1 : 0);
+  for (Node node = 1; node < size; ++node) by_parent[node - 1] = node;
+  std::sort(by_parent.begin(), by_parent.end(), [this](Node a, Node b) {
+    const Building& x = building_[a];
+    const Building& y = building_[b];
+    return x.parent != y.parent ? x.parent < y.parent : x.item < y.item;
+  });
+  std::vector<uint32_t> children(size + 1, 0);
+  for (Node node = 1; node < size; ++node) ++children[building_[node].parent + 1];
+  for (size_t node = 0; node < size; ++node) children[node + 1] += children[node];
   // Level by level: `order` lists the nodes by place. The root always has
   // a table: every transaction's every item is looked up there.
   std::vector<Node> order(1, 0);
   for (uint32_t place = 0; place < size; ++place) {
-    node_[place] = order[place];
-    const Building& node = building_[order[place]];
+    const Node node = order[place];
+    node_[place] = node;
+    const uint32_t child_count = children[node + 1] - children[node];
     Sealed& sealed = sealed_[place];
-    sealed.item = node.item;
+    sealed.item = building_[node].item;
     sealed.first = static_cast<uint32_t>(order.size());
-    if (node.keeps_examples) sealed.count |= kKeepsExamples;
-    if (place == 0 || node.children.size() * kTableDensity >= item_count_) {
+    if (building_[node].keeps_examples) sealed.count |= kKeepsExamples;
+    if (place == 0 || child_count * kTableDensity >= item_count_) {
       sealed.count |= kTable;
       table_[place] = static_cast<uint32_t>(child_table_.size());
       child_table_.resize(child_table_.size() + item_count_, 0);
     }
-    for (const auto& [item, child] : node.children) {
+    for (uint32_t i = children[node]; i < children[node + 1]; ++i) {
+      const Node child = by_parent[i];
       place_[child] = static_cast<uint32_t>(order.size());
-      if (sealed.count & kTable) child_table_[table_[place] + item] = place_[child];
+      if (sealed.count & kTable)
+        child_table_[table_[place] + building_[child].item] = place_[child];
       order.push_back(child);
     }
   }
   sealed_[size].first = static_cast<uint32_t>(size);
   building_.clear();
   building_.shrink_to_fit();
+  edges_.clear();
+  edges_.shrink_to_fit();
 }
 
 void ItemsetTree::Restart() {

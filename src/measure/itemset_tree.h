@@ -9,7 +9,6 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <vector>
 
 namespace vexmor {
@@ -61,10 +60,23 @@ class ItemsetTree {
  private:
   // A node while the tree is built, numbered in the order of Add.
   struct Building {
+    Node parent = 0;
     int item = -1;
     bool keeps_examples = false;
-    std::map<int, Node> children;
   };
+
+  // The child of `parent` for `item`, added when missing.
+  Node Child(Node parent, int item);
+  // Doubles edges_ and places every edge again.
+  void GrowEdges();
+  // The product's high half folded onto its low one, where the slot is
+  // taken from: the parent alone moves only the high half.
+  static size_t EdgeHash(Node parent, int item) {
+    const uint64_t hash =
+        (uint64_t{parent} << 32 | static_cast<uint32_t>(item)) * 0x9E3779B97F4A7C15ull;
+    return static_cast<size_t>(hash ^ hash >> 32);
+  }
+
   // A node once sealed, at its place: the tree is laid out level by level,
   // each node's children side by side in item order, so that a node's
   // children are the places from its `first` to the next place's `first`,
@@ -101,11 +113,15 @@ class ItemsetTree {
     if (Children(place) > 0) CountBelow(place, id, items, end);
   }
 
-  std::vector<Building> building_;  // until Seal
-  std::vector<uint32_t> place_;     // a node's place in the sealed layout
-  std::vector<Node> node_;          // the node at a place
-  std::vector<Sealed> sealed_;      // by place, and one more whose `first` ends the last run
-  std::vector<uint32_t> table_;     // by place: where a node's table starts in child_table_
+  // Until Seal: the nodes, and the child of each (parent, item) by open
+  // addressing, at most half full (slots hold node numbers, 0 for none:
+  // the root is no one's child).
+  std::vector<Building> building_;
+  std::vector<Node> edges_;
+  std::vector<uint32_t> place_;  // a node's place in the sealed layout
+  std::vector<Node> node_;       // the node at a place
+  std::vector<Sealed> sealed_;   // by place, and one more whose `first` ends the last run
+  std::vector<uint32_t> table_;  // by place: where a node's table starts in child_table_
   // The nodes' tables end to end, each item_count_ places: the place of the
   // child of that item, or 0 (the root's place, no one's child) for none.
   std::vector<uint32_t> child_table_;
