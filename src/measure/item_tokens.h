@@ -59,6 +59,10 @@ class ItemTokens {
     size_t at = 0;
     for (; at + 8 <= size; at += 8) hash = Mix(hash, Load<uint64_t>(bytes + at));
     if (at < size) hash = Mix(hash, Tail(bytes, size));
+    // A product's high bits hold what its word's last bytes changed: they
+    // are folded down onto the low bits, which pick the slot.
+    hash ^= hash >> 29;
+    hash *= 0xBF58476D1CE4E5B9ull;
     return hash ^ (hash >> 32);
   }
   static uint32_t Tag(uint64_t hash) { return static_cast<uint32_t>(hash >> 32); }
