@@ -1,6 +1,5 @@
 #include "measure/item_tokens.h"
 
-#include <functional>
 #include <unordered_map>
 
 #include "base/item_text.h"
@@ -22,7 +21,7 @@ struct TextSink {
 
 ItemTokens::ItemTokens(const FieldKeyTable& keys, const ItemNumbers& numbers) {
   size_t capacity = 16;
-  while (capacity < 2 * numbers.size()) capacity *= 2;
+  while (capacity < 4 * numbers.size()) capacity *= 2;
   slots_.resize(capacity);
   mask_ = capacity - 1;
   std::unordered_map<int64_t, std::string_view> key_of;
@@ -41,13 +40,12 @@ ItemTokens::ItemTokens(const FieldKeyTable& keys, const ItemNumbers& numbers) {
   });
 }
 
-size_t ItemTokens::Hash(std::string_view token) { return std::hash<std::string_view>()(token); }
-
 void ItemTokens::Insert(size_t offset, size_t length, int number) {
-  const size_t hash = Hash(std::string_view(text_.data() + offset, length));
+  const uint64_t hash = Hash(std::string_view(text_.data() + offset, length));
   size_t slot = hash & mask_;
   while (slots_[slot].number >= 0) slot = (slot + 1) & mask_;
-  slots_[slot] = Slot{hash, static_cast<uint32_t>(offset), static_cast<uint32_t>(length), number};
+  slots_[slot] =
+      Slot{Tag(hash), static_cast<uint32_t>(offset), static_cast<uint32_t>(length), number};
 }
 
 }  // namespace vexmor

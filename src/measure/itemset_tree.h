@@ -9,7 +9,6 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <vector>
 
 namespace vexmor {
@@ -54,38 +53,80 @@ class ItemsetTree {
   // Forgets every count, as before the first transaction.
   void Restart();
 
-  int64_t count(Node node) const { return count_[place_[node]]; }
+  int64_t count(Node node) const {
+    return static_cast<int64_t>(sealed_[place_[node]].count & kCount);
+  }
 
  private:
   // A node while the tree is built, numbered in the order of Add.
   struct Building {
+    Node parent = 0;
     int item = -1;
     bool keeps_examples = false;
-    std::map<int, Node> children;
   };
-  // Where a node's children lie once sealed: the tree is laid out level by
-  // level, each node's children side by side in item order, so that the
-  // search of a node's children reads one run of item_.
-  struct Children {
-    uint32_t first = 0;
-    uint32_t count = 0;
+
+  // The child of `parent` for `item`, added when missing.
+  Node Child(Node parent, int item);
+  // Doubles edges_ and places every edge again.
+  void GrowEdges();
+  // The product's high half folded onto its low one, where the slot is
+  // taken from: the parent alone moves only the high half.
+  static size_t EdgeHash(Node parent, int item) {
+    const uint64_t hash =
+        (uint64_t{parent} << 32 | static_cast<uint32_t>(item)) * 0x9E3779B97F4A7C15ull;
+    return static_cast<size_t>(hash ^ hash >> 32);
+  }
+
+  // A node once sealed, at its place: the tree is laid out level by level,
+  // each node's children side by side in item order, so that a node's
+  // children are the places from its `first` to the next place's `first`,
+  // and the search of them reads one run of records. A node with many
+  // children for the items there are also has a table by item number (see
+  // Seal), so that each item of a transaction finds its child with one
+  // look-up. Sixteen bytes, so that four share a cache line: the walk's
+  // cost is in fetching them.
+  struct Sealed {
+    uint64_t count = 0;  // the count in the low bits, and the flags kTable and kKeepsExamples
+    int item = -1;       // the last item of the node's set; -1 for the root
+    uint32_t first = 0;  // the place of the first child
   };
+  static constexpr uint64_t kTable = uint64_t{1} << 63;
+  static constexpr uint64_t kKeepsExamples = uint64_t{1} << 62;
+  // Counts stay below this: more transactions than any capture holds.
+  static constexpr uint64_t kCount = kKeepsExamples - 1;
 
   void Hit(uint32_t place, const char* id) {
-    ++count_[place];
-    if (keeps_examples_[place] && count_[place] <= examples_per_set_) sink_->Take(node_[place], id);
+    Sealed& node = sealed_[place];
+    ++node.count;
+    assert((node.count & kCount) != 0);
+    if ((node.count & kKeepsExamples) && (node.count & kCount) <= examples_per_set_)
+      sink_->Take(node_[place], id);
   }
+  uint32_t Children(uint32_t place) const {
+    return sealed_[place + 1].first - sealed_[place].first;
+  }
+  // Counts the sets below `place` that the items [items, end) hold.
   void CountBelow(uint32_t place, const char* id, const int* items, const int* end);
+  // Counts the set at `place` and those below it.
+  void Visit(uint32_t place, const char* id, const int* items, const int* end) {
+    Hit(place, id);
+    if (Children(place) > 0) CountBelow(place, id, items, end);
+  }
 
-  std::vector<Building> building_;  // until Seal
-  std::vector<uint32_t> place_;     // a node's place in the sealed layout
-  std::vector<Node> node_;          // the node at a place
-  std::vector<int> item_;
-  std::vector<Children> children_;
-  std::vector<uint32_t> root_child_;  // item number to its place below the root, or 0
-  std::vector<int64_t> count_;
-  std::vector<char> keeps_examples_;
-  int64_t examples_per_set_ = 0;
+  // Until Seal: the nodes, and the child of each (parent, item) by open
+  // addressing, at most half full (slots hold node numbers, 0 for none:
+  // the root is no one's child).
+  std::vector<Building> building_;
+  std::vector<Node> edges_;
+  std::vector<uint32_t> place_;  // a node's place in the sealed layout
+  std::vector<Node> node_;       // the node at a place
+  std::vector<Sealed> sealed_;   // by place, and one more whose `first` ends the last run
+  std::vector<uint32_t> table_;  // by place: where a node's table starts in child_table_
+  // The nodes' tables end to end, each item_count_ places: the place of the
+  // child of that item, or 0 (the root's place, no one's child) for none.
+  std::vector<uint32_t> child_table_;
+  size_t item_count_ = 0;  // the largest item of any set, plus one
+  uint64_t examples_per_set_ = 0;
   ExampleSink* sink_ = nullptr;
 };
 

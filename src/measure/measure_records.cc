@@ -206,6 +206,9 @@ class MeasureRun {
   // Every run replaces both kinds' tables, empty for a kind without
   // records, so that no measures of an earlier run outlive their records.
   // The view reads the records' table, which the engine needs to exist.
+  // The indexes come before the rows: each row then goes into its index as
+  // it is copied, in key order, which costs the engine less than indexing
+  // the loaded table in a second pass.
   bool Replace(bool records_table, const MeasureTables& tables, const char* create_view,
                Rows* rows) {
     constexpr char kDropStep[] = "dropping the earlier measures";
@@ -213,12 +216,12 @@ class MeasureRun {
            transaction_.DropUnlessMissing(tables.transactions, kDropStep) &&
            transaction_.Run(tables.create_measures, tables.create_measures) &&
            transaction_.Run(tables.create_transactions, tables.create_transactions) &&
+           transaction_.Run(tables.create_indexes[0], tables.create_indexes[0]) &&
+           transaction_.Run(tables.create_indexes[1], tables.create_indexes[1]) &&
            transaction_.Run("loading the staging file",
                             rows->measures.CopyStatement(tables.measures, '\'')) &&
            transaction_.Run("loading the staging file",
                             rows->transactions.CopyStatement(tables.transactions, '\'')) &&
-           transaction_.Run(tables.create_indexes[0], tables.create_indexes[0]) &&
-           transaction_.Run(tables.create_indexes[1], tables.create_indexes[1]) &&
            (!records_table || transaction_.CreateUnlessExists(create_view));
   }
 

@@ -1,7 +1,5 @@
 #include "measure/transaction_counter.h"
 
-#include <algorithm>
-
 #include "measure/item_tokens.h"
 #include "measure/itemset_tree.h"
 
@@ -16,15 +14,19 @@ void TransactionCounter::BeginLine(const char* id) {
   items_.clear();
 }
 
+// Keeps items_ sorted as it grows: a line holds few items of the records,
+// and most of them come in order. apriori counts an item once per
+// transaction, so a repeat is dropped.
 void TransactionCounter::Item(std::string_view token) {
   const int number = tokens_->Find(token);
-  if (number >= 0) items_.push_back(number);
+  if (number < 0) return;
+  auto at = items_.end();
+  while (at != items_.begin() && at[-1] > number) --at;
+  if (at != items_.begin() && at[-1] == number) return;
+  items_.insert(at, number);
 }
 
 void TransactionCounter::EndLine() {
-  // apriori counts an item once per transaction.
-  std::sort(items_.begin(), items_.end());
-  items_.erase(std::unique(items_.begin(), items_.end()), items_.end());
   tree_->Count(id_is_null_ ? nullptr : id_.c_str(), items_.data(), items_.data() + items_.size());
   ++lines_;
 }

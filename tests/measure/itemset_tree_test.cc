@@ -35,24 +35,29 @@ class ExampleLog : public ItemsetTree::ExampleSink {
 };
 
 TEST(ItemsetTreeTest, CountsAndExamplesAgreeWithABruteForceCount) {
-  constexpr int kUniverse = 60;
+  constexpr int kUniverse = 200;
   constexpr size_t kExamples = 2;
   std::mt19937 random(4099);
-  // Every item alone but 20 to 29, which never begin a set, so that a
-  // transaction's items include ones that begin none (the tree bounds the
-  // transactions' item numbers by its own largest); item 0 with each other
-  // item (a node of more than 16 children, searched by halves), item 1
-  // with five others (searched in order), the empty set, and random sets
-  // of two to five items.
+  // The children of a node are found three ways, each met here: through a
+  // table by item number (the root; {0}, with a child for every other
+  // item; {0, 1}, with 58), by halves ({1}, with 20 children: too few for
+  // a table among 200 items) and in order ({2}, with five). Every item is
+  // a set alone but 20 to 29, so that a transaction's items include ones
+  // that begin none; the empty set; {0, ..., 7}, the one node of the
+  // deepest level and so the last laid out; and random sets of two to five
+  // of the items 3 to 42, which the transactions hold often.
   std::vector<Items> sets;
   for (int item = 0; item < kUniverse; ++item)
     if (item < 20 || item >= 30) sets.push_back({item});
   for (int item = 1; item < kUniverse; ++item) sets.push_back({0, item});
-  for (int item = 2; item <= 6; ++item) sets.push_back({1, item});
+  for (int item = 2; item < 60; ++item) sets.push_back({0, 1, item});
+  for (int item = 2; item < 22; ++item) sets.push_back({1, item});
+  for (int item = 3; item <= 7; ++item) sets.push_back({2, item});
   sets.push_back({});
+  sets.push_back({0, 1, 2, 3, 4, 5, 6, 7});
   for (int i = 0; i < 300; ++i) {
-    sets.push_back(RandomSet(&random, kUniverse, 2 + random() % 4));
-    if (sets.back()[0] >= 20 && sets.back()[0] < 30) sets.back().insert(sets.back().begin(), 0);
+    sets.push_back(RandomSet(&random, 40, 2 + random() % 4));
+    for (int& item : sets.back()) item += 3;
   }
 
   ItemsetTree tree;
@@ -64,10 +69,16 @@ TEST(ItemsetTreeTest, CountsAndExamplesAgreeWithABruteForceCount) {
   ExampleLog log;
   tree.Seal(kExamples, &log);
 
+  // Transactions of up to 60 items, more than a table's batch of look-ups,
+  // each of the first 12 items in about half of them.
   std::vector<Items> transactions;
   std::vector<std::string> ids;
   for (int t = 0; t < 2000; ++t) {
-    transactions.push_back(RandomSet(&random, kUniverse, random() % 25));
+    std::set<int> items;
+    for (int item = 0; item < 12; ++item)
+      if (random() % 2 == 0) items.insert(item);
+    for (const int item : RandomSet(&random, kUniverse, random() % 50)) items.insert(item);
+    transactions.emplace_back(items.begin(), items.end());
     ids.push_back("t" + std::to_string(t));
   }
   // Counted twice, with a restart between: the second pass starts afresh.
