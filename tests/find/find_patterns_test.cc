@@ -170,7 +170,7 @@ Transactions Random(size_t count, size_t universe, double density, unsigned seed
 }
 
 // The file's text: items separated as the classic miner allows, after a
-// comment line.
+// comment line; the last line has no line end unless it is empty.
 std::string FileText(const Transactions& transactions) {
   std::string text = "#x y\n";
   const char* separators[] = {" ", "\t", ",", " \r"};
@@ -182,6 +182,7 @@ std::string FileText(const Transactions& transactions) {
     }
     text += "\n";
   }
+  if (!transactions.empty() && !transactions.back().empty()) text.pop_back();
   return text;
 }
 
