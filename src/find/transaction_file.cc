@@ -55,7 +55,7 @@ class BlockReader {
  private:
   // Adds `lines` (whole lines only).
   void AddBlock(std::string_view lines) {
-    if (parts_.empty() || lines.size() < kPieceSize) {
+    if (lines.size() < kPieceSize) {
       base_->AddLines(lines);
       return;
     }
