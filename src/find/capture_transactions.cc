@@ -1,5 +1,6 @@
 #include "find/capture_transactions.h"
 
+#include <system_error>
 #include <utility>
 
 #include "base/interrupt.h"
@@ -10,7 +11,11 @@ namespace vexmor {
 CaptureTransactions::CaptureTransactions(TransactionBase* base, unsigned threads) : base_(base) {
   if (threads < 2) return;
   const StopSignalsBlocked blocked;  // a signal must reach the reading thread
-  worker_ = std::thread(&CaptureTransactions::Work, this);
+  try {
+    worker_ = std::thread(&CaptureTransactions::Work, this);
+  } catch (const std::system_error&) {
+    // Without the thread, the lines are added as they are handed on.
+  }
 }
 
 CaptureTransactions::~CaptureTransactions() {

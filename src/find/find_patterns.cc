@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -167,8 +168,16 @@ class FindRun {
 int FindPatterns(const CommandArgs& args) {
   FindOptions options;
   if (!ParseFindOptions(args, &options)) return kExitUsage;
-  FindRun run(args, options);
-  return run.Run();
+  // The one command whose memory grows with its input's sets: running out
+  // is a failure like any other, and the unwinding takes the temporary
+  // file away.
+  try {
+    FindRun run(args, options);
+    return run.Run();
+  } catch (const std::bad_alloc&) {
+    LogError("finding ran out of memory; '%s' left as it was", args.OutFile());
+    return kExitFailure;
+  }
 }
 
 }  // namespace vexmor

@@ -209,6 +209,7 @@ class ItemsetMiner::Growth {
   // Hands out set_ with every combination of the extensions from
   // `next_extension` on, within the size limits.
   void HandOut(size_t next_extension, uint32_t count) {
+    if (Stopped()) return;
     if (set_.size() >= min_items_ && !set_.empty()) sink_->Found(set_.data(), set_.size(), count);
     if (set_.size() >= max_items_) return;
     for (size_t e = next_extension; e < extensions_.size(); ++e) {
@@ -296,8 +297,12 @@ bool ItemsetMiner::BuildTree(size_t max_items, OrderedTasks* tasks, SetTree* tre
     if (task == 0) return true;
     SetTree& piece = pieces[worker];
     if (!growths[worker].BuildPiece(task, max_items, &piece)) return false;
-    const std::lock_guard<std::mutex> lock(grafting);
-    tree->Graft(static_cast<uint32_t>(task), piece);
+    {
+      const std::lock_guard<std::mutex> lock(grafting);
+      tree->Graft(static_cast<uint32_t>(task), piece);
+    }
+    // Grafted, the piece is a copy: many workers must not each hold theirs.
+    std::vector<SetTree::Node>().swap(piece.nodes);
     return true;
   });
 }

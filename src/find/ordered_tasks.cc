@@ -2,10 +2,13 @@
 
 #include <cassert>
 #include <chrono>
+#include <new>
+#include <system_error>
 #include <thread>
 #include <utility>
 
 #include "base/interrupt.h"
+#include "base/log.h"
 #include "file/output_file.h"
 
 namespace vexmor {
@@ -42,7 +45,8 @@ bool OrderedTasks::RunHere(size_t tasks, const std::function<bool(size_t, unsign
     bytes.task_ = task;
     const bool completed = run(task, 0);
     Accept(task, &bytes.buffer_);
-    if (!completed) return false;
+    // A failed write fails the command: mining on would only be lost.
+    if (!completed || !file_->ok()) return false;
   }
   return true;
 }
@@ -56,18 +60,28 @@ bool OrderedTasks::RunOnWorkers(size_t tasks, const std::function<bool(size_t, u
     waiting_bytes_ = head_bytes_ = 0;
     failed_ = false;
     pending_.assign(tasks, Pending());
-    working_ = threads_;
   }
   std::vector<std::thread> workers;
   {
     const StopSignalsBlocked blocked;  // the workers inherit the mask
-    for (unsigned worker = 0; worker < threads_; ++worker)
-      workers.emplace_back(&OrderedTasks::Work, this, worker, std::cref(run));
+    for (unsigned worker = 0; worker < threads_; ++worker) {
+      try {
+        workers.emplace_back(&OrderedTasks::Work, this, worker, std::cref(run));
+      } catch (const std::system_error& error) {
+        // The workers started take every task; with none, nothing runs.
+        if (workers.empty()) {
+          LogError("can't start a thread: %s", error.what());
+          return false;
+        }
+        break;
+      }
+    }
   }
   WriteInOrder();
   for (std::thread& worker : workers) worker.join();
   pending_.clear();
   spare_.clear();
+  if (out_of_memory_) LogError("out of memory on a worker thread");
   return !failed_ && head_ == task_count_;
 }
 
@@ -79,13 +93,17 @@ void OrderedTasks::Work(unsigned worker, const std::function<bool(size_t, unsign
       if (Stopping() || next_task_ == task_count_) break;
       bytes.task_ = next_task_++;
     }
-    const bool completed = run(bytes.task_, worker);
-    if (completed) Accept(bytes.task_, &bytes.buffer_);
+    bool completed = false;
+    try {
+      completed = run(bytes.task_, worker);
+      if (completed) Accept(bytes.task_, &bytes.buffer_);
+    } catch (const std::bad_alloc&) {
+      // Reported by the calling thread, which owns the reporting.
+      std::lock_guard<std::mutex> lock(mutex_);
+      out_of_memory_ = true;
+    }
     Finish(bytes.task_, completed);
   }
-  std::lock_guard<std::mutex> lock(mutex_);
-  --working_;
-  changed_.notify_all();
 }
 
 void OrderedTasks::Accept(size_t task, std::string* bytes) {
@@ -126,12 +144,13 @@ void OrderedTasks::Finish(size_t task, bool completed) {
 }
 
 // The calling thread's part of a run with workers: writes the head's bytes
-// and moves the head on, until every task is written or the workers quit.
+// and moves the head on, until every task is written, or a task failed, an
+// interrupt came or a write failed (then the workers stop at their next
+// poll or task).
 void OrderedTasks::WriteInOrder() {
   std::unique_lock<std::mutex> lock(mutex_);
-  while (head_ < task_count_ && !failed_) {
+  while (head_ < task_count_ && !Stopping()) {
     if (!HeadReady()) {
-      if (working_ == 0) break;
       changed_.wait_for(lock, kPoll);
       continue;
     }
@@ -151,6 +170,7 @@ void OrderedTasks::WriteInOrder() {
       file_->Write(chunk);
       lock.lock();
       spare_.push_back(std::move(chunk));
+      if (!file_->ok()) failed_ = true;
     }
     changed_.notify_all();
   }

@@ -64,7 +64,8 @@ class OrderedTasks {
   // Calls run(task, worker) for every task in [0, tasks), on worker
   // `worker` (below threads()), whose TaskBytes the task writes to. A task
   // returns false when an interrupt stopped it. Returns false when a task
-  // did; the bytes of the tasks before it are written.
+  // did, when the file failed (reported by the file), when no thread could
+  // be started or a worker ran out of memory (both reported).
   bool Run(size_t tasks, const std::function<bool(size_t task, unsigned worker)>& run);
 
  private:
@@ -99,8 +100,8 @@ class OrderedTasks {
   size_t head_ = 0;                 // the earliest task not yet written whole
   size_t waiting_bytes_ = 0;        // held for tasks after the head
   size_t head_bytes_ = 0;           // held for the head
-  unsigned working_ = 0;            // workers not yet finished
-  bool failed_ = false;             // a task was stopped
+  bool failed_ = false;             // a task was stopped, or a write failed
+  bool out_of_memory_ = false;      // a task ran out of memory
   std::vector<Pending> pending_;    // by task
   std::vector<std::string> spare_;  // written chunks, their memory kept for new ones
 };

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -60,16 +61,20 @@ class BlockReader {
       return;
     }
     std::vector<std::string_view> pieces = Split(lines, parts_.size() + 1);
+    for (size_t i = 1; i < pieces.size(); ++i) parts_[i - 1].Clear();
     std::vector<std::thread> readers;
     {
       const StopSignalsBlocked blocked;  // a signal must reach this thread
-      for (size_t i = 1; i < pieces.size(); ++i)
-        readers.emplace_back([this, &pieces, i] {
-          parts_[i - 1].Clear();
-          parts_[i - 1].AddLines(pieces[i]);
-        });
+      for (size_t i = 1; i < pieces.size(); ++i) {
+        try {
+          readers.emplace_back([this, &pieces, i] { parts_[i - 1].AddLines(pieces[i]); });
+        } catch (const std::system_error&) {
+          break;  // the pieces no thread took are read here
+        }
+      }
     }
     base_->AddLines(pieces[0]);
+    for (size_t i = readers.size() + 1; i < pieces.size(); ++i) parts_[i - 1].AddLines(pieces[i]);
     for (std::thread& reader : readers) reader.join();
     for (size_t i = 1; i < pieces.size(); ++i) base_->Append(parts_[i - 1]);
   }

@@ -66,6 +66,27 @@ TEST(FindFaultTest, InterruptLeavesTheOldFile) {
   }
 }
 
+// Items every transaction holds are combined into sets as they are handed
+// out, 2^34 of them here, none big enough to be written: the combining
+// hears the interrupt too.
+TEST(FindFaultTest, InterruptStopsCombiningItemsEveryTransactionHolds) {
+  TempDir dir;
+  std::string line;
+  for (int i = 0; i < 34; ++i) line += "all" + std::to_string(i) + " ";
+  std::string text;
+  for (int t = 0; t < 10; ++t) text += line + "\n";
+  WriteFile(dir.File("tx.txt"), text);
+  WriteFile(dir.File("out.txt"), kOld);
+  for (const char* threads : {"-j1", "-j2"}) {
+    const int pid = StartVexmor({"f", "tx.txt", "out.txt", "1", "-s1", "-m35", threads}, dir.path(),
+                                {}, "/dev/null", dir.File("err"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    kill(pid, SIGINT);
+    EXPECT_EQ(WaitForExitWithin(pid, 20), 130) << threads;
+    EXPECT_EQ(ReadFile(dir.File("out.txt")), kOld);
+  }
+}
+
 // Into a FIFO whose reader takes nothing, the writing blocks with the
 // workers' output held back; a signal still ends the run at once, however
 // many threads mine (the signal must reach the blocked writer).

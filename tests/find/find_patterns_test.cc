@@ -206,6 +206,7 @@ std::vector<OracleCase> OracleCases() {
       {"closed", Random(200, 8, 0.5, 4), {5, 50, 1, 99, "-tc"}},
       {"maximal", Random(200, 8, 0.5, 4), {5, 50, 1, 99, "-tm"}},
       {"closed_up_to_3", Random(200, 8, 0.6, 6), {5, 50, 1, 3, "-tc"}},
+      {"maximal_up_to_2", Random(200, 8, 0.6, 6), {5, 50, 1, 2, "-tm"}},
       // Bytes of e's marked encoding and of the figure group pass as item text.
       {"marked_values",
        {{"HTTP.ua:a%20b", "k:v%25", "\xff\xfe:\x80", "x:(1)"},
