@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string_view>
@@ -18,8 +19,10 @@ namespace vexmor {
 
 namespace {
 
-// What each thread reads of a block.
-constexpr size_t kPieceSize = 8 << 20;
+// What each thread reads of a block, and the most threads that read: the
+// block's buffer is their product.
+constexpr size_t kPieceSize = 2 << 20;
+constexpr unsigned kMostReaders = 32;
 
 // Reads a file block by block; the whole lines of a block are split into
 // one piece per thread, each read into its own TransactionBase, and the
@@ -28,7 +31,8 @@ constexpr size_t kPieceSize = 8 << 20;
 class BlockReader {
  public:
   BlockReader(unsigned threads, TransactionBase* base)
-      : base_(base), parts_(threads - 1), buffer_(threads * kPieceSize) {}
+      : base_(base), parts_(std::min(threads, kMostReaders) - 1),
+        buffer_((parts_.size() + 1) * kPieceSize) {}
 
   bool Read(int fd, const char* path) {
     size_t held = 0;  // the unfinished last line of the block before
