@@ -17,8 +17,8 @@ namespace {
 
 // How much a task after the head, and the head itself, may hold in memory
 // before its worker waits for the file to catch up.
-constexpr size_t kMaxWaitingBytes = 64 * 1024 * 1024;
-constexpr size_t kMaxHeadBytes = 4 * 1024 * 1024;
+constexpr size_t kMaxWaitingBytes = 16 * 1024 * 1024;
+constexpr size_t kMaxHeadBytes = 2 * 1024 * 1024;
 // Waits poll the interrupt flag this often: a signal wakes only the thread
 // it reaches.
 constexpr std::chrono::milliseconds kPoll(20);
@@ -119,9 +119,11 @@ void OrderedTasks::Accept(size_t task, std::string* bytes) {
   (task == head_ ? head_bytes_ : waiting_bytes_) += bytes->size();
   pending.chunks.push_back(std::move(*bytes));
   // A written chunk's memory, if any, takes the place of the one handed on:
-  // fresh memory for every chunk would be faulted in page by page.
+  // fresh memory for every chunk would be faulted in page by page. A fresh
+  // one is made whole at once, not grown by copies as it fills.
   if (spare_.empty()) {
     *bytes = std::string();
+    bytes->reserve(TaskBytes::kChunk + TaskBytes::kChunk / 4);
   } else {
     bytes->swap(spare_.back());
     spare_.pop_back();
