@@ -68,7 +68,7 @@ class ItemsetMiner {
   class Growth;
   std::vector<Growth> Growths(unsigned workers) const;  // one per worker
 
-  Use use_;
+  [[maybe_unused]] Use use_;  // read by the asserts only
   uint32_t min_count_;
   uint32_t transaction_count_;
   std::vector<uint32_t> original_;
