@@ -13,8 +13,8 @@
 
 namespace vexmor {
 
-CaptureReader::CaptureReader()
-    : path_(""), database_(""), transactions_(&database_), elements_(&database_) {}
+CaptureReader::CaptureReader(CatalogueJoin join)
+    : path_(""), join_(join), database_(""), transactions_(&database_), elements_(&database_) {}
 
 bool CaptureReader::Open(const char* path) {
   path_ = path;
@@ -23,12 +23,12 @@ bool CaptureReader::Open(const char* path) {
 
 bool CaptureReader::RunStatements() {
   return RunStatement(&transactions_, kTransactionSql, "transactions", path_) &&
-         RunStatement(&elements_, kElementSql, "elements", path_);
+         elements_.Execute(join_, path_);
 }
 
 bool CaptureReader::ReadFailed(const ReadCounts& run) {
-  if (!ReportReadFailure(transactions_, path_, run.lines) &&
-      !ReportReadFailure(elements_, path_, run.lines))
+  if (!ReportReadFailure(transactions_.LastError(), path_, run.lines) &&
+      !ReportReadFailure(elements_.LastError(), path_, run.lines))
     return false;
   transactions_.Finalize();
   elements_.Finalize();
@@ -45,7 +45,7 @@ bool CaptureReader::InsertLateRows(LineSink* sink, const InterruptWatch& watch, 
     const std::string_view items = late->ItemsFor(ids.Value(0), &run->items);
     if (!items.empty()) insertions.push_back({line, items});
   }
-  if (ReportReadFailure(ids, path_, run->lines)) return false;
+  if (ReportReadFailure(ids.LastError(), path_, run->lines)) return false;
   run->orphans = late->unplaced();
   return sink->InsertAtLineEnds(insertions);
 }

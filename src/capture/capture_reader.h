@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "capture/capture_read.h"
+#include "capture/element_rows.h"
 #include "db/database.h"
 #include "db/query.h"
 
@@ -19,7 +20,9 @@ class LineSink;
 
 class CaptureReader {
  public:
-  CaptureReader();
+  // `join` says where the element rows get their catalogue names
+  // (element_rows.h).
+  explicit CaptureReader(CatalogueJoin join);
 
   // Opens the capture database at `path` (see OpenDatabaseFile) and runs
   // the transaction and element statements; reports a failure, naming the
@@ -47,9 +50,10 @@ class CaptureReader {
   bool ReadFailed(const ReadCounts& run);
 
   const char* path_;
+  const CatalogueJoin join_;
   Database database_;
   Query transactions_;
-  Query elements_;
+  ElementRows elements_;
 };
 
 }  // namespace vexmor

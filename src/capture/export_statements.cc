@@ -13,10 +13,9 @@ bool RunStatement(Query* query, const char* sql, const char* what, const char* c
   return false;
 }
 
-bool ReportReadFailure(const Query& query, const char* capture, int64_t lines) {
-  if (query.LastError().empty()) return false;
-  LogError("reading '%s' failed after %" PRId64 " transactions: %s", capture, lines,
-           query.LastError().c_str());
+bool ReportReadFailure(const std::string& error, const char* capture, int64_t lines) {
+  if (error.empty()) return false;
+  LogError("reading '%s' failed after %" PRId64 " transactions: %s", capture, lines, error.c_str());
   return true;
 }
 

@@ -5,6 +5,7 @@
 #define VEXMOR_CAPTURE_EXPORT_STATEMENTS_H_
 
 #include <cstdint>
+#include <string>
 
 namespace vexmor {
 
@@ -32,6 +33,19 @@ constexpr char kTransactionIdSql[] = "SELECT ID FROM transactions;";
 
 // Every element row in stored order.
 constexpr char kElementSql[] = VEXMOR_ELEMENT_SELECT ";";
+
+// The same rows without the join, for readers that look the names up
+// themselves (element_rows.h): 0 Trans_ID, 1 Type_ID, 2 value.
+constexpr char kElementTypeSql[] =
+    "SELECT Elements.Trans_ID, Elements.Type_ID, Elements.Value FROM Elements;";
+
+// The catalogue's columns, which say whether its ID is the rowid (the one
+// column of the primary key, declared INTEGER); its rows; and the names of
+// one Type_ID text, looked up as the element statement's join looks it up.
+constexpr char kCatalogueColumnsSql[] = "PRAGMA table_info(Field_Type);";
+constexpr char kCatalogueSql[] = "SELECT ID, Protocol, Field FROM Field_Type;";
+constexpr char kCatalogueRowSql[] =
+    "SELECT Field_Type.Protocol, Field_Type.Field FROM Field_Type WHERE Field_type.ID = %Q;";
 
 // For captures whose element rows are not grouped by transaction: the
 // element rows copied into a temporary table, indexed by owner. Trans_ID is
@@ -61,9 +75,9 @@ constexpr char kCountElementsSql[] = "SELECT count(*) FROM export_elements;";
 // the capture database and `what` it reads, and returns false.
 bool RunStatement(Query* query, const char* sql, const char* what, const char* capture);
 
-// True, after reporting it with the lines written so far, when a step of
-// `query` failed part-way.
-bool ReportReadFailure(const Query& query, const char* capture, int64_t lines);
+// True, after reporting it with the lines written so far, when a step of a
+// statement failed part-way: `error` is its message, empty when none did.
+bool ReportReadFailure(const std::string& error, const char* capture, int64_t lines);
 
 }  // namespace vexmor
 

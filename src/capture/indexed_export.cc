@@ -102,7 +102,7 @@ ReadOutcome ExportIndexed(Database* database, LineSink* sink, const InterruptWat
     sink->EndLine();
     ReportProgress(++run->lines);
   }
-  if (ReportReadFailure(rows, capture, run->lines) || !ids.CheckUnique())
+  if (ReportReadFailure(rows.LastError(), capture, run->lines) || !ids.CheckUnique())
     return ReadOutcome::kStopped;
   // No ID is held twice, so each element row was placed at most once.
   run->orphans = element_rows - placed;

@@ -8,6 +8,7 @@
 #include "base/interrupt.h"
 #include "base/status_line.h"
 #include "capture/duplicate_id_check.h"
+#include "capture/element_rows.h"
 #include "capture/late_rows.h"
 #include "capture/line_sink.h"
 #include "capture/transaction_block.h"
@@ -17,9 +18,6 @@
 namespace vexmor {
 
 namespace {
-
-// Columns of the element statement.
-enum { kOwner = 0, kProtocol = 1, kField = 2, kValue = 3 };
 
 // The window holds at most this many bytes of items and their runs (see
 // item_bytes): a capture that needs more (a transaction of very many element
@@ -122,10 +120,9 @@ class MergeWindow {
 
 // Holds the current element row and every later one as late rows; the
 // first `rows_before` element rows came before them.
-ReadOutcome CollectLate(Query* elements, int64_t rows_before, LateRows* late) {
+ReadOutcome CollectLate(ElementRows* elements, int64_t rows_before, LateRows* late) {
   for (; !elements->Eof(); elements->Next()) {
-    if (!late->Add(elements->Value(kOwner), elements->Value(kProtocol), elements->Value(kField),
-                   elements->Value(kValue)))
+    if (!late->Add(elements->Owner(), elements->Protocol(), elements->Field(), elements->Value()))
       return ReadOutcome::kNotGrouped;
   }
   late->Close(rows_before);
@@ -145,9 +142,9 @@ ReadOutcome CollectLate(Query* elements, int64_t rows_before, LateRows* late) {
 // inserted by the caller, or added by the second pass, which stops before
 // them. It reports kNotGrouped when the window's items or the late rows
 // outgrow their budgets; the lines written by then are incomplete.
-ReadOutcome ExportMerged(Database* database, Query* transactions, Query* elements, LineSink* sink,
-                         const InterruptWatch& watch, const char* capture, MergePass pass,
-                         LateRows* late, ReadCounts* run) {
+ReadOutcome ExportMerged(Database* database, Query* transactions, ElementRows* elements,
+                         LineSink* sink, const InterruptWatch& watch, const char* capture,
+                         MergePass pass, LateRows* late, ReadCounts* run) {
   DuplicateIdCheck ids(database, capture);
   MergeWindow window(transactions, &ids);
   if (!window.Open()) return ReadOutcome::kStopped;
@@ -158,7 +155,7 @@ ReadOutcome ExportMerged(Database* database, Query* transactions, Query* element
   TransactionBlock* block = nullptr;  // where the last element row went
   int row = -1;
   for (int64_t rows = 0; rows < rows_before && !elements->Eof(); ++rows, elements->Next()) {
-    const char* owner = elements->Value(kOwner);
+    const char* owner = elements->Owner();
     // Grouped rows mostly follow a row of the same transaction.
     if (block == nullptr || !SameId(owner, block->Cell(row, 0))) {
       row = window.Find(owner, &block);
@@ -180,8 +177,7 @@ ReadOutcome ExportMerged(Database* database, Query* transactions, Query* element
       }
     }
     block->AddItem(row, [elements, run](auto* items) {
-      WriteItem(elements->Value(kProtocol), elements->Value(kField), elements->Value(kValue), items,
-                &run->items);
+      WriteItem(elements->Protocol(), elements->Field(), elements->Value(), items, &run->items);
     });
     if (window.item_bytes() > kItemBudget) return ReadOutcome::kNotGrouped;
   }

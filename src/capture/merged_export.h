@@ -9,6 +9,7 @@
 namespace vexmor {
 
 class Database;
+class ElementRows;
 class InterruptWatch;
 class LateRows;
 class LineSink;
@@ -34,9 +35,9 @@ enum class MergePass { kFirst, kSecond };
 // a transaction ID is held by more than one transaction row (`capture`
 // names the database in messages).
 // REQUIRES: on the second pass, `late` as the first pass's kLate left it.
-ReadOutcome ExportMerged(Database* database, Query* transactions, Query* elements, LineSink* sink,
-                         const InterruptWatch& watch, const char* capture, MergePass pass,
-                         LateRows* late, ReadCounts* run);
+ReadOutcome ExportMerged(Database* database, Query* transactions, ElementRows* elements,
+                         LineSink* sink, const InterruptWatch& watch, const char* capture,
+                         MergePass pass, LateRows* late, ReadCounts* run);
 
 }  // namespace vexmor
 

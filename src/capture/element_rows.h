@@ -1,0 +1,67 @@
+// The rows of the element statement (export_statements.h): every element
+// row of the capture in stored order, with the catalogue names of its
+// Type_ID. Command e reads them as the statement gives them. The other
+// readers, where the catalogue is keyed by its rowid, read the element
+// rows alone and look the names up themselves (type_names.h): the same
+// rows, without the join's catalogue look-up in the engine for every row,
+// which costs about as much as stepping the element rows themselves
+// (bench/README.md).
+#ifndef VEXMOR_CAPTURE_ELEMENT_ROWS_H_
+#define VEXMOR_CAPTURE_ELEMENT_ROWS_H_
+
+#include <string>
+
+#include "capture/type_names.h"
+#include "db/query.h"
+
+namespace vexmor {
+
+class Database;
+
+// Where the element rows get their catalogue names.
+enum class CatalogueJoin {
+  kInStatement,  // always the element statement's own join
+  kInReader,     // looked up by the reader where the catalogue allows it
+};
+
+class ElementRows {
+ public:
+  // `database` must outlive the object.
+  explicit ElementRows(Database* database) : rows_(database), types_(database) {}
+
+  // Runs the statement, leaving the rows on their first; false after
+  // reporting a failure (`capture` names the file).
+  bool Execute(CatalogueJoin join, const char* capture);
+
+  // True after the last row, after a failure, and before Execute.
+  bool Eof() const { return rows_.Eof(); }
+  // Steps to the next row; a failed step or look-up ends the rows, with
+  // LastError set.
+  void Next();
+
+  // The current row's columns, null for SQL NULL. REQUIRES: !Eof().
+  const char* Owner() const { return rows_.Value(0); }
+  const char* Protocol() const { return joined_ ? rows_.Value(1) : names_.protocol; }
+  const char* Field() const { return joined_ ? rows_.Value(2) : names_.field; }
+  const char* Value() const { return rows_.Value(joined_ ? 3 : 2); }
+
+  void Finalize() { rows_.Finalize(); }
+  // The engine's message for a step or look-up that failed part-way, else
+  // empty.
+  const std::string& LastError() const {
+    return rows_.LastError().empty() ? types_.LastError() : rows_.LastError();
+  }
+
+ private:
+  // Looks up the names of the current row, if any.
+  void Name();
+
+  Query rows_;
+  TypeNames types_;
+  bool joined_ = true;
+  TypeNames::Names names_;
+};
+
+}  // namespace vexmor
+
+#endif  // VEXMOR_CAPTURE_ELEMENT_ROWS_H_
