@@ -28,8 +28,8 @@ bool IdIsTheRowid(Query* columns) {
     ++key_columns;
     const char* name = columns->Value(kName);
     const char* type = columns->Value(kType);
-    id_is_key = name != nullptr && type != nullptr && strcasecmp(name, "ID") == 0 &&
-                strcasecmp(type, "INTEGER") == 0;
+    id_is_key = id_is_key || (name != nullptr && type != nullptr && strcasecmp(name, "ID") == 0 &&
+                              strcasecmp(type, "INTEGER") == 0);
   }
   return key_columns == 1 && id_is_key;
 }

@@ -1,0 +1,97 @@
+#include "capture/element_rows.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "capture/export_statements.h"
+#include "db/database.h"
+#include "test_util.h"
+
+namespace vexmor {
+
+namespace {
+
+// Type_IDs as a capture may hold them: the catalogue's rowids written as
+// the engine writes them, other texts that the engine reads as one ("07",
+// "7.0", "-0"), texts that it does not, rowids without a row, and NULL.
+const char* const kTypeIds[] = {
+    "'1'",           "'7'",  "'07'",  "'7.0'", "'7.5'",  "' 7'",   "'7 '",         "'+7'",
+    "'-3'",          "'-0'", "'0'",   "'00'",  "'4095'", "'4096'", "'5000'",       "'2000000000'",
+    "'8'",           "'9'",  "'1e0'", "''",    "'abc'",  "'-'",    "'4294967303'", "'99999999999'",
+    "'-2147483648'", "'7'",  "NULL",  "'1'",   "'07'",
+};
+
+// Catalogues of every shape: keyed by the rowid (the reader looks the
+// names up), and not (the statement's own join, which may give a row the
+// names of several catalogue rows).
+const char* const kCatalogues[] = {
+    "ID INTEGER PRIMARY KEY, Protocol, Field",
+    "id integer primary key, Protocol, Field",
+    "ID INTEGER, Protocol, Field, PRIMARY KEY(ID)",
+    "ID INT PRIMARY KEY, Protocol, Field",
+    "ID INTEGER, Protocol, Field, PRIMARY KEY(ID, Protocol)",
+    "ID, Protocol, Field",
+    "Key INTEGER PRIMARY KEY, ID, Protocol, Field",
+};
+
+// The reader's rows of the element statement, as Rows prints a result.
+Rowset ReaderRows(const std::string& capture) {
+  Database database("");
+  EXPECT_TRUE(database.Open(capture));
+  ElementRows rows(&database);
+  EXPECT_TRUE(rows.Execute(CatalogueJoin::kInReader, capture.c_str()));
+  Rowset printed;
+  for (; !rows.Eof(); rows.Next()) {
+    std::string row;
+    for (const char* cell : {rows.Owner(), rows.Protocol(), rows.Field(), rows.Value()})
+      row += (row.empty() ? "" : "|") + std::string(cell != nullptr ? cell : "<null>");
+    printed.push_back(row);
+  }
+  EXPECT_EQ(rows.LastError(), "");
+  return printed;
+}
+
+}  // namespace
+
+// Whatever the catalogue's shape and the Type_ID's text, the reader gives
+// every element row the names the statement's join gives it, row for row.
+TEST(ElementRowsTest, NamesAreTheJoinsForEveryCatalogueAndTypeId) {
+  for (const char* catalogue : kCatalogues) {
+    SCOPED_TRACE(catalogue);
+    TempDir dir;
+    const std::string capture = dir.File("capture.db");
+    std::string sql = "CREATE TABLE Field_Type(" + std::string(catalogue) +
+                      ");"
+                      "CREATE TABLE Elements(Trans_ID, Type_ID, Value);";
+    for (const char* row : {"1, 'IP', 'proto'", "7, 'TCP', 'dport'", "-3, 'UDP', NULL",
+                            "0, NULL, 'len'", "4095, 'ARP', 'op'", "5000, 'DNS', 'qname'",
+                            "2000000000, 'ICMP', 'type'", "'08', 'ESP', 'spi'"})
+      sql += "INSERT INTO Field_Type(ID, Protocol, Field) VALUES(" + std::string(row) + ");";
+    // A second row of an ID, where the catalogue allows one.
+    sql += "INSERT OR IGNORE INTO Field_Type(ID, Protocol, Field) VALUES(7, 'SCTP', 'sport');";
+    for (size_t row = 0; row < std::size(kTypeIds); ++row)
+      sql += "INSERT INTO Elements VALUES(" + std::to_string(row / 3) + ", " + kTypeIds[row] +
+             ", 'v" + std::to_string(row) + "');";
+    sql += "INSERT INTO Elements VALUES(NULL, '1', NULL);";
+    Sql(capture, sql);
+    const Rowset joined = Rows(capture, kElementSql);
+    ASSERT_GE(joined.size(), std::size(kTypeIds));
+    EXPECT_EQ(ReaderRows(capture), joined);
+  }
+}
+
+// A capture without a catalogue fails as the statement does.
+TEST(ElementRowsTest, ACaptureWithoutCatalogueFails) {
+  TempDir dir;
+  const std::string capture = dir.File("capture.db");
+  Sql(capture, "CREATE TABLE Elements(Trans_ID, Type_ID, Value);");
+  Database database("");
+  ASSERT_TRUE(database.Open(capture));
+  ElementRows rows(&database);
+  EXPECT_FALSE(rows.Execute(CatalogueJoin::kInReader, capture.c_str()));
+  EXPECT_TRUE(rows.Eof());
+}
+
+}  // namespace vexmor
