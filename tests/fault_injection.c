@@ -3,12 +3,17 @@
  * VEXMOR_FAIL_CLOSE, and open fail with EIO on paths that hold the text of
  * VEXMOR_FAIL_OPEN, so that the failure paths of those calls can be run.
  * close really closes the descriptor first, as a file system that reports
- * a deferred write error at close does. */
+ * a deferred write error at close does. It also raises SIGTERM in the
+ * process at one point of a run: once unlink has removed a path that holds
+ * the text of VEXMOR_TERM_AFTER_UNLINK (the engine's journal, at the moment
+ * a commit is made), or as fopen opens a path that holds the text of
+ * VEXMOR_TERM_AT_FOPEN (a staging file that COPY loads). */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <signal.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -48,8 +53,8 @@ int close(int fd) {
   return -1;
 }
 
-static int OpenFails(const char* path) {
-  const char* text = getenv("VEXMOR_FAIL_OPEN");
+static int PathNamed(const char* path, const char* variable) {
+  const char* text = getenv(variable);
   return text != NULL && *text != '\0' && strstr(path, text) != NULL;
 }
 
@@ -61,7 +66,7 @@ static int OpenFails(const char* path) {
     va_start(arguments, flags);                                                       \
     const mode_t mode = (flags & O_CREAT) ? va_arg(arguments, int) : 0;               \
     va_end(arguments);                                                                \
-    if (OpenFails(path)) {                                                            \
+    if (PathNamed(path, "VEXMOR_FAIL_OPEN")) {                                        \
       errno = EIO;                                                                    \
       return -1;                                                                      \
     }                                                                                 \
@@ -70,3 +75,24 @@ static int OpenFails(const char* path) {
 
 VEXMOR_OPEN(open)
 VEXMOR_OPEN(open64)
+
+int unlink(const char* path) {
+  static int (*real)(const char*);
+  if (real == NULL) real = (int (*)(const char*))dlsym(RTLD_NEXT, "unlink");
+  const int result = real(path);
+  const int error = errno;
+  if (PathNamed(path, "VEXMOR_TERM_AFTER_UNLINK")) raise(SIGTERM);
+  errno = error;
+  return result;
+}
+
+#define VEXMOR_FOPEN(name)                                                                   \
+  FILE* name(const char* path, const char* mode) {                                           \
+    static FILE* (*real)(const char*, const char*);                                          \
+    if (real == NULL) real = (FILE * (*)(const char*, const char*)) dlsym(RTLD_NEXT, #name); \
+    if (PathNamed(path, "VEXMOR_TERM_AT_FOPEN")) raise(SIGTERM);                             \
+    return real(path, mode);                                                                 \
+  }
+
+VEXMOR_FOPEN(fopen)
+VEXMOR_FOPEN(fopen64)

@@ -231,15 +231,31 @@ RunResult RunVexmor(const std::vector<std::string>& args, const std::string& cwd
   return result;
 }
 
-std::map<std::string, std::string> FailingCall(const std::string& call,
-                                               const std::string& path_text) {
+namespace {
+
+// The environment that preloads the fault injection library with `variable`
+// set to `path_text`.
+std::map<std::string, std::string> Injecting(const std::string& variable,
+                                             const std::string& path_text) {
   const char* asan = std::getenv("ASAN_OPTIONS");
   // Under AddressSanitizer the preloaded library comes before its runtime.
   const std::string asan_options =
       std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0";
   return {{"LD_PRELOAD", FAULT_INJECTION_LIBRARY},
-          {"VEXMOR_FAIL_" + call, path_text},
+          {variable, path_text},
           {"ASAN_OPTIONS", asan_options}};
+}
+
+}  // namespace
+
+std::map<std::string, std::string> FailingCall(const std::string& call,
+                                               const std::string& path_text) {
+  return Injecting("VEXMOR_FAIL_" + call, path_text);
+}
+
+std::map<std::string, std::string> TermSignalAt(const std::string& point,
+                                                const std::string& path_text) {
+  return Injecting("VEXMOR_TERM_" + point, path_text);
 }
 
 void Sql(const std::string& path, const std::string& sql) {

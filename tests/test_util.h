@@ -57,6 +57,13 @@ int StartVexmor(const std::vector<std::string>& args, const std::string& cwd,
 std::map<std::string, std::string> FailingCall(const std::string& call,
                                                const std::string& path_text);
 
+// The environment that sends vexmor SIGTERM at one point of its run: once
+// unlink removed a path that holds `path_text` (`point` "AFTER_UNLINK"; the
+// engine's journal, the moment a commit is made), or as fopen opens one
+// ("AT_FOPEN"; a staging file that COPY loads).
+std::map<std::string, std::string> TermSignalAt(const std::string& point,
+                                                const std::string& path_text);
+
 // Waits for a started process: its exit status, or 128 + signal number.
 int WaitForExit(int pid);
 

@@ -18,6 +18,8 @@ constexpr int64_t kProgressStep = 50000;
 
 // Where the lines go; -1 once one could not be written.
 int status_fd = STDOUT_FILENO;
+// Whether a requested interrupt drops a line before it is tried.
+bool drop_on_interrupt = true;
 
 }  // namespace
 
@@ -28,7 +30,7 @@ int status_fd = STDOUT_FILENO;
 void PrintStatus(const char* line) {
   if (line == nullptr) return;
   for (size_t left = std::strlen(line); left > 0 && status_fd >= 0;) {
-    const ssize_t n = InterruptRequested() ? -1 : write(status_fd, line, left);
+    const ssize_t n = drop_on_interrupt && InterruptRequested() ? -1 : write(status_fd, line, left);
     if (n > 0) {
       line += n;
       left -= static_cast<size_t>(n);
@@ -44,6 +46,8 @@ void ReportProgress(int64_t count) {
   std::snprintf(line, sizeof line, "%" PRId64 "...\n", count);
   PrintStatus(line);
 }
+
+void KeepStatusThroughInterrupts() { drop_on_interrupt = false; }
 
 void MoveStatusOffFile(const char* path) {
   struct stat output;

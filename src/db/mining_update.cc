@@ -54,6 +54,7 @@ bool MiningUpdate::CloseStagingFiles(std::initializer_list<StagingFile*> files) 
 bool MiningUpdate::Commit(const char* step) {
   if (!transaction_.Commit(step)) return false;
   created_.Keep();
+  KeepStatusThroughInterrupts();  // a signal now comes too late to stop the run
   return true;
 }
 

@@ -48,7 +48,9 @@ class MiningUpdate {
   bool CloseStagingFiles(std::initializer_list<StagingFile*> files);
 
   // Commits the write transaction (`step` names it, "committing the
-  // import") and keeps a database the open created.
+  // import") and keeps a database the open created. Once it is committed,
+  // the run is a success whatever signal comes: its closing status lines
+  // are written even after one.
   bool Commit(const char* step);
 
   // The exit status of a run that stopped (see UnfinishedStatus): `what` was

@@ -20,6 +20,9 @@ bool WriteTransaction::Begin() {
 }
 
 bool WriteTransaction::Commit(const char* step) {
+  // The engine polls the flag only every so many instructions: a signal
+  // during the last statements, when they are short, is heard here.
+  if (watch_->Interrupted()) return false;
   if (!query_.Execute("COMMIT;")) return Failed(step, query_.LastError());
   open_ = false;
   return true;

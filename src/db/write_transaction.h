@@ -25,7 +25,8 @@ class WriteTransaction {
   WriteTransaction& operator=(const WriteTransaction&) = delete;
 
   bool Begin();
-  // `step` names what is committed: "committing the import".
+  // `step` names what is committed: "committing the import". After a
+  // signal it commits nothing and returns false, reporting nothing.
   bool Commit(const char* step);
 
   // Runs `sql`; `step` names it in the report of a failure.

@@ -152,6 +152,39 @@ TEST_F(MeasureFaultTest, InterruptedRunLeavesTheMiningDatabaseAsItWas) {
   }
 }
 
+// A signal at the end of the write transaction. Heard before the commit, it
+// stops the run with the database as it was, even during statements too
+// short for the engine to poll the flag (the COPY of the empty itemset
+// examples, the last statement before COMMIT). Once the commit is made the
+// run is a success, stored as an uninterrupted run stores it, and prints
+// its whole closing report.
+TEST_F(MeasureFaultTest, SignalAtTheCommitStopsTheRunOrLetsItFinish) {
+  const std::string fresh = dir_.File("fresh.db");
+  WriteFile(fresh, ReadFile(dir_.File("catalogue.db")));
+  ASSERT_EQ(RunVexmor({"s", "rules.txt", "fresh.db", "0"}, dir_.path()).status, 0);
+  const std::string before = ReadFile(fresh);
+  auto env = TermSignalAt("AT_FOPEN", dir_.File("itra"));
+  env["TMPDIR"] = dir_.path();
+  const RunResult stopped = RunVexmor({"m", "capture.db", "fresh.db"}, dir_.path(), env);
+  EXPECT_EQ(stopped.status, 130);
+  EXPECT_TRUE(HasErrorLine(stopped.err, "measuring interrupted; 'fresh.db' left as it was"))
+      << stopped.err;
+  EXPECT_TRUE(ReadFile(fresh) == before) << "fresh.db changed";
+
+  const RunResult committed = RunVexmor({"m", "capture.db", "fresh.db"}, dir_.path(),
+                                        TermSignalAt("AFTER_UNLINK", "fresh.db-journal"));
+  EXPECT_EQ(committed.status, 0) << committed.err;
+  EXPECT_EQ(committed.err, "");
+  EXPECT_EQ(committed.out,
+            "Reading rules and itemsets...\nCounting...\nStoring measures...\n"
+            "transactions: 1\nrules: 1\nitemsets: 0\n");
+  for (const char* table : {"Rule_Measures", "Rule_Transactions"}) {
+    const std::string all = std::string("SELECT * FROM ") + table;
+    EXPECT_EQ(Rows(fresh, all), Rows(mining_, all)) << table;
+    EXPECT_FALSE(Rows(fresh, all).empty()) << table;
+  }
+}
+
 // The staging of the examples hears a signal between examples: it stops
 // with nothing more staged, however many examples are left.
 TEST(ExampleStagingFaultTest, SignalStopsTheStaging) {
