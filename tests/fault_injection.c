@@ -6,8 +6,11 @@
  * a deferred write error at close does. It also raises SIGTERM in the
  * process at one point of a run: once unlink has removed a path that holds
  * the text of VEXMOR_TERM_AFTER_UNLINK (the engine's journal, at the moment
- * a commit is made), or as fopen opens a path that holds the text of
- * VEXMOR_TERM_AT_FOPEN (a staging file that COPY loads). */
+ * a commit is made), once rename has put a file in place at a path that
+ * holds the text of VEXMOR_TERM_AFTER_RENAME (a result file or page written
+ * whole), or as open or fopen opens a path that holds the text of
+ * VEXMOR_TERM_AT_OPEN (the engine's journal, as a write transaction's first
+ * change begins) or VEXMOR_TERM_AT_FOPEN (a staging file that COPY loads). */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -70,6 +73,7 @@ static int PathNamed(const char* path, const char* variable) {
       errno = EIO;                                                                    \
       return -1;                                                                      \
     }                                                                                 \
+    if (PathNamed(path, "VEXMOR_TERM_AT_OPEN")) raise(SIGTERM);                       \
     return real(path, flags, mode);                                                   \
   }
 
@@ -82,6 +86,16 @@ int unlink(const char* path) {
   const int result = real(path);
   const int error = errno;
   if (PathNamed(path, "VEXMOR_TERM_AFTER_UNLINK")) raise(SIGTERM);
+  errno = error;
+  return result;
+}
+
+int rename(const char* from, const char* to) {
+  static int (*real)(const char*, const char*);
+  if (real == NULL) real = (int (*)(const char*, const char*))dlsym(RTLD_NEXT, "rename");
+  const int result = real(from, to);
+  const int error = errno;
+  if (PathNamed(to, "VEXMOR_TERM_AFTER_RENAME")) raise(SIGTERM);
   errno = error;
   return result;
 }

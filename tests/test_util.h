@@ -59,8 +59,10 @@ std::map<std::string, std::string> FailingCall(const std::string& call,
 
 // The environment that sends vexmor SIGTERM at one point of its run: once
 // unlink removed a path that holds `path_text` (`point` "AFTER_UNLINK"; the
-// engine's journal, the moment a commit is made), or as fopen opens one
-// ("AT_FOPEN"; a staging file that COPY loads).
+// engine's journal, the moment a commit is made), once rename put a file in
+// place at one ("AFTER_RENAME"), or as open or fopen opens one ("AT_OPEN";
+// the engine's journal, as a write transaction first changes a page, or
+// "AT_FOPEN"; a staging file that COPY loads).
 std::map<std::string, std::string> TermSignalAt(const std::string& point,
                                                 const std::string& path_text);
 

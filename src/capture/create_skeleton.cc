@@ -51,13 +51,15 @@ constexpr MergeStep kMergeSteps[] = {
 };
 
 // The engine fails a statement it stops on a signal; a signal that arrives
-// between two steps stops the merge before the next one. The caller reports
-// an interrupted merge.
+// between two steps, or during one too short for the engine to stop it,
+// stops the merge before the next one. A step done is never taken for
+// stopped: once COMMIT is done the merge is kept. The caller reports an
+// interrupted merge.
 bool RunStep(ResultTable* table, const char* sql, bool may_already_exist, const char* capture,
              const char* mining) {
-  const bool done = table->Execute("%s", sql);
   if (InterruptRequested()) return false;
-  if (done) return true;
+  if (table->Execute("%s", sql)) return true;
+  if (InterruptRequested()) return false;
   if (may_already_exist && SaysAlreadyExists(table->LastError())) return true;
   LogError(
       "merging the catalogue of '%s' into '%s' failed at \"%s\": %s; '%s' left "
@@ -116,7 +118,7 @@ int CreateSkeleton(const CommandArgs& args) {
         watch, std::string("merging the catalogue of '") + capture + "' into '" + mining + "'",
         mining);
   created.Keep();
-
+  KeepStatusThroughInterrupts();  // merged: a signal comes too late to stop the run
   PrintStatus("Tables Field_Type merged in destination database\n");
   return kExitSuccess;
 }

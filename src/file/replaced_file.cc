@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "base/log.h"
+#include "base/status_line.h"
 #include "file/temp_file.h"
 
 namespace vexmor {
@@ -60,12 +61,12 @@ bool ReplacedFile::Commit() {
     LogError("writing the %s '%s' failed", role_, path_);
     return false;
   }
-  if (temporary_.empty()) return true;
-  if (std::rename(temporary_.c_str(), path_) != 0) {
+  if (!temporary_.empty() && std::rename(temporary_.c_str(), path_) != 0) {
     LogSystemError(errno, "can't put the %s '%s' in place", role_, path_);
     return false;
   }
   temporary_.clear();
+  KeepStatusThroughInterrupts();  // the file is whole: a signal comes too late to stop the run
   return true;
 }
 

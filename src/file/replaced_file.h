@@ -26,7 +26,9 @@ class ReplacedFile {
   OutputFile* file() { return &file_; }
 
   // Closes the file and puts it in place; reports a failure and returns
-  // false, leaving the old file as it was.
+  // false, leaving the old file as it was. Once it succeeds, the command's
+  // closing lines are written whatever signal comes (see
+  // KeepStatusThroughInterrupts).
   bool Commit();
 
  private:

@@ -302,4 +302,80 @@ TEST_F(StopFaultTest, ClosedStandardDescriptorsLeaveTheFilesWhole) {
 
 }  // namespace
 
+// A signal once a command's work is kept (c's merge committed, f's result
+// and v's page put in place) comes too late to stop it: the run ends as a
+// success with its closing line, and the file as an uninterrupted run
+// leaves it.
+TEST(KeptWorkFaultTest, ASignalOnceTheWorkIsKeptLetsTheRunFinish) {
+  TempDir dir;
+  MakeCapture(dir.File("capture.db"));
+  Sql(dir.File("capture.db"),
+      "INSERT INTO transactions VALUES(1, 0, 0, 1, 0, 10, 1);"
+      "INSERT INTO transactions VALUES(2, 0, 0, 1, 0, 10, 1);"
+      "INSERT INTO Elements VALUES(1, 1, 6); INSERT INTO Elements VALUES(2, 1, 6);");
+  ASSERT_EQ(RunVexmor({"c", "capture.db", "plain.db"}, dir.path()).status, 0);
+  ASSERT_EQ(RunVexmor({"f", "capture.db", "plain.txt", "0", "-s50"}, dir.path()).status, 0);
+  ASSERT_EQ(RunVexmor({"s", "plain.txt", "plain.db", "0"}, dir.path()).status, 0);
+  ASSERT_EQ(RunVexmor({"v", "plain.db", "plain.html"}, dir.path()).status, 0);
+  struct Case {
+    std::vector<std::string> args;
+    std::string point, path, kept, plain, closing;
+  };
+  const Case cases[] = {
+      {{"c", "capture.db", "kept.db"},
+       "AFTER_UNLINK",
+       "kept.db-journal",
+       "kept.db",
+       "",
+       "Tables Field_Type merged in destination database\n"},
+      {{"f", "capture.db", "kept.txt", "0", "-s50"},
+       "AFTER_RENAME",
+       "kept.txt",
+       "kept.txt",
+       "plain.txt",
+       " rules found in 2 transactions\n"},
+      {{"v", "plain.db", "kept.html"},
+       "AFTER_RENAME",
+       "kept.html",
+       "kept.html",
+       "plain.html",
+       "Wrote 'kept.html'\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    const RunResult run = RunVexmor(c.args, dir.path(), TermSignalAt(c.point, c.path));
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    ASSERT_GE(run.out.size(), c.closing.size());
+    EXPECT_EQ(run.out.substr(run.out.size() - c.closing.size()), c.closing) << run.out;
+    if (!c.plain.empty()) {
+      EXPECT_TRUE(ReadFile(dir.File(c.kept)) == ReadFile(dir.File(c.plain))) << c.kept;
+    }
+  }
+  EXPECT_EQ(Rows(dir.File("kept.db"), "SELECT Protocol, Field FROM Field_Type;"),
+            Rows(dir.File("plain.db"), "SELECT Protocol, Field FROM Field_Type;"));
+}
+
+// A signal during a step of c's merge too short for the engine to stop it
+// (the journal opened by its first change) stops the merge before the next
+// step: nothing is committed, and a mining database that the run made is
+// gone again.
+TEST(KeptWorkFaultTest, ASignalBeforeTheMergeIsCommittedStopsIt) {
+  TempDir dir;
+  MakeCapture(dir.File("capture.db"));
+  MakeMining(dir.File("old.db"));
+  const std::string before = ReadFile(dir.File("old.db"));
+  for (const std::string mining : {"old.db", "new.db"}) {
+    SCOPED_TRACE(mining);
+    const RunResult run = RunVexmor({"c", "capture.db", mining}, dir.path(),
+                                    TermSignalAt("AT_OPEN", mining + "-journal"));
+    EXPECT_EQ(run.status, 130) << run.err;
+    EXPECT_TRUE(HasErrorLine(run.err, "merging the catalogue of 'capture.db' into '" + mining +
+                                          "' interrupted; '" + mining + "' left as it was"))
+        << run.err;
+  }
+  EXPECT_TRUE(ReadFile(dir.File("old.db")) == before);
+  EXPECT_FALSE(FileExists(dir.File("new.db")));
+}
+
 }  // namespace vexmor
