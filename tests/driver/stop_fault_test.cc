@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <regex>
 #include <thread>
 
 #include "test_util.h"
@@ -27,6 +28,12 @@ constexpr int kTransactions = 60000;
 
 int OpenFifoForReading(const std::string& path) {
   return open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+}
+
+// A page's text without the time it was written, which differs between
+// runs.
+std::string WithoutWrittenTime(const std::string& page) {
+  return std::regex_replace(page, std::regex("\"written\":\"[^\"]*\""), "");
 }
 
 class StopFaultTest : public ::testing::Test {
@@ -343,13 +350,17 @@ TEST(KeptWorkFaultTest, ASignalOnceTheWorkIsKeptLetsTheRunFinish) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0]);
-    const RunResult run = RunVexmor(c.args, dir.path(), TermSignalAt(c.point, c.path));
+    auto env = TermSignalAt(c.point, c.path);
+    env["TMPDIR"] = dir.path();
+    const RunResult run = RunVexmor(c.args, dir.path(), env);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
     ASSERT_GE(run.out.size(), c.closing.size());
     EXPECT_EQ(run.out.substr(run.out.size() - c.closing.size()), c.closing) << run.out;
     if (!c.plain.empty()) {
-      EXPECT_TRUE(ReadFile(dir.File(c.kept)) == ReadFile(dir.File(c.plain))) << c.kept;
+      EXPECT_TRUE(WithoutWrittenTime(ReadFile(dir.File(c.kept))) ==
+                  WithoutWrittenTime(ReadFile(dir.File(c.plain))))
+          << c.kept;
     }
   }
   EXPECT_EQ(Rows(dir.File("kept.db"), "SELECT Protocol, Field FROM Field_Type;"),
@@ -367,8 +378,9 @@ TEST(KeptWorkFaultTest, ASignalBeforeTheMergeIsCommittedStopsIt) {
   const std::string before = ReadFile(dir.File("old.db"));
   for (const std::string mining : {"old.db", "new.db"}) {
     SCOPED_TRACE(mining);
-    const RunResult run = RunVexmor({"c", "capture.db", mining}, dir.path(),
-                                    TermSignalAt("AT_OPEN", mining + "-journal"));
+    auto env = TermSignalAt("AT_OPEN", mining + "-journal");
+    env["TMPDIR"] = dir.path();
+    const RunResult run = RunVexmor({"c", "capture.db", mining}, dir.path(), env);
     EXPECT_EQ(run.status, 130) << run.err;
     EXPECT_TRUE(HasErrorLine(run.err, "merging the catalogue of 'capture.db' into '" + mining +
                                           "' interrupted; '" + mining + "' left as it was"))
