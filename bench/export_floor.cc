@@ -9,6 +9,10 @@
 //   export_floor side-by-side <capture.db>
 //     Both stepped in strict turn, one transaction row and then its
 //     element rows, as a plain row-by-row merge does.
+//   export_floor unjoined <capture.db>
+//     As sequential, with the element rows read without their catalogue
+//     join, as commands m and f read a capture whose catalogue is keyed by
+//     its rowid: the floor of their reading.
 //   export_floor sql
 //     Prints the two statements, for the sqlite2 shell.
 #include <sqlite.h>
@@ -72,15 +76,16 @@ int main(int argc, char** argv) {
     printf("%s\n%s\n", vexmor::kTransactionSql, vexmor::kElementSql);
     return 0;
   }
-  const bool sequential = argc == 3 && strcmp(argv[1], "sequential") == 0;
+  const bool unjoined = argc == 3 && strcmp(argv[1], "unjoined") == 0;
+  const bool sequential = unjoined || (argc == 3 && strcmp(argv[1], "sequential") == 0);
   if (!sequential && !(argc == 3 && strcmp(argv[1], "side-by-side") == 0)) {
-    fprintf(stderr, "usage: export_floor sequential|side-by-side <capture.db> | sql\n");
+    fprintf(stderr, "usage: export_floor sequential|side-by-side|unjoined <capture.db> | sql\n");
     return 2;
   }
   sqlite* db = sqlite_open(argv[2], 0, nullptr);
   if (db == nullptr) return 1;
   sqlite_vm* tx = vexmor::Compile(db, vexmor::kTransactionSql);
-  sqlite_vm* el = vexmor::Compile(db, vexmor::kElementSql);
+  sqlite_vm* el = vexmor::Compile(db, unjoined ? vexmor::kElementTypeSql : vexmor::kElementSql);
   if (tx == nullptr || el == nullptr) return 1;
   const unsigned long sum =
       sequential ? vexmor::StepAll(tx) + vexmor::StepAll(el) : vexmor::SideBySide(tx, el);
