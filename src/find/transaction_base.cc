@@ -4,6 +4,8 @@
 #include <cassert>
 #include <cstring>
 
+#include "base/text_hash.h"
+
 namespace vexmor {
 
 namespace {
@@ -21,21 +23,6 @@ struct ItemEnds {
 constexpr ItemEnds kItemEnds;
 
 bool EndsItem(char c) { return kItemEnds.byte[static_cast<unsigned char>(c)]; }
-
-uint64_t HashText(std::string_view text) {
-  uint64_t hash = 0x9e3779b97f4a7c15ULL ^ text.size();
-  size_t i = 0;
-  for (; i + 8 <= text.size(); i += 8) {
-    uint64_t word;
-    std::memcpy(&word, text.data() + i, 8);
-    hash = (hash ^ word) * 0xff51afd7ed558ccdULL;
-    hash ^= hash >> 32;
-  }
-  uint64_t tail = 0;
-  std::memcpy(&tail, text.data() + i, text.size() - i);
-  hash = (hash ^ tail) * 0xc4ceb9fe1a85ec53ULL;
-  return hash ^ (hash >> 29);
-}
 
 }  // namespace
 
@@ -103,7 +90,7 @@ std::string_view TransactionBase::ItemText(uint32_t item) const {
 uint32_t TransactionBase::Number(std::string_view text) {
   assert(!text.empty());
   const size_t mask = slots_.size() - 1;
-  const uint64_t hash = HashText(text);
+  const uint64_t hash = TextHash(text);
   const uint32_t tag = static_cast<uint32_t>(hash >> 32);
   for (size_t index = hash & mask;; index = (index + 1) & mask) {
     Slot& slot = slots_[index];
@@ -141,7 +128,7 @@ void TransactionBase::Grow() {
   slots_.assign(2 * slots_.size(), Slot{});
   const size_t mask = slots_.size() - 1;
   for (uint32_t item = 0; item < item_count(); ++item) {
-    const uint64_t hash = HashText(ItemText(item));
+    const uint64_t hash = TextHash(ItemText(item));
     size_t index = hash & mask;
     while (slots_[index].item != 0) index = (index + 1) & mask;
     Place(&slots_[index], item, hash);

@@ -41,7 +41,7 @@ ItemTokens::ItemTokens(const FieldKeyTable& keys, const ItemNumbers& numbers) {
 }
 
 void ItemTokens::Insert(size_t offset, size_t length, int number) {
-  const uint64_t hash = Hash(std::string_view(text_.data() + offset, length));
+  const uint64_t hash = TextHash(std::string_view(text_.data() + offset, length));
   size_t slot = hash & mask_;
   while (slots_[slot].number >= 0) slot = (slot + 1) & mask_;
   slots_[slot] =
