@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <regex>
 #include <thread>
 
 #include "test_util.h"
@@ -32,8 +31,11 @@ int OpenFifoForReading(const std::string& path) {
 
 // A page's text without the time it was written, which differs between
 // runs.
-std::string WithoutWrittenTime(const std::string& page) {
-  return std::regex_replace(page, std::regex("\"written\":\"[^\"]*\""), "");
+std::string WithoutWrittenTime(std::string page) {
+  const std::string key = "\"written\":\"";
+  const size_t start = page.find(key);
+  if (start != std::string::npos) page.erase(start, page.find('"', start + key.size()) - start);
+  return page;
 }
 
 class StopFaultTest : public ::testing::Test {
