@@ -10,7 +10,10 @@
  * holds the text of VEXMOR_TERM_AFTER_RENAME (a result file or page written
  * whole), or as open or fopen opens a path that holds the text of
  * VEXMOR_TERM_AT_OPEN (the engine's journal, as a write transaction's first
- * change begins) or VEXMOR_TERM_AT_FOPEN (a staging file that COPY loads). */
+ * change begins) or VEXMOR_TERM_AT_FOPEN (a staging file that COPY loads),
+ * or as close closes a file whose path holds the text of
+ * VEXMOR_TERM_AT_CLOSE (a result file or page, its last bytes written,
+ * before it is put in place). */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -49,6 +52,7 @@ off_t lseek(int fd, off_t offset, int whence) {
 int close(int fd) {
   static int (*real)(int);
   if (real == NULL) real = (int (*)(int))dlsym(RTLD_NEXT, "close");
+  if (PathHolds(fd, "VEXMOR_TERM_AT_CLOSE")) raise(SIGTERM);
   const int fail = PathHolds(fd, "VEXMOR_FAIL_CLOSE");
   const int result = real(fd);
   if (!fail) return result;

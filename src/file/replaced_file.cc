@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "base/interrupt.h"
 #include "base/log.h"
 #include "base/status_line.h"
 #include "file/temp_file.h"
@@ -61,6 +62,9 @@ bool ReplacedFile::Commit() {
     LogError("writing the %s '%s' failed", role_, path_);
     return false;
   }
+  // A signal while the last bytes were written comes before the file is in
+  // place: the run stops, and the old file stays.
+  if (!temporary_.empty() && InterruptRequested()) return false;
   if (!temporary_.empty() && std::rename(temporary_.c_str(), path_) != 0) {
     LogSystemError(errno, "can't put the %s '%s' in place", role_, path_);
     return false;

@@ -26,7 +26,8 @@ class ReplacedFile {
   OutputFile* file() { return &file_; }
 
   // Closes the file and puts it in place; reports a failure and returns
-  // false, leaving the old file as it was. Once it succeeds, the command's
+  // false, leaving the old file as it was; after a signal, it reports
+  // nothing and puts nothing in place. Once it succeeds, the command's
   // closing lines are written whatever signal comes (see
   // KeepStatusThroughInterrupts).
   bool Commit();

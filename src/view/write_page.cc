@@ -48,8 +48,10 @@ class PageRun {
 
   int Run() {
     if (!NoArgumentsAfter(args_, kFormatArgument)) return kExitUsage;
-    // The status lines never land in the database, which v only reads.
+    // The status lines never land in the database, which v only reads, nor
+    // in the page when standard output is the page.
     MoveStatusOffFile(mining_path_);
+    MoveStatusOffFile(page_path_);
     if (!ReadLimit() || !Open() || !page_.Open(page_path_, kPageRole) || !WriteAll() ||
         watch_.Interrupted() || !page_.Commit())
       return UnfinishedStatus(watch_, "writing the page", page_path_);

@@ -19,10 +19,41 @@ namespace {
 // row, and NULL. (Digits beyond the 32-bit range overflow inside the
 // engine's own reading of them, which the sanitizer build reports.)
 const char* const kTypeIds[] = {
-    "'1'",    "'7'",          "'07'",         "'7.0'", "'7.5'", "' 7'",   "'7 '",
-    "'+7'",   "'-3'",         "'-0'",         "'0'",   "'00'",  "'4095'", "'4096'",
-    "'5000'", "'2000000000'", "'8'",          "'9'",   "'1e0'", "''",     "'02000000000'",
-    "'abc'",  "'-'",          "'1999999999'", "'7'",   "NULL",  "'1'",    "'07'",
+    "'1'",
+    "'7'",
+    "'07'",
+    "'7.0'",
+    "'7.5'",
+    "' 7'",
+    "'7 '",
+    "'+7'",
+    "'-3'",
+    "'-0'",
+    "'0'",
+    "'00'",
+    "'4095'",
+    "'4096'",
+    "'5000'",
+    "'2000000000'",
+    "'8'",
+    "'9'",
+    "'1e0'",
+    "''",
+    "'02000000000'",
+    "'abc'",
+    "'-'",
+    "'1999999999'",
+    "'7'",
+    "NULL",
+    "'1'",
+    "'07'",
+    // A rowid whose negative has a row, one far below every index, a text
+    // the engine reads as a row with a NULL name, and quotes.
+    "'3'",
+    "'-999999999'",
+    "'-03'",
+    "'''7'''",
+    "'7'''",
 };
 
 // Catalogues of every shape: keyed by the rowid (the reader looks the
@@ -67,9 +98,10 @@ TEST(ElementRowsTest, NamesAreTheJoinsForEveryCatalogueAndTypeId) {
     std::string sql = "CREATE TABLE Field_Type(" + std::string(catalogue) +
                       ");"
                       "CREATE TABLE Elements(Trans_ID, Type_ID, Value);";
-    for (const char* row : {"1, 'IP', 'proto'", "7, 'TCP', 'dport'", "-3, 'UDP', NULL",
-                            "0, NULL, 'len'", "4095, 'ARP', 'op'", "5000, 'DNS', 'qname'",
-                            "2000000000, 'ICMP', 'type'", "'08', 'ESP', 'spi'"})
+    for (const char* row :
+         {"1, 'IP', 'proto'", "7, 'TCP', 'dport'", "-3, 'UDP', NULL", "0, NULL, 'len'",
+          "4095, 'ARP', 'op'", "5000, 'DNS', 'qname'", "2000000000, 'ICMP', 'type'",
+          "'08', 'ESP', 'spi'", "4096, 'GRE', 'key'"})
       sql += "INSERT INTO Field_Type(ID, Protocol, Field) VALUES(" + std::string(row) + ");";
     // A second row of an ID, where the catalogue allows one.
     sql += "INSERT OR IGNORE INTO Field_Type(ID, Protocol, Field) VALUES(7, 'SCTP', 'sport');";

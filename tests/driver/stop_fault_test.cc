@@ -369,6 +369,77 @@ TEST(KeptWorkFaultTest, ASignalOnceTheWorkIsKeptLetsTheRunFinish) {
             Rows(dir.File("plain.db"), "SELECT Protocol, Field FROM Field_Type;"));
 }
 
+namespace {
+
+// A capture of one transaction, its catalogue merged into mining.db.
+void MakeOneTransaction(const TempDir& dir) {
+  MakeCapture(dir.File("capture.db"));
+  Sql(dir.File("capture.db"),
+      "INSERT INTO transactions VALUES(1, 0, 0, 1, 0, 10, 1);"
+      "INSERT INTO Elements VALUES(1, 1, 6);");
+  ASSERT_EQ(RunVexmor({"c", "capture.db", "mining.db"}, dir.path()).status, 0);
+}
+
+}  // namespace
+
+// A signal as f's result or v's page, its last bytes written, is closed
+// comes before the file is put in place: the run stops with the old file as
+// it was and no temporary file left.
+TEST(KeptWorkFaultTest, ASignalBeforeTheFileIsInPlaceStopsTheRun) {
+  TempDir dir;
+  MakeOneTransaction(dir);
+  const struct {
+    std::vector<std::string> args;
+    std::string output, what;
+  } cases[] = {
+      {{"f", "capture.db", "out.txt", "1", "-s50"}, "out.txt", "finding"},
+      {{"v", "mining.db", "out.html"}, "out.html", "writing the page"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    WriteFile(dir.File(c.output), "old\n");
+    const RunResult run = RunVexmor(c.args, dir.path(), TermSignalAt("AT_CLOSE", "/." + c.output));
+    EXPECT_EQ(run.status, 130) << run.err;
+    EXPECT_TRUE(HasErrorLine(run.err, c.what + " interrupted; '" + c.output + "' left as it was"))
+        << run.err;
+    EXPECT_EQ(ReadFile(dir.File(c.output)), "old\n");
+  }
+  for (const std::string& name : ListDir(dir.path())) EXPECT_NE(name[0], '.') << name;
+}
+
+// A result or page written to standard output, a pipe, is not replaced but
+// written straight to: the whole file reaches the pipe, and the status lines
+// go to standard error.
+TEST(KeptWorkFaultTest, ResultAndPageOnAPipedStandardOutputAreWrittenStraightTo) {
+  TempDir dir;
+  MakeOneTransaction(dir);
+  ASSERT_EQ(RunVexmor({"f", "capture.db", "plain.txt", "1", "-s50"}, dir.path()).status, 0);
+  ASSERT_EQ(RunVexmor({"s", "plain.txt", "mining.db", "1"}, dir.path()).status, 0);
+  ASSERT_EQ(RunVexmor({"v", "mining.db", "plain.html"}, dir.path()).status, 0);
+  const struct {
+    std::vector<std::string> args;
+    std::string plain, closing;
+  } cases[] = {
+      {{"f", "capture.db", "/dev/stdout", "1", "-s50"}, "plain.txt", "found in 1 transactions\n"},
+      {{"v", "mining.db", "/dev/stdout"}, "plain.html", "Wrote '/dev/stdout'\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    Pipe out;
+    const std::string err = dir.File("err");
+    const int pid = StartVexmor(c.args, dir.path(), {}, out.WritePath(), err);
+    out.CloseWrite();
+    const std::string received = ReadUpTo(out.read_fd());
+    EXPECT_EQ(WaitForExitWithin(pid, kDeadlineSeconds), 0) << ReadFile(err);
+    EXPECT_FALSE(received.empty());
+    EXPECT_TRUE(WithoutWrittenTime(received) == WithoutWrittenTime(ReadFile(dir.File(c.plain))))
+        << received;
+    const std::string status = ReadFile(err);
+    ASSERT_GE(status.size(), c.closing.size());
+    EXPECT_EQ(status.substr(status.size() - c.closing.size()), c.closing) << status;
+  }
+}
+
 // A signal during a step of c's merge too short for the engine to stop it
 // (the journal opened by its first change) stops the merge before the next
 // step: nothing is committed, and a mining database that the run made is

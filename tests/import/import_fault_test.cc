@@ -208,6 +208,18 @@ TEST_F(ImportFaultTest, StagingFileFailuresRollBack) {
   }
 }
 
+// A signal heard at the commit (during the last COPY, too short for the
+// engine to poll the flag) stops an import into a new mining database: the
+// file the run made is gone again, as after any failure.
+TEST_F(ImportFaultTest, SignalAtTheCommitRemovesANewMiningDatabase) {
+  const RunResult run = Store("rules.txt", "new.db", TermSignalAt("AT_FOPEN", tmp_ + "/rul"));
+  EXPECT_EQ(run.status, 130) << run.err;
+  EXPECT_TRUE(HasErrorLine(run.err, "import of 'rules.txt' interrupted; 'new.db' left as it was"))
+      << run.err;
+  EXPECT_FALSE(FileExists(dir_.File("new.db")));
+  EXPECT_TRUE(ListDir(tmp_).empty());
+}
+
 // Both staging files reach the size limit: each reports its own failure
 // before the summary.
 TEST_F(ImportFaultTest, BothStagingFailuresComeBeforeTheSummary) {
