@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 
 #include "base/interrupt.h"
@@ -23,6 +24,35 @@ mode_t NewFileMode() {
   return 0666 & ~mask;
 }
 
+// The name at the end of the chain of links from `path` (`path` itself
+// when it is no link), each link's text taken from the link's own
+// directory when relative. A path that names no file (`exists` false) may
+// end at a name with nothing there yet, which the result then takes. False
+// when the chain loops or cannot be read, or ends at nothing although the
+// path names a file (a deleted file behind /proc/self/fd).
+bool FinalName(const char* path, bool exists, std::string* target) {
+  std::string name = path;
+  for (int links = 0; links < 40; ++links) {
+    struct stat entry;
+    if (lstat(name.c_str(), &entry) != 0) {
+      if (errno != ENOENT || exists) return false;
+      *target = name;
+      return true;
+    }
+    if (!S_ISLNK(entry.st_mode)) {
+      *target = name;
+      return true;
+    }
+    char text[PATH_MAX];
+    const ssize_t size = readlink(name.c_str(), text, sizeof text);
+    if (size <= 0 || static_cast<size_t>(size) == sizeof text) return false;
+    const size_t slash = name.rfind('/');
+    const std::string directory = slash == std::string::npos ? "" : name.substr(0, slash + 1);
+    name = text[0] == '/' ? std::string(text, size) : directory + std::string(text, size);
+  }
+  return false;
+}
+
 }  // namespace
 
 ReplacedFile::~ReplacedFile() {
@@ -40,10 +70,10 @@ bool ReplacedFile::Open(const char* path, const char* role) {
   struct stat old;
   const bool exists = stat(path, &old) == 0;
   if (exists && !S_ISREG(old.st_mode)) return file_.OpenForAppend(path);
-  const std::string name(path);
-  const size_t slash = name.rfind('/');
-  const std::string directory = slash == std::string::npos ? "." : name.substr(0, slash + 1);
-  const std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
+  if (!FinalName(path, exists, &target_)) return file_.OpenForAppend(path);
+  const size_t slash = target_.rfind('/');
+  const std::string directory = slash == std::string::npos ? "." : target_.substr(0, slash + 1);
+  const std::string base = slash == std::string::npos ? target_ : target_.substr(slash + 1);
   const int fd = CreateTempFile(directory, "." + base + ".", &temporary_);
   if (fd < 0) {
     LogError("can't write the %s '%s' in '%s'", role, path, directory.c_str());
@@ -65,7 +95,7 @@ bool ReplacedFile::Commit() {
   // A signal while the last bytes were written comes before the file is in
   // place: the run stops, and the old file stays.
   if (!temporary_.empty() && InterruptRequested()) return false;
-  if (!temporary_.empty() && std::rename(temporary_.c_str(), path_) != 0) {
+  if (!temporary_.empty() && std::rename(temporary_.c_str(), target_.c_str()) != 0) {
     LogSystemError(errno, "can't put the %s '%s' in place", role_, path_);
     return false;
   }

@@ -2,7 +2,9 @@
 // file (or a path with nothing there) is written under a temporary name
 // beside it and renamed over it only when complete, so that a failed or
 // interrupted run leaves what was there as it was; anything else (a pipe, a
-// FIFO, a device) is written straight to.
+// FIFO, a device) is written straight to. A symbolic link is followed: the
+// file it names is replaced and the link stays (so /dev/stdout, or a link
+// to /proc/self/fd/1, gives its result to whatever standard output is).
 #ifndef VEXMOR_FILE_REPLACED_FILE_H_
 #define VEXMOR_FILE_REPLACED_FILE_H_
 
@@ -35,6 +37,7 @@ class ReplacedFile {
  private:
   const char* path_ = nullptr;
   const char* role_ = nullptr;
+  std::string target_;     // the file renamed over: the path, its links followed
   std::string temporary_;  // empty when written straight to the path
   OutputFile file_;
 };

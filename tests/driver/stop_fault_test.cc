@@ -440,6 +440,55 @@ TEST(KeptWorkFaultTest, ResultAndPageOnAPipedStandardOutputAreWrittenStraightTo)
   }
 }
 
+// A result or page named through links replaces the file at the end of
+// the chain and leaves the links as they were: a chain ending at nothing
+// yet creates that file, and a link to /proc/self/fd/1 (as /dev/stdout is)
+// with standard output sent to a file gives that file the result. Tested
+// on links of the test's own, never on /dev/stdout itself.
+TEST(KeptWorkFaultTest, ResultAndPageThroughLinksReplaceTheFileTheyName) {
+  TempDir dir;
+  MakeOneTransaction(dir);
+  ASSERT_EQ(RunVexmor({"f", "capture.db", "plain.txt", "1", "-s50"}, dir.path()).status, 0);
+  ASSERT_EQ(RunVexmor({"s", "plain.txt", "mining.db", "1"}, dir.path()).status, 0);
+  ASSERT_EQ(RunVexmor({"v", "mining.db", "plain.html"}, dir.path()).status, 0);
+  ASSERT_EQ(symlink("/proc/self/fd/1", dir.File("out").c_str()), 0);
+  const struct {
+    std::vector<std::string> args;
+    std::string plain;
+  } cases[] = {
+      {{"f", "capture.db", "", "1", "-s50"}, "plain.txt"},
+      {{"v", "mining.db", ""}, "plain.html"},
+  };
+  for (auto c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    // In a folder of their own: each link's text is taken from there.
+    const std::string links = dir.File("links-" + c.args[0]);
+    ASSERT_EQ(mkdir(links.c_str(), 0700), 0);
+    ASSERT_EQ(symlink("end", (links + "/first").c_str()), 0);
+    ASSERT_EQ(symlink("first", (links + "/link").c_str()), 0);
+    c.args[2] = "links-" + c.args[0] + "/link";
+    const RunResult chained = RunVexmor(c.args, dir.path());
+    EXPECT_EQ(chained.status, 0) << chained.err;
+    EXPECT_TRUE(WithoutWrittenTime(ReadFile(links + "/end")) ==
+                WithoutWrittenTime(ReadFile(dir.File(c.plain))));
+    struct stat entry;
+    for (const char* link : {"/link", "/first"}) {
+      ASSERT_EQ(lstat((links + link).c_str(), &entry), 0);
+      EXPECT_TRUE(S_ISLNK(entry.st_mode)) << link;
+    }
+    c.args[2] = "out";
+    const std::string redirected = dir.File(c.args[0] + ".stdout");
+    WriteFile(redirected, "old content\n");
+    const int pid = StartVexmor(c.args, dir.path(), {}, redirected, dir.File("err"));
+    EXPECT_EQ(WaitForExitWithin(pid, kDeadlineSeconds), 0) << ReadFile(dir.File("err"));
+    EXPECT_TRUE(WithoutWrittenTime(ReadFile(redirected)) ==
+                WithoutWrittenTime(ReadFile(dir.File(c.plain))))
+        << ReadFile(redirected).substr(0, 200);
+    ASSERT_EQ(lstat(dir.File("out").c_str(), &entry), 0);
+    EXPECT_TRUE(S_ISLNK(entry.st_mode));
+  }
+}
+
 // A signal during a step of c's merge too short for the engine to stop it
 // (the journal opened by its first change) stops the merge before the next
 // step: nothing is committed, and a mining database that the run made is
