@@ -1,17 +1,28 @@
 #include "capture/element_rows.h"
 
+#include <string_view>
+
 #include "capture/export_statements.h"
 
 namespace vexmor {
 
 bool ElementRows::Execute(CatalogueJoin join, const char* capture) {
-  bool keyed = false;
-  if (join == CatalogueJoin::kInReader && !types_.Load(capture, &keyed)) return false;
-  joined_ = !keyed;
+  bool named_here = false;
+  if (join == CatalogueJoin::kInReader && !CanName(capture, &named_here)) return false;
+  joined_ = !named_here;
   if (joined_) return RunStatement(&rows_, kElementSql, "elements", capture);
   if (!RunStatement(&rows_, kElementTypeSql, "elements", capture)) return false;
   Name();
   return true;
+}
+
+bool ElementRows::CanName(const char* capture, bool* can) {
+  *can = false;
+  Query kind(database_);
+  if (!RunStatement(&kind, kElementsKindSql, "elements", capture)) return false;
+  if (kind.Eof() || kind.Value(0) == nullptr || std::string_view(kind.Value(0)) != "table")
+    return true;
+  return types_.Load(capture, can);
 }
 
 void ElementRows::Next() {

@@ -1,8 +1,8 @@
 // The rows of the element statement (export_statements.h): every element
 // row of the capture in stored order, with the catalogue names of its
 // Type_ID. Command e reads them as the statement gives them. The other
-// readers, where the catalogue is keyed by its rowid, read the element
-// rows alone and look the names up themselves (type_names.h): the same
+// readers, where Elements is a table and the catalogue is keyed by its
+// rowid, read the element rows alone and look the names up themselves (type_names.h): the same
 // rows, without the join's catalogue look-up in the engine for every row,
 // which costs about as much as stepping the element rows themselves
 // (bench/README.md).
@@ -27,7 +27,8 @@ enum class CatalogueJoin {
 class ElementRows {
  public:
   // `database` must outlive the object.
-  explicit ElementRows(Database* database) : rows_(database), types_(database) {}
+  explicit ElementRows(Database* database)
+      : database_(database), rows_(database), types_(database) {}
 
   // Runs the statement, leaving the rows on their first; false after
   // reporting a failure (`capture` names the file).
@@ -53,9 +54,13 @@ class ElementRows {
   }
 
  private:
+  // Whether the names can be looked up here (*can): Elements is a table and
+  // the catalogue is keyed by its rowid. False after reporting a failure.
+  bool CanName(const char* capture, bool* can);
   // Looks up the names of the current row, if any.
   void Name();
 
+  Database* database_;
   Query rows_;
   TypeNames types_;
   bool joined_ = true;

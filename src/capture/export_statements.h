@@ -39,6 +39,12 @@ constexpr char kElementSql[] = VEXMOR_ELEMENT_SELECT ";";
 constexpr char kElementTypeSql[] =
     "SELECT Elements.Trans_ID, Elements.Type_ID, Elements.Value FROM Elements;";
 
+// What Elements is: a table's values are stored texts, which the join reads
+// as the reader does; a view's may be computed numbers, which the join
+// compares as numbers before they are written as text.
+constexpr char kElementsKindSql[] =
+    "SELECT type FROM sqlite_master WHERE lower(name) = 'elements';";
+
 // The catalogue's columns, which say whether its ID is the rowid (the one
 // column of the primary key, declared INTEGER); its rows; and the names of
 // one Type_ID text, looked up as the element statement's join looks it up.

@@ -116,6 +116,24 @@ TEST(ElementRowsTest, NamesAreTheJoinsForEveryCatalogueAndTypeId) {
   }
 }
 
+// Elements as a view may give computed numbers, which the join compares
+// as numbers (3.0000000000000004 is no rowid) although they are written as
+// text ("3"): such rows get the join's names too.
+TEST(ElementRowsTest, AViewOfElementsGetsTheJoinsNames) {
+  TempDir dir;
+  const std::string capture = dir.File("capture.db");
+  Sql(capture,
+      "CREATE TABLE Field_Type(ID INTEGER PRIMARY KEY, Protocol, Field);"
+      "INSERT INTO Field_Type VALUES(3, 'TCP', 'three');"
+      "CREATE TABLE E0(Trans_ID, Type_ID, Value);"
+      "INSERT INTO E0 VALUES(1, 3, 'a'); INSERT INTO E0 VALUES(1, '03', 'b');"
+      "CREATE VIEW elements AS SELECT Trans_ID, Type_ID + 0.0000000000000004 AS Type_ID, "
+      "Value FROM E0;");
+  const Rowset joined = Rows(capture, kElementSql);
+  ASSERT_EQ(joined, (Rowset{"1|<null>|<null>|a", "1|<null>|<null>|b"}));
+  EXPECT_EQ(ReaderRows(capture), joined);
+}
+
 // A capture without a catalogue fails as the statement does.
 TEST(ElementRowsTest, ACaptureWithoutCatalogueFails) {
   TempDir dir;
