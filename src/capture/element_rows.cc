@@ -29,9 +29,4 @@ void ElementRows::Next() {
   if (rows_.Next() && !joined_) Name();
 }
 
-void ElementRows::Name() {
-  if (rows_.Eof() || types_.Find(rows_.Value(1), &names_)) return;
-  rows_.Finalize();  // the rows end, as at a failed step
-}
-
 }  // namespace vexmor

@@ -36,8 +36,7 @@ class ElementRows {
 
   // True after the last row, after a failure, and before Execute.
   bool Eof() const { return rows_.Eof(); }
-  // Steps to the next row; a failed step or look-up ends the rows, with
-  // LastError set.
+  // Steps to the next row; a failed step ends the rows, with LastError set.
   void Next();
 
   // The current row's columns, null for SQL NULL. REQUIRES: !Eof().
@@ -47,18 +46,17 @@ class ElementRows {
   const char* Value() const { return rows_.Value(joined_ ? 3 : 2); }
 
   void Finalize() { rows_.Finalize(); }
-  // The engine's message for a step or look-up that failed part-way, else
-  // empty.
-  const std::string& LastError() const {
-    return rows_.LastError().empty() ? types_.LastError() : rows_.LastError();
-  }
+  // The engine's message for a step that failed part-way, else empty.
+  const std::string& LastError() const { return rows_.LastError(); }
 
  private:
   // Whether the names can be looked up here (*can): Elements is a table and
   // the catalogue is keyed by its rowid. False after reporting a failure.
   bool CanName(const char* capture, bool* can);
   // Looks up the names of the current row, if any.
-  void Name();
+  void Name() {
+    if (!rows_.Eof()) names_ = types_.Find(rows_.Value(1));
+  }
 
   Database* database_;
   Query rows_;

@@ -46,12 +46,9 @@ constexpr char kElementsKindSql[] =
     "SELECT type FROM sqlite_master WHERE lower(name) = 'elements';";
 
 // The catalogue's columns, which say whether its ID is the rowid (the one
-// column of the primary key, declared INTEGER); its rows; and the names of
-// one Type_ID text, looked up as the element statement's join looks it up.
+// column of the primary key, declared INTEGER), and its rows.
 constexpr char kCatalogueColumnsSql[] = "PRAGMA table_info(Field_Type);";
 constexpr char kCatalogueSql[] = "SELECT ID, Protocol, Field FROM Field_Type;";
-constexpr char kCatalogueRowSql[] =
-    "SELECT Field_Type.Protocol, Field_Type.Field FROM Field_Type WHERE Field_type.ID = %Q;";
 
 // For captures whose element rows are not grouped by transaction: the
 // element rows copied into a temporary table, indexed by owner. Trans_ID is

@@ -3,12 +3,20 @@
 #include <strings.h>
 
 #include <cassert>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
-#include <utility>
 
 #include "base/log.h"
 #include "capture/export_statements.h"
 #include "db/query.h"
+
+// The engine's own reading of a number's text, with which its rowid
+// look-up reads a text that is not a plain integer.
+extern "C" {
+int sqliteIsNumber(const char* text);
+double sqliteAtoF(const char* text, const char** end);
+}
 
 namespace vexmor {
 
@@ -34,26 +42,35 @@ bool IdIsTheRowid(Query* columns) {
   return key_columns == 1 && id_is_key;
 }
 
-// Reads `text` as a rowid when it is written as the engine writes one: "0",
-// or an optional minus and at most nine digits, the first not 0 (well
-// within the 32-bit range of rowids). The engine reads such a text as that
-// very integer; it reads other texts too ("07", "7.0"), which are left to
-// the engine.
-bool WrittenAsRowid(const char* text, int32_t* rowid) {
+// A text that the engine reads as an integer straight away: an optional
+// sign, then one to ten digits and nothing else, of at most 2147483647.
+// The number reading below gives the same for such texts; this is only the
+// quicker way for the texts that nearly every row holds.
+bool ReadsAsInteger(const char* text, int32_t* value) {
   const bool negative = *text == '-';
-  const char* digit = negative ? text + 1 : text;
-  if (*digit == '0') {
-    *rowid = 0;
-    return !negative && digit[1] == '\0';
-  }
-  int32_t value = 0;
-  int count = 0;
-  for (; *digit >= '0' && *digit <= '9'; ++digit, ++count) {
-    if (count == 9) return false;
-    value = 10 * value + (*digit - '0');
-  }
-  *rowid = negative ? -value : value;
-  return count > 0 && *digit == '\0';
+  if (*text == '-' || *text == '+') ++text;
+  int64_t digits_value = 0;
+  int digits = 0;
+  for (; text[digits] >= '0' && text[digits] <= '9'; ++digits)
+    if (digits < 10) digits_value = 10 * digits_value + (text[digits] - '0');
+  if (digits == 0 || text[digits] != '\0') return false;
+  if (digits > 10 || (digits == 10 && std::memcmp(text, "2147483647", 10) > 0)) return false;
+  *value = static_cast<int32_t>(negative ? -digits_value : digits_value);
+  return true;
+}
+
+// The rowid that the engine looks a row up by for `text`: the integer, or
+// else a number that equals an integer of the 32-bit range; false for any
+// other text.
+bool ReadsAsRowid(const char* text, int32_t* rowid) {
+  if (ReadsAsInteger(text, rowid)) return true;
+  if (!sqliteIsNumber(text)) return false;
+  const double value = sqliteAtoF(text, nullptr);
+  if (!(value >= INT32_MIN && value <= INT32_MAX)) return false;
+  const auto whole = static_cast<int32_t>(value);
+  if (static_cast<double>(whole) != value) return false;
+  *rowid = whole;
+  return true;
 }
 
 }  // namespace
@@ -62,8 +79,6 @@ bool TypeNames::Load(const char* capture, bool* keyed) {
   entries_.clear();
   direct_.assign(kDirect, -1);
   others_.clear();
-  looked_up_.clear();
-  last_error_.clear();
   Query columns(database_);
   if (!RunStatement(&columns, kCatalogueColumnsSql, "catalogue", capture)) return false;
   keyed_ = IdIsTheRowid(&columns);
@@ -73,8 +88,7 @@ bool TypeNames::Load(const char* capture, bool* keyed) {
   if (!RunStatement(&rows, kCatalogueSql, "catalogue", capture)) return false;
   for (; !rows.Eof(); rows.Next()) {
     int32_t rowid = 0;
-    // A rowid too long to be written so is found by the engine's look-up.
-    if (rows.Value(0) == nullptr || !WrittenAsRowid(rows.Value(0), &rowid)) continue;
+    if (rows.Value(0) == nullptr || !ReadsAsRowid(rows.Value(0), &rowid)) continue;
     const char* protocol = rows.Value(1);
     const char* field = rows.Value(2);
     const auto index = static_cast<int32_t>(entries_.size());
@@ -101,34 +115,12 @@ const TypeNames::Entry* TypeNames::EntryOf(int32_t rowid) const {
   return index < 0 ? nullptr : &entries_[index];
 }
 
-bool TypeNames::Find(const char* type_id, Names* names) {
+TypeNames::Names TypeNames::Find(const char* type_id) const {
   assert(keyed_);
-  *names = Names();
-  if (type_id == nullptr) return true;  // NULL is no rowid
   int32_t rowid = 0;
-  if (!WrittenAsRowid(type_id, &rowid)) return LookUp(type_id, names);
-  if (const Entry* entry = EntryOf(rowid)) *names = entry->names();
-  return true;
-}
-
-bool TypeNames::LookUp(const char* type_id, Names* names) {
-  text_.assign(type_id);
-  auto found = looked_up_.find(text_);
-  if (found == looked_up_.end()) {
-    Query row(database_);
-    if (!row.Execute(kCatalogueRowSql, type_id)) {
-      last_error_ = row.LastError();
-      return false;
-    }
-    Entry entry;
-    if (!row.Eof()) {
-      entry = Entry{row.Value(0) != nullptr, row.Value(1) != nullptr,
-                    row.Value(0) ? row.Value(0) : "", row.Value(1) ? row.Value(1) : ""};
-    }
-    found = looked_up_.emplace(text_, std::move(entry)).first;
-  }
-  *names = found->second.names();
-  return true;
+  if (type_id == nullptr || !ReadsAsRowid(type_id, &rowid)) return Names();  // NULL is no rowid
+  const Entry* entry = EntryOf(rowid);
+  return entry != nullptr ? entry->names() : Names();
 }
 
 }  // namespace vexmor

@@ -1,12 +1,13 @@
 // The catalogue names of the element rows' Type_IDs, as the element
 // statement's join finds them, for a capture whose catalogue is keyed by
-// its rowid (Field_Type's ID declared INTEGER PRIMARY KEY). The join then
-// reads each Type_ID as the engine reads a text as a rowid (an integer, or
-// a number equal to one; anything else and NULL find nothing) and gives a
-// row the names of at most one catalogue row. Here the catalogue is read
-// once: a Type_ID written as the engine writes a rowid finds its row at
-// once, and any other text is looked up by the engine itself, once, and
-// kept, so that every row gets exactly the join's names.
+// its rowid (Field_Type's ID declared INTEGER PRIMARY KEY) and whose
+// Elements is a table. The join then reads each stored Type_ID text as
+// the engine reads a text as a rowid (a decimal integer of the 32-bit
+// range, or a number equal to one: "07", "7.0", "1e0"; anything else, and
+// NULL, finds nothing) and gives a row the names of at most one catalogue
+// row. Here the catalogue is read once, and each text is read as a rowid
+// by the engine's own reading of numbers, so that every row gets exactly
+// the join's names without a look-up in the engine.
 #ifndef VEXMOR_CAPTURE_TYPE_NAMES_H_
 #define VEXMOR_CAPTURE_TYPE_NAMES_H_
 
@@ -38,12 +39,9 @@ class TypeNames {
   bool Load(const char* capture, bool* keyed);
 
   // The names that the join gives an element row whose Type_ID is
-  // `type_id` (null for SQL NULL), valid while the object lives. False when
-  // the engine's look-up failed (LastError). Allocates nothing for a text
-  // met before. REQUIRES: Load found the catalogue keyed.
-  bool Find(const char* type_id, Names* names);
-
-  const std::string& LastError() const { return last_error_; }
+  // `type_id` (null for SQL NULL), valid while the catalogue read stays.
+  // Allocates nothing. REQUIRES: Load found the catalogue keyed.
+  Names Find(const char* type_id) const;
 
  private:
   struct Entry {
@@ -59,16 +57,12 @@ class TypeNames {
   static constexpr int32_t kDirect = 4096;
 
   const Entry* EntryOf(int32_t rowid) const;
-  bool LookUp(const char* type_id, Names* names);
 
   Database* database_;
   bool keyed_ = false;
   std::vector<Entry> entries_;   // the catalogue's rows, unchanged once read
   std::vector<int32_t> direct_;  // rowid -> index in entries_, or -1
   std::unordered_map<int32_t, int32_t> others_;
-  std::unordered_map<std::string, Entry> looked_up_;  // by Type_ID text
-  std::string text_;                                  // the key of a look-up
-  std::string last_error_;
 };
 
 }  // namespace vexmor

@@ -54,6 +54,17 @@ const char* const kTypeIds[] = {
     "'-03'",
     "'''7'''",
     "'7'''",
+    // Numbers that the engine reads as a rowid, or not, by its own reading
+    // of their digits.
+    "'7.000000000000001'",
+    "'7.0000000000000001'",
+    "'0.7e1'",
+    "'-3.0'",
+    "'+07'",
+    "'1999999999.0'",
+    "'2e9'",
+    "'5e3'",
+    "'1e10'",
 };
 
 // Catalogues of every shape: keyed by the rowid (the reader looks the
