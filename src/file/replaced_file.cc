@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdio>
 
+#include "base/exit_status.h"
 #include "base/interrupt.h"
 #include "base/log.h"
 #include "base/status_line.h"
@@ -69,8 +70,8 @@ bool ReplacedFile::Open(const char* path, const char* role) {
   role_ = role;
   struct stat old;
   const bool exists = stat(path, &old) == 0;
-  if (exists && !S_ISREG(old.st_mode)) return file_.OpenForAppend(path);
-  if (!FinalName(path, exists, &target_)) return file_.OpenForAppend(path);
+  straight_ = (exists && !S_ISREG(old.st_mode)) || !FinalName(path, exists, &target_);
+  if (straight_) return file_.OpenForAppend(path);
   const size_t slash = target_.rfind('/');
   const std::string directory = slash == std::string::npos ? "." : target_.substr(0, slash + 1);
   const std::string base = slash == std::string::npos ? target_ : target_.substr(slash + 1);
@@ -102,6 +103,13 @@ bool ReplacedFile::Commit() {
   temporary_.clear();
   KeepStatusThroughInterrupts();  // the file is whole: a signal comes too late to stop the run
   return true;
+}
+
+int ReplacedFile::Unfinished(const InterruptWatch& watch, const std::string& what,
+                             const char* path) const {
+  if (!straight_ || !watch.Interrupted()) return UnfinishedStatus(watch, what, path);
+  LogError("%s interrupted; the %s '%s' keeps what reached it", what.c_str(), role_, path);
+  return kExitInterrupted;
 }
 
 }  // namespace vexmor

@@ -14,6 +14,8 @@
 
 namespace vexmor {
 
+class InterruptWatch;
+
 class ReplacedFile {
  public:
   ReplacedFile() = default;
@@ -34,11 +36,18 @@ class ReplacedFile {
   // KeepStatusThroughInterrupts).
   bool Commit();
 
+  // The exit status of a run that stopped before its file was put in place
+  // (see UnfinishedStatus): `what` stopped, and `path`, the file as named,
+  // was left as it was; but a pipe, FIFO or device written straight to
+  // keeps what reached it, and the message says so.
+  int Unfinished(const InterruptWatch& watch, const std::string& what, const char* path) const;
+
  private:
   const char* path_ = nullptr;
   const char* role_ = nullptr;
   std::string target_;     // the file renamed over: the path, its links followed
   std::string temporary_;  // empty when written straight to the path
+  bool straight_ = false;  // written straight to
   OutputFile file_;
 };
 

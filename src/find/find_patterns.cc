@@ -68,7 +68,7 @@ class FindRun {
   }
 
  private:
-  int Stop() { return UnfinishedStatus(watch_, "finding", out_path_); }
+  int Stop() { return result_.Unfinished(watch_, "finding", out_path_); }
 
   bool Read() {
     PrintStatus("Reading...\n");

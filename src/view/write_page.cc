@@ -54,7 +54,7 @@ class PageRun {
     MoveStatusOffFile(page_path_);
     if (!ReadLimit() || !Open() || !page_.Open(page_path_, kPageRole) || !WriteAll() ||
         watch_.Interrupted() || !page_.Commit())
-      return UnfinishedStatus(watch_, "writing the page", page_path_);
+      return page_.Unfinished(watch_, "writing the page", page_path_);
     Report();
     return kExitSuccess;
   }

@@ -102,7 +102,11 @@ TEST(FindFaultTest, InterruptEndsAWriteBlockedOnAFifo) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     kill(pid, SIGINT);
     EXPECT_EQ(WaitForExitWithin(pid, 20), 130) << threads;
-    EXPECT_TRUE(HasErrorLine(ReadFile(dir.File("err")), "finding interrupted")) << threads;
+    // What reached the FIFO stays read: the message cannot say "left as it was".
+    EXPECT_TRUE(
+        HasErrorLine(ReadFile(dir.File("err")),
+                     "finding interrupted; the result file 'out.fifo' keeps what reached it"))
+        << threads << ReadFile(dir.File("err"));
     close(reader);
   }
 }
