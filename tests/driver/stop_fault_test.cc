@@ -380,6 +380,15 @@ void MakeOneTransaction(const TempDir& dir) {
   ASSERT_EQ(RunVexmor({"c", "capture.db", "mining.db"}, dir.path()).status, 0);
 }
 
+// The capture of MakeOneTransaction, f's result from it (plain.txt), stored
+// in mining.db, and v's page of that (plain.html).
+void MakePlainResultAndPage(const TempDir& dir) {
+  MakeOneTransaction(dir);
+  ASSERT_EQ(RunVexmor({"f", "capture.db", "plain.txt", "1", "-s50"}, dir.path()).status, 0);
+  ASSERT_EQ(RunVexmor({"s", "plain.txt", "mining.db", "1"}, dir.path()).status, 0);
+  ASSERT_EQ(RunVexmor({"v", "mining.db", "plain.html"}, dir.path()).status, 0);
+}
+
 }  // namespace
 
 // A signal as f's result or v's page, its last bytes written, is closed
@@ -412,10 +421,7 @@ TEST(KeptWorkFaultTest, ASignalBeforeTheFileIsInPlaceStopsTheRun) {
 // go to standard error.
 TEST(KeptWorkFaultTest, ResultAndPageOnAPipedStandardOutputAreWrittenStraightTo) {
   TempDir dir;
-  MakeOneTransaction(dir);
-  ASSERT_EQ(RunVexmor({"f", "capture.db", "plain.txt", "1", "-s50"}, dir.path()).status, 0);
-  ASSERT_EQ(RunVexmor({"s", "plain.txt", "mining.db", "1"}, dir.path()).status, 0);
-  ASSERT_EQ(RunVexmor({"v", "mining.db", "plain.html"}, dir.path()).status, 0);
+  MakePlainResultAndPage(dir);
   const struct {
     std::vector<std::string> args;
     std::string plain, closing;
@@ -447,10 +453,7 @@ TEST(KeptWorkFaultTest, ResultAndPageOnAPipedStandardOutputAreWrittenStraightTo)
 // on links of the test's own, never on /dev/stdout itself.
 TEST(KeptWorkFaultTest, ResultAndPageThroughLinksReplaceTheFileTheyName) {
   TempDir dir;
-  MakeOneTransaction(dir);
-  ASSERT_EQ(RunVexmor({"f", "capture.db", "plain.txt", "1", "-s50"}, dir.path()).status, 0);
-  ASSERT_EQ(RunVexmor({"s", "plain.txt", "mining.db", "1"}, dir.path()).status, 0);
-  ASSERT_EQ(RunVexmor({"v", "mining.db", "plain.html"}, dir.path()).status, 0);
+  MakePlainResultAndPage(dir);
   ASSERT_EQ(symlink("/proc/self/fd/1", dir.File("out").c_str()), 0);
   const struct {
     std::vector<std::string> args;
