@@ -1,6 +1,6 @@
-/* Preloaded into vexmor by the fault tests: makes lseek or close fail with
- * EIO on files whose path holds the text of VEXMOR_FAIL_SEEK or
- * VEXMOR_FAIL_CLOSE, and open fail with EIO on paths that hold the text of
+/* Preloaded into vexmor by the fault tests: makes lseek, fsync or close fail
+ * with EIO on files whose path holds the text of VEXMOR_FAIL_SEEK,
+ * VEXMOR_FAIL_FSYNC or VEXMOR_FAIL_CLOSE, and open fail with EIO on paths that hold the text of
  * VEXMOR_FAIL_OPEN, so that the failure paths of those calls can be run.
  * close really closes the descriptor first, as a file system that reports
  * a deferred write error at close does. It also raises SIGTERM in the
@@ -47,6 +47,16 @@ off_t lseek(int fd, off_t offset, int whence) {
     return -1;
   }
   return real(fd, offset, whence);
+}
+
+int fsync(int fd) {
+  static int (*real)(int);
+  if (real == NULL) real = (int (*)(int))dlsym(RTLD_NEXT, "fsync");
+  if (PathHolds(fd, "VEXMOR_FAIL_FSYNC")) {
+    errno = EIO;
+    return -1;
+  }
+  return real(fd);
 }
 
 int close(int fd) {

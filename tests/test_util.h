@@ -52,7 +52,8 @@ int StartVexmor(const std::vector<std::string>& args, const std::string& cwd,
                 const std::string& err_path = "/dev/null", long file_size_limit = -1,
                 const std::vector<int>& ignored = {});
 
-// The environment that makes lseek (`call` "SEEK") or close ("CLOSE") fail
+// The environment that makes lseek (`call` "SEEK"), fsync ("FSYNC") or
+// close ("CLOSE") fail
 // with EIO in vexmor for every file whose path holds `path_text`.
 std::map<std::string, std::string> FailingCall(const std::string& call,
                                                const std::string& path_text);

@@ -229,6 +229,15 @@ int64_t OutputFile::SeekToEnd() {
   return end;
 }
 
+bool OutputFile::Sync() {
+  Drain();
+  if (fd_ >= 0 && !failed_ && fsync(fd_) != 0) {
+    ReportFailure(errno, "sync");
+    failed_ = true;
+  }
+  return ok();
+}
+
 bool OutputFile::Close() {
   if (fd_ < 0) {
     used_ = 0;

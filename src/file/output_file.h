@@ -106,6 +106,11 @@ class OutputFile {
   // REQUIRES: CanRewind().
   bool InsertAtLineEnds(const std::vector<LineInsertion>& insertions);
 
+  // Flushes and asks the system to keep the bytes on disk (fsync), so that
+  // a file renamed into place afterwards survives a crash whole; true when
+  // nothing failed since opening.
+  bool Sync();
+
   // Flushes and closes; true when nothing failed since opening.
   bool Close();
 

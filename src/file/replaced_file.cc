@@ -80,7 +80,7 @@ bool ReplacedFile::Open(const char* path, const char* role) {
     LogError("can't write the %s '%s' in '%s'", role, path, directory.c_str());
     return false;
   }
-  file_.Adopt(fd);
+  file_.Adopt(fd, temporary_);
   if (fchmod(fd, exists ? old.st_mode & 07777 : NewFileMode()) != 0) {
     LogSystemError(errno, "can't set the mode of the %s '%s'", role, path);
     return false;
@@ -89,7 +89,9 @@ bool ReplacedFile::Open(const char* path, const char* role) {
 }
 
 bool ReplacedFile::Commit() {
-  if (!file_.Close()) {
+  // The bytes are on disk before the name moves: a crash then leaves the
+  // old file or the whole new one.
+  if ((!temporary_.empty() && !file_.Sync()) || !file_.Close()) {
     LogError("writing the %s '%s' failed", role_, path_);
     return false;
   }

@@ -115,13 +115,27 @@ TEST(FindFaultTest, InterruptEndsAWriteBlockedOnAFifo) {
 TEST(FindFaultTest, FailedWriteLeavesTheOldFile) {
   TempDir dir;
   WriteFile(dir.File("tx.txt"), DenseTransactions());
-  WriteFile(dir.File("out.txt"), kOld);
-  const RunResult run =
-      RunVexmor({"f", "tx.txt", "out.txt", "1", "-s20", "-n3"}, dir.path(), {}, 4096);
-  EXPECT_EQ(run.status, 1);
-  EXPECT_TRUE(HasErrorLine(run.err, "writing the result file 'out.txt' failed")) << run.err;
-  EXPECT_EQ(ReadFile(dir.File("out.txt")), kOld);
-  EXPECT_TRUE(HoldsOnly(dir, {"tx.txt", "out.txt"}));
+  // A write past the file-size limit, and the result that cannot be made
+  // to stay on disk before it is put in place.
+  const struct {
+    long file_size_limit;
+    std::map<std::string, std::string> env;
+    std::string first_line;
+  } cases[] = {
+      {4096, {}, "can't write to './.out.txt."},
+      {-1, FailingCall("FSYNC", "/.out.txt."), "can't sync './.out.txt."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.first_line);
+    WriteFile(dir.File("out.txt"), kOld);
+    const RunResult run = RunVexmor({"f", "tx.txt", "out.txt", "1", "-s20", "-n3"}, dir.path(),
+                                    c.env, c.file_size_limit);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(HasErrorLine(run.err, c.first_line)) << run.err;  // naming the file written
+    EXPECT_TRUE(HasErrorLine(run.err, "writing the result file 'out.txt' failed")) << run.err;
+    EXPECT_EQ(ReadFile(dir.File("out.txt")), kOld);
+    EXPECT_TRUE(HoldsOnly(dir, {"tx.txt", "out.txt"}));
+  }
 }
 
 // No temporary file can be made beside the result file.

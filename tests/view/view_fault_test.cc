@@ -128,7 +128,7 @@ TEST_F(ViewFaultTest, PageThatCannotBeWrittenLeavesTheOldOne) {
   MakeRules(2000);
   const RunResult cut = RunVexmor({"v", "mining.db", "report.html"}, dir_.path(), {}, 50000);
   EXPECT_EQ(cut.status, 1);
-  EXPECT_TRUE(HasErrorLine(cut.err, "can't write to file descriptor")) << cut.err;
+  EXPECT_TRUE(HasErrorLine(cut.err, "can't write to './.report.html.")) << cut.err;
   EXPECT_TRUE(HasErrorLine(cut.err, "writing the page 'report.html' failed")) << cut.err;
   EXPECT_EQ(ReadFile(page_), kOldPage);
   EXPECT_EQ(Names(), (std::vector<std::string>{"mining.db", "report.html", "rows.txt"}));
