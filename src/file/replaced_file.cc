@@ -115,6 +115,7 @@ bool ReplacedFile::Commit() {
   // old file or the whole new one.
   if ((!temporary_.empty() && !file_.Sync()) || !file_.Close()) {
     LogError("writing the %s '%s' failed", role_, path_);
+    reported_ = true;
     return false;
   }
   // A signal while the last bytes were written comes before the file is in
@@ -122,6 +123,7 @@ bool ReplacedFile::Commit() {
   if (!temporary_.empty() && InterruptRequested()) return false;
   if (!temporary_.empty() && std::rename(temporary_.c_str(), target_.c_str()) != 0) {
     LogSystemError(errno, "can't put the %s '%s' in place", role_, path_);
+    reported_ = true;
     return false;
   }
   temporary_.clear();
@@ -132,6 +134,10 @@ bool ReplacedFile::Commit() {
 
 int ReplacedFile::Unfinished(const InterruptWatch& watch, const std::string& what,
                              const char* path) const {
+  // A write that failed before Commit was reported naming the file written
+  // (a temporary name, a descriptor): this names the file as given.
+  if (!watch.Interrupted() && !reported_ && file_.failed())
+    LogError("writing the %s '%s' failed", role_, path);
   if (!straight_ || !watch.Interrupted()) return UnfinishedStatus(watch, what, path);
   LogError("%s interrupted; the %s '%s' keeps what reached it", what.c_str(), role_, path);
   return kExitInterrupted;

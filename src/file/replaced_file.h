@@ -51,6 +51,7 @@ class ReplacedFile {
   std::string temporary_;  // empty when written straight to the path
   bool straight_ = false;  // written straight to
   bool kept_ = false;      // put in place: nothing is taken back
+  bool reported_ = false;  // Commit reported its failure, naming the file
   OutputFile file_;
 };
 

@@ -115,21 +115,24 @@ TEST(FindFaultTest, InterruptEndsAWriteBlockedOnAFifo) {
 TEST(FindFaultTest, FailedWriteLeavesTheOldFile) {
   TempDir dir;
   WriteFile(dir.File("tx.txt"), DenseTransactions());
-  // A write past the file-size limit, and the result that cannot be made
-  // to stay on disk before it is put in place.
+  // A write past the file-size limit, as the last bytes are written or
+  // while the miner still writes (a result of megabytes), and the result
+  // that cannot be made to stay on disk before it is put in place.
   const struct {
     long file_size_limit;
     std::map<std::string, std::string> env;
     std::string first_line;
+    std::string max_items = "-n3";
   } cases[] = {
       {4096, {}, "can't write to './.out.txt."},
+      {4096, {}, "can't write to './.out.txt.", "-n4"},
       {-1, FailingCall("FSYNC", "/.out.txt."), "can't sync './.out.txt."},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.first_line);
+    SCOPED_TRACE(c.first_line + " " + c.max_items);
     WriteFile(dir.File("out.txt"), kOld);
-    const RunResult run = RunVexmor({"f", "tx.txt", "out.txt", "1", "-s20", "-n3"}, dir.path(),
-                                    c.env, c.file_size_limit);
+    const RunResult run = RunVexmor({"f", "tx.txt", "out.txt", "1", "-s20", c.max_items},
+                                    dir.path(), c.env, c.file_size_limit);
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(HasErrorLine(run.err, c.first_line)) << run.err;  // naming the file written
     EXPECT_TRUE(HasErrorLine(run.err, "writing the result file 'out.txt' failed")) << run.err;
