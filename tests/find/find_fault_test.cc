@@ -141,6 +141,34 @@ TEST(FindFaultTest, FailedWriteLeavesTheOldFile) {
   }
 }
 
+// A write that fails while sets are still handed out (the file-size limit,
+// a pipe whose reader left) stops the mining at once, on one thread and on
+// several, rather than after the 2^40 sets that all 40 items make.
+TEST(FindFaultTest, AFailedWriteStopsTheMiningAtOnce) {
+  TempDir dir;
+  std::string line;
+  for (int i = 0; i < 40; ++i) line += "all" + std::to_string(i) + " ";
+  WriteFile(dir.File("tx.txt"), line + "\n" + line + "\n");
+  for (const char* threads : {"-j1", "-j3"}) {
+    SCOPED_TRACE(threads);
+    WriteFile(dir.File("out.txt"), kOld);
+    int pid = StartVexmor({"f", "tx.txt", "out.txt", "1", threads}, dir.path(), {}, "/dev/null",
+                          dir.File("err"), 4096);
+    EXPECT_EQ(WaitForExitWithin(pid, 20), 1);
+    EXPECT_TRUE(HasErrorLine(ReadFile(dir.File("err")), "writing the result file 'out.txt' failed"))
+        << ReadFile(dir.File("err"));
+    EXPECT_EQ(ReadFile(dir.File("out.txt")), kOld);
+    Pipe out;
+    out.CloseRead();
+    pid = StartVexmor({"f", "tx.txt", "/dev/stdout", "1", threads}, dir.path(), {}, out.WritePath(),
+                      dir.File("err"));
+    out.CloseWrite();
+    EXPECT_EQ(WaitForExitWithin(pid, 20), 1);
+    EXPECT_TRUE(HasErrorLine(ReadFile(dir.File("err")), "(error 32: broken pipe)"))
+        << ReadFile(dir.File("err"));
+  }
+}
+
 // No temporary file can be made beside the result file.
 TEST(FindFaultTest, ResultDirectoryThatTakesNoFileFails) {
   TempDir dir;
