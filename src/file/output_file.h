@@ -115,6 +115,9 @@ class OutputFile {
   bool Close();
 
   bool ok() const { return fd_ >= 0 && !failed_; }
+  // True once a write, sync or close failed since opening (or an interrupt
+  // cut a write short), open or closed.
+  bool failed() const { return failed_; }
 
  private:
   static constexpr size_t kCapacity = 1024 * 1024;

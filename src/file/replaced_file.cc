@@ -1,5 +1,6 @@
 #include "file/replaced_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -54,9 +55,18 @@ bool FinalName(const char* path, bool exists, std::string* target) {
   return false;
 }
 
+// True when `file` is the file that standard output writes to, as a shell
+// sends it there (`> file`, `>> file`, or a group's output).
+bool IsStandardOutput(const struct stat& file) {
+  struct stat output;
+  return fstat(STDOUT_FILENO, &output) == 0 && output.st_dev == file.st_dev &&
+         output.st_ino == file.st_ino;
+}
+
 }  // namespace
 
 ReplacedFile::~ReplacedFile() {
+  if (kept_) return;
   if (temporary_.empty()) {
     file_.Discard();
   } else {
@@ -70,6 +80,18 @@ bool ReplacedFile::Open(const char* path, const char* role) {
   role_ = role;
   struct stat old;
   const bool exists = stat(path, &old) == 0;
+  if (exists && S_ISREG(old.st_mode) && IsStandardOutput(old)) {
+    // Written through standard output itself, at its place: what the shell
+    // put there before stays, and `>>` appends.
+    straight_ = true;
+    const int fd = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) {
+      LogSystemError(errno, "can't write the %s '%s'", role, path);
+      return false;
+    }
+    file_.Adopt(fd, path);
+    return true;
+  }
   straight_ = (exists && !S_ISREG(old.st_mode)) || !FinalName(path, exists, &target_);
   if (straight_) return file_.OpenForAppend(path);
   const size_t slash = target_.rfind('/');
@@ -93,6 +115,7 @@ bool ReplacedFile::Commit() {
   // old file or the whole new one.
   if ((!temporary_.empty() && !file_.Sync()) || !file_.Close()) {
     LogError("writing the %s '%s' failed", role_, path_);
+    reported_ = true;
     return false;
   }
   // A signal while the last bytes were written comes before the file is in
@@ -100,15 +123,21 @@ bool ReplacedFile::Commit() {
   if (!temporary_.empty() && InterruptRequested()) return false;
   if (!temporary_.empty() && std::rename(temporary_.c_str(), target_.c_str()) != 0) {
     LogSystemError(errno, "can't put the %s '%s' in place", role_, path_);
+    reported_ = true;
     return false;
   }
   temporary_.clear();
+  kept_ = true;                   // a file written straight to keeps its bytes
   KeepStatusThroughInterrupts();  // the file is whole: a signal comes too late to stop the run
   return true;
 }
 
 int ReplacedFile::Unfinished(const InterruptWatch& watch, const std::string& what,
                              const char* path) const {
+  // A write that failed before Commit was reported naming the file written
+  // (a temporary name, a descriptor): this names the file as given.
+  if (!watch.Interrupted() && !reported_ && file_.failed())
+    LogError("writing the %s '%s' failed", role_, path);
   if (!straight_ || !watch.Interrupted()) return UnfinishedStatus(watch, what, path);
   LogError("%s interrupted; the %s '%s' keeps what reached it", what.c_str(), role_, path);
   return kExitInterrupted;

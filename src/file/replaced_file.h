@@ -2,9 +2,11 @@
 // file (or a path with nothing there) is written under a temporary name
 // beside it and renamed over it only when complete, so that a failed or
 // interrupted run leaves what was there as it was; anything else (a pipe, a
-// FIFO, a device) is written straight to. A symbolic link is followed: the
-// file it names is replaced and the link stays (so /dev/stdout, or a link
-// to /proc/self/fd/1, gives its result to whatever standard output is).
+// FIFO, a device) is written straight to, and so is the file that standard
+// output writes to, through standard output at its place (`>> file`
+// appends). A symbolic link is followed: the file it names is replaced and
+// the link stays (so /dev/stdout, or a link to /proc/self/fd/1, gives its
+// result to whatever standard output is).
 #ifndef VEXMOR_FILE_REPLACED_FILE_H_
 #define VEXMOR_FILE_REPLACED_FILE_H_
 
@@ -48,6 +50,8 @@ class ReplacedFile {
   std::string target_;     // the file renamed over: the path, its links followed
   std::string temporary_;  // empty when written straight to the path
   bool straight_ = false;  // written straight to
+  bool kept_ = false;      // put in place: nothing is taken back
+  bool reported_ = false;  // Commit reported its failure, naming the file
   OutputFile file_;
 };
 

@@ -132,7 +132,9 @@ class ItemsetMiner::Growth {
  public:
   explicit Growth(const ItemsetMiner& miner) : miner_(miner) {}
 
-  bool FindSets(size_t task, size_t min_items, size_t max_items, SetSink* sink) {
+  bool FindSets(size_t task, size_t min_items, size_t max_items, SetSink* sink,
+                const OrderedTasks& tasks) {
+    tasks_ = &tasks;
     min_items_ = min_items;
     max_items_ = max_items;
     sink_ = sink;
@@ -219,9 +221,12 @@ class ItemsetMiner::Growth {
     }
   }
 
-  // Polls the interrupt flag every few thousand sets.
+  // Polls the interrupt flag every few thousand sets, and while sets are
+  // handed out to the file, whether the run can still end well.
   bool Stopped() {
-    if ((++visits_ & 0xfff) == 0 && InterruptRequested()) stopped_ = true;
+    if ((++visits_ & 0xfff) == 0 &&
+        (tasks_ != nullptr ? tasks_->StopRequested() : InterruptRequested()))
+      stopped_ = true;
     return stopped_;
   }
 
@@ -229,10 +234,11 @@ class ItemsetMiner::Growth {
   std::vector<std::unique_ptr<Level>> levels_;  // by depth; 0 unused (the top's)
   size_t min_items_ = 0;
   size_t max_items_ = 0;
-  SetSink* sink_ = nullptr;           // FindSets
-  SetTree* tree_ = nullptr;           // BuildPiece
-  std::vector<uint32_t> set_;         // the set being grown, and extensions handed out with it
-  std::vector<uint32_t> extensions_;  // items set aside along the path
+  SetSink* sink_ = nullptr;              // FindSets
+  const OrderedTasks* tasks_ = nullptr;  // FindSets
+  SetTree* tree_ = nullptr;              // BuildPiece
+  std::vector<uint32_t> set_;            // the set being grown, and extensions handed out with it
+  std::vector<uint32_t> extensions_;     // items set aside along the path
   uint64_t visits_ = 0;
   bool stopped_ = false;
 };
@@ -280,7 +286,7 @@ bool ItemsetMiner::FindSets(size_t min_items, size_t max_items, OrderedTasks* ta
   std::vector<Growth> growths = Growths(tasks->threads());
   const size_t top_tasks = max_items == 0 ? 0 : top_->kept.size();
   return tasks->Run(1 + top_tasks, [&](size_t task, unsigned worker) {
-    return growths[worker].FindSets(task, min_items, max_items, sinks[worker]);
+    return growths[worker].FindSets(task, min_items, max_items, sinks[worker], *tasks);
   });
 }
 

@@ -36,6 +36,7 @@ OrderedTasks::OrderedTasks(OutputFile* file, unsigned threads)
 OrderedTasks::~OrderedTasks() = default;
 
 bool OrderedTasks::Run(size_t tasks, const std::function<bool(size_t task, unsigned worker)>& run) {
+  stop_.store(false, std::memory_order_relaxed);
   return threads_ == 1 ? RunHere(tasks, run) : RunOnWorkers(tasks, run);
 }
 
@@ -111,6 +112,7 @@ void OrderedTasks::Accept(size_t task, std::string* bytes) {
   if (threads_ == 1) {
     file_->Write(*bytes);
     bytes->clear();
+    if (!file_->ok()) stop_.store(true, std::memory_order_relaxed);
     return;
   }
   std::unique_lock<std::mutex> lock(mutex_);
@@ -141,6 +143,7 @@ void OrderedTasks::Finish(size_t task, bool completed) {
     pending_[task].done = true;
   } else {
     failed_ = true;
+    stop_.store(true, std::memory_order_relaxed);
   }
   changed_.notify_all();
 }
@@ -172,7 +175,10 @@ void OrderedTasks::WriteInOrder() {
       file_->Write(chunk);
       lock.lock();
       spare_.push_back(std::move(chunk));
-      if (!file_->ok()) failed_ = true;
+      if (!file_->ok()) {
+        failed_ = true;
+        stop_.store(true, std::memory_order_relaxed);
+      }
     }
     changed_.notify_all();
   }

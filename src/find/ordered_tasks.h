@@ -12,6 +12,7 @@
 #ifndef VEXMOR_FIND_ORDERED_TASKS_H_
 #define VEXMOR_FIND_ORDERED_TASKS_H_
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -21,6 +22,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "base/interrupt.h"
 
 namespace vexmor {
 
@@ -68,6 +71,13 @@ class OrderedTasks {
   // be started or a worker ran out of memory (both reported).
   bool Run(size_t tasks, const std::function<bool(size_t task, unsigned worker)>& run);
 
+  // True once the run cannot end well (a write failed, a task stopped) or
+  // an interrupt was requested: a task polls it as it goes and stops, since
+  // what it would write is lost.
+  bool StopRequested() const {
+    return stop_.load(std::memory_order_relaxed) || InterruptRequested();
+  }
+
  private:
   friend class TaskBytes;
   struct Pending {
@@ -102,6 +112,7 @@ class OrderedTasks {
   size_t head_bytes_ = 0;           // held for the head
   bool failed_ = false;             // a task was stopped, or a write failed
   bool out_of_memory_ = false;      // a task ran out of memory
+  std::atomic<bool> stop_{false};   // a write failed or a task stopped (any thread reads it)
   std::vector<Pending> pending_;    // by task
   std::vector<std::string> spare_;  // written chunks, their memory kept for new ones
 };

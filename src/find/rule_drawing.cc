@@ -6,7 +6,6 @@
 #include <memory>
 #include <vector>
 
-#include "base/interrupt.h"
 #include "find/ordered_tasks.h"
 #include "find/result_writer.h"
 #include "find/set_tree.h"
@@ -19,14 +18,17 @@ namespace {
 // visited (falling) and the nodes along its path.
 class TreeWalk {
  public:
-  explicit TreeWalk(const SetTree& tree) : tree_(tree) { nodes_.push_back(0); }
+  TreeWalk(const SetTree& tree, const OrderedTasks& tasks) : tree_(tree), tasks_(tasks) {
+    nodes_.push_back(0);
+  }
 
   // Calls visit() for the set of `node`, a child of the set visited now (at
   // first the empty one), and for each set below it; stops early once an
-  // interrupt is requested (polled every few thousand sets).
+  // interrupt is requested or the run cannot end well (a write failed;
+  // polled every few thousand sets).
   template <typename Visit>
   void RunFrom(uint32_t node, const Visit& visit) {
-    if ((++visits_ & 0xfff) == 0 && InterruptRequested()) stopped_ = true;
+    if ((++visits_ & 0xfff) == 0 && tasks_.StopRequested()) stopped_ = true;
     if (stopped_) return;
     items_.push_back(tree_.nodes[node].item);
     nodes_.push_back(node);
@@ -53,6 +55,7 @@ class TreeWalk {
 
  private:
   const SetTree& tree_;
+  const OrderedTasks& tasks_;
   std::vector<uint32_t> items_;
   std::vector<uint32_t> nodes_;
   uint64_t visits_ = 0;
@@ -148,7 +151,7 @@ template <typename Visit>
 bool WalkOnWorkers(const SetTree& tree, OrderedTasks* tasks, const Visit& visit) {
   const SetTree::Node& root = tree.nodes[0];
   return tasks->Run(root.child_count, [&](size_t task, unsigned worker) {
-    TreeWalk walk(tree);
+    TreeWalk walk(tree, *tasks);
     walk.RunFrom(root.first_child + static_cast<uint32_t>(task), [&] { visit(walk, worker); });
     return !walk.stopped();
   });

@@ -127,6 +127,38 @@ TEST(ElementRowsTest, NamesAreTheJoinsForEveryCatalogueAndTypeId) {
   }
 }
 
+// Type_IDs at the ends of the 32-bit rowids, named as the join names them
+// (written out here: the join's own reading of such digits overflows
+// inside the engine): ten digits above 2147483647 are no rowid, not a
+// rowid wrapped round, and -2147483648 is one however it is written.
+TEST(ElementRowsTest, TypeIdsAtTheEndsOfTheRowidsGetTheJoinsNames) {
+  TempDir dir;
+  const std::string capture = dir.File("capture.db");
+  std::string sql =
+      "CREATE TABLE Field_Type(ID INTEGER PRIMARY KEY, Protocol, Field);"
+      "INSERT INTO Field_Type VALUES(-2147483647 - 1, 'MIN', 'f');"
+      "INSERT INTO Field_Type VALUES(2147483647, 'MAX', 'f');"
+      "INSERT INTO Field_Type VALUES(7, 'SEVEN', 'f');"
+      "CREATE TABLE Elements(Trans_ID, Type_ID, Value);";
+  const struct {
+    const char* type_id;
+    const char* names;
+  } cases[] = {
+      {"4294967303", "<null>|<null>"},   // 2^32 + 7
+      {"2147483648", "<null>|<null>"},   // 2^31
+      {"-2147483649", "<null>|<null>"},  // below the least
+      {"-2147483648", "MIN|f"},         {"-02147483648", "MIN|f"}, {"-2147483648.0", "MIN|f"},
+      {"+2147483647", "MAX|f"},         {"2147483647.0", "MAX|f"}, {"21474836470e-1", "MAX|f"},
+  };
+  Rowset expected;
+  for (const auto& c : cases) {
+    sql += "INSERT INTO Elements VALUES(1, '" + std::string(c.type_id) + "', '" + c.type_id + "');";
+    expected.push_back("1|" + std::string(c.names) + "|" + c.type_id);
+  }
+  Sql(capture, sql);
+  EXPECT_EQ(ReaderRows(capture), expected);
+}
+
 // Elements as a view may give computed numbers, which the join compares
 // as numbers (3.0000000000000004 is no rowid) although they are written as
 // text ("3"): such rows get the join's names too.

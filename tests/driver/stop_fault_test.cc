@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <thread>
 
@@ -489,6 +490,43 @@ TEST(KeptWorkFaultTest, ResultAndPageThroughLinksReplaceTheFileTheyName) {
         << ReadFile(redirected).substr(0, 200);
     ASSERT_EQ(lstat(dir.File("out").c_str(), &entry), 0);
     EXPECT_TRUE(S_ISLNK(entry.st_mode));
+  }
+}
+
+// A result or page on standard output sent to a file by the shell, or on a
+// file still open but no longer named (through /dev/fd), is written
+// through the descriptor at its place: what the shell put there before
+// stays, `>>` appends, and the result is not cut away again at the end.
+TEST(KeptWorkFaultTest, ResultAndPageOnAFileTheShellOpenedKeepWhatItHolds) {
+  TempDir dir;
+  MakePlainResultAndPage(dir);
+  const std::string vexmor = VEXMOR_BINARY;
+  const struct {
+    std::string script;  // RUN stands for the command
+    std::string output, before, after;
+  } cases[] = {
+      {"echo old > out; RUN >> out", "/dev/stdout", "old\n", ""},
+      {"{ echo head; RUN; echo tail; } > out", "/dev/stdout", "head\n", "tail\n"},
+      {"exec 3<>gone; echo kept >&3; rm gone; RUN; cat /dev/fd/3 > out", "/dev/fd/3", "kept\n", ""},
+  };
+  const struct {
+    std::string before_output, after_output, plain;
+  } commands[] = {
+      {" f capture.db ", " 1 -s50", "plain.txt"},
+      {" v mining.db ", "", "plain.html"},
+  };
+  for (const auto& c : cases) {
+    for (const auto& command : commands) {
+      std::string script = c.script;
+      script.replace(script.find("RUN"), 3,
+                     vexmor + command.before_output + c.output + command.after_output);
+      SCOPED_TRACE(script);
+      const std::string line = "cd '" + dir.path() + "' && (" + script + ") 2>err";
+      ASSERT_EQ(std::system(line.c_str()), 0) << ReadFile(dir.File("err"));
+      EXPECT_TRUE(WithoutWrittenTime(ReadFile(dir.File("out"))) ==
+                  c.before + WithoutWrittenTime(ReadFile(dir.File(command.plain))) + c.after)
+          << ReadFile(dir.File("out")).substr(0, 200);
+    }
   }
 }
 

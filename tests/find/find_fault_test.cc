@@ -115,26 +115,57 @@ TEST(FindFaultTest, InterruptEndsAWriteBlockedOnAFifo) {
 TEST(FindFaultTest, FailedWriteLeavesTheOldFile) {
   TempDir dir;
   WriteFile(dir.File("tx.txt"), DenseTransactions());
-  // A write past the file-size limit, and the result that cannot be made
-  // to stay on disk before it is put in place.
+  // A write past the file-size limit, as the last bytes are written or
+  // while the miner still writes (a result of megabytes), and the result
+  // that cannot be made to stay on disk before it is put in place.
   const struct {
     long file_size_limit;
     std::map<std::string, std::string> env;
     std::string first_line;
+    std::string max_items = "-n3";
   } cases[] = {
       {4096, {}, "can't write to './.out.txt."},
+      {4096, {}, "can't write to './.out.txt.", "-n4"},
       {-1, FailingCall("FSYNC", "/.out.txt."), "can't sync './.out.txt."},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.first_line);
+    SCOPED_TRACE(c.first_line + " " + c.max_items);
     WriteFile(dir.File("out.txt"), kOld);
-    const RunResult run = RunVexmor({"f", "tx.txt", "out.txt", "1", "-s20", "-n3"}, dir.path(),
-                                    c.env, c.file_size_limit);
+    const RunResult run = RunVexmor({"f", "tx.txt", "out.txt", "1", "-s20", c.max_items},
+                                    dir.path(), c.env, c.file_size_limit);
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(HasErrorLine(run.err, c.first_line)) << run.err;  // naming the file written
     EXPECT_TRUE(HasErrorLine(run.err, "writing the result file 'out.txt' failed")) << run.err;
     EXPECT_EQ(ReadFile(dir.File("out.txt")), kOld);
     EXPECT_TRUE(HoldsOnly(dir, {"tx.txt", "out.txt"}));
+  }
+}
+
+// A write that fails while sets are still handed out (the file-size limit,
+// a pipe whose reader left) stops the mining at once, on one thread and on
+// several, rather than after the 2^40 sets that all 40 items make.
+TEST(FindFaultTest, AFailedWriteStopsTheMiningAtOnce) {
+  TempDir dir;
+  std::string line;
+  for (int i = 0; i < 40; ++i) line += "all" + std::to_string(i) + " ";
+  WriteFile(dir.File("tx.txt"), line + "\n" + line + "\n");
+  for (const char* threads : {"-j1", "-j3"}) {
+    SCOPED_TRACE(threads);
+    WriteFile(dir.File("out.txt"), kOld);
+    int pid = StartVexmor({"f", "tx.txt", "out.txt", "1", threads}, dir.path(), {}, "/dev/null",
+                          dir.File("err"), 4096);
+    EXPECT_EQ(WaitForExitWithin(pid, 20), 1);
+    EXPECT_TRUE(HasErrorLine(ReadFile(dir.File("err")), "writing the result file 'out.txt' failed"))
+        << ReadFile(dir.File("err"));
+    EXPECT_EQ(ReadFile(dir.File("out.txt")), kOld);
+    Pipe out;
+    out.CloseRead();
+    pid = StartVexmor({"f", "tx.txt", "/dev/stdout", "1", threads}, dir.path(), {}, out.WritePath(),
+                      dir.File("err"));
+    out.CloseWrite();
+    EXPECT_EQ(WaitForExitWithin(pid, 20), 1);
+    EXPECT_TRUE(HasErrorLine(ReadFile(dir.File("err")), "(error 32: broken pipe)"))
+        << ReadFile(dir.File("err"));
   }
 }
 

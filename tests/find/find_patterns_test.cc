@@ -5,6 +5,9 @@
 // loads it and m agrees with every figure.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <charconv>
 #include <map>
@@ -346,6 +349,30 @@ TEST(FindPatternsTest, NothingFoundLeavesAnEmptyFile) {
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("No itemsets found"), std::string::npos) << run.out;
     EXPECT_EQ(ReadFile(dir.File("out.txt")), "");
+  }
+}
+
+// The result replaces a file with that file's mode, and a new result gets
+// the mode a new file gets (0666 less the umask), not the temporary file's
+// owner-only one.
+TEST(FindPatternsTest, TheResultKeepsTheOldModeOrTakesANewFilesMode) {
+  TempDir dir;
+  WriteFile(dir.File("tx.txt"), "a b\na b\n");
+  const mode_t mask = umask(0);
+  umask(mask);
+  for (const int old_mode : {-1, 0604, 0640}) {
+    SCOPED_TRACE(old_mode);
+    unlink(dir.File("out.txt").c_str());
+    if (old_mode >= 0) {
+      WriteFile(dir.File("out.txt"), "old\n");
+      ASSERT_EQ(chmod(dir.File("out.txt").c_str(), old_mode), 0);
+    }
+    const RunResult run = RunVexmor({"f", "tx.txt", "out.txt", "1", "-s50"}, dir.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(ReadFile(dir.File("out.txt")), "old\n");
+    struct stat info;
+    ASSERT_EQ(stat(dir.File("out.txt").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, old_mode >= 0 ? old_mode : 0666 & ~mask);
   }
 }
 
