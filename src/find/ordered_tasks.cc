@@ -36,7 +36,7 @@ OrderedTasks::OrderedTasks(OutputFile* file, unsigned threads)
 OrderedTasks::~OrderedTasks() = default;
 
 bool OrderedTasks::Run(size_t tasks, const std::function<bool(size_t task, unsigned worker)>& run) {
-  stop_.store(false, std::memory_order_relaxed);
+  failed_.store(false, std::memory_order_relaxed);
   return threads_ == 1 ? RunHere(tasks, run) : RunOnWorkers(tasks, run);
 }
 
@@ -59,7 +59,6 @@ bool OrderedTasks::RunOnWorkers(size_t tasks, const std::function<bool(size_t, u
     task_count_ = tasks;
     head_ = 0;
     waiting_bytes_ = head_bytes_ = 0;
-    failed_ = false;
     pending_.assign(tasks, Pending());
   }
   std::vector<std::thread> workers;
@@ -83,7 +82,7 @@ bool OrderedTasks::RunOnWorkers(size_t tasks, const std::function<bool(size_t, u
   pending_.clear();
   spare_.clear();
   if (out_of_memory_) LogError("out of memory on a worker thread");
-  return !failed_ && head_ == task_count_;
+  return !failed_.load(std::memory_order_relaxed) && head_ == task_count_;
 }
 
 void OrderedTasks::Work(unsigned worker, const std::function<bool(size_t, unsigned)>& run) {
@@ -91,7 +90,7 @@ void OrderedTasks::Work(unsigned worker, const std::function<bool(size_t, unsign
   for (;;) {
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      if (Stopping() || next_task_ == task_count_) break;
+      if (StopRequested() || next_task_ == task_count_) break;
       bytes.task_ = next_task_++;
     }
     bool completed = false;
@@ -112,7 +111,7 @@ void OrderedTasks::Accept(size_t task, std::string* bytes) {
   if (threads_ == 1) {
     file_->Write(*bytes);
     bytes->clear();
-    if (!file_->ok()) stop_.store(true, std::memory_order_relaxed);
+    if (!file_->ok()) failed_.store(true, std::memory_order_relaxed);
     return;
   }
   std::unique_lock<std::mutex> lock(mutex_);
@@ -132,7 +131,7 @@ void OrderedTasks::Accept(size_t task, std::string* bytes) {
   }
   bytes->clear();
   changed_.notify_all();
-  while (!Stopping() &&
+  while (!StopRequested() &&
          (task == head_ ? head_bytes_ > kMaxHeadBytes : waiting_bytes_ > kMaxWaitingBytes))
     changed_.wait_for(lock, kPoll);
 }
@@ -142,8 +141,7 @@ void OrderedTasks::Finish(size_t task, bool completed) {
   if (completed) {
     pending_[task].done = true;
   } else {
-    failed_ = true;
-    stop_.store(true, std::memory_order_relaxed);
+    failed_.store(true, std::memory_order_relaxed);
   }
   changed_.notify_all();
 }
@@ -154,7 +152,7 @@ void OrderedTasks::Finish(size_t task, bool completed) {
 // poll or task).
 void OrderedTasks::WriteInOrder() {
   std::unique_lock<std::mutex> lock(mutex_);
-  while (head_ < task_count_ && !Stopping()) {
+  while (head_ < task_count_ && !StopRequested()) {
     if (!HeadReady()) {
       changed_.wait_for(lock, kPoll);
       continue;
@@ -175,10 +173,7 @@ void OrderedTasks::WriteInOrder() {
       file_->Write(chunk);
       lock.lock();
       spare_.push_back(std::move(chunk));
-      if (!file_->ok()) {
-        failed_ = true;
-        stop_.store(true, std::memory_order_relaxed);
-      }
+      if (!file_->ok()) failed_.store(true, std::memory_order_relaxed);
     }
     changed_.notify_all();
   }
@@ -189,6 +184,8 @@ bool OrderedTasks::HeadReady() const {
   return !head.chunks.empty() || head.done;
 }
 
-bool OrderedTasks::Stopping() const { return failed_ || InterruptRequested(); }
+bool OrderedTasks::StopRequested() const {
+  return failed_.load(std::memory_order_relaxed) || InterruptRequested();
+}
 
 }  // namespace vexmor

@@ -23,8 +23,6 @@
 #include <string_view>
 #include <vector>
 
-#include "base/interrupt.h"
-
 namespace vexmor {
 
 class OrderedTasks;
@@ -74,9 +72,7 @@ class OrderedTasks {
   // True once the run cannot end well (a write failed, a task stopped) or
   // an interrupt was requested: a task polls it as it goes and stops, since
   // what it would write is lost.
-  bool StopRequested() const {
-    return stop_.load(std::memory_order_relaxed) || InterruptRequested();
-  }
+  bool StopRequested() const;
 
  private:
   friend class TaskBytes;
@@ -95,8 +91,6 @@ class OrderedTasks {
   void WriteInOrder();
   // True when the head's next bytes can be written or the head is done.
   bool HeadReady() const;
-  // True when a task stopped or an interrupt was requested.
-  bool Stopping() const;
 
   OutputFile* file_;
   unsigned threads_;
@@ -107,12 +101,13 @@ class OrderedTasks {
   std::condition_variable changed_;
   size_t next_task_ = 0;
   size_t task_count_ = 0;
-  size_t head_ = 0;                 // the earliest task not yet written whole
-  size_t waiting_bytes_ = 0;        // held for tasks after the head
-  size_t head_bytes_ = 0;           // held for the head
-  bool failed_ = false;             // a task was stopped, or a write failed
+  size_t head_ = 0;           // the earliest task not yet written whole
+  size_t waiting_bytes_ = 0;  // held for tasks after the head
+  size_t head_bytes_ = 0;     // held for the head
+  // A task was stopped or a write failed; read by the tasks as they go,
+  // without the lock.
+  std::atomic<bool> failed_{false};
   bool out_of_memory_ = false;      // a task ran out of memory
-  std::atomic<bool> stop_{false};   // a write failed or a task stopped (any thread reads it)
   std::vector<Pending> pending_;    // by task
   std::vector<std::string> spare_;  // written chunks, their memory kept for new ones
 };
