@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/file_identity.h"
 #include "base/interrupt.h"
 
 namespace vexmor {
@@ -51,10 +52,7 @@ void KeepStatusThroughInterrupts() { drop_on_interrupt = false; }
 
 void MoveStatusOffFile(const char* path) {
   struct stat output;
-  struct stat standard_output;
-  if (stat(path, &output) == 0 && fstat(STDOUT_FILENO, &standard_output) == 0 &&
-      output.st_dev == standard_output.st_dev && output.st_ino == standard_output.st_ino)
-    status_fd = STDERR_FILENO;
+  if (stat(path, &output) == 0 && IsStandardOutput(output)) status_fd = STDERR_FILENO;
 }
 
 }  // namespace vexmor

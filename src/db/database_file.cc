@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/file_identity.h"
 #include "base/log.h"
 #include "db/database.h"
 #include "db/result_table.h"
@@ -156,7 +157,7 @@ bool CheckDistinctFiles(const char* path, const char* role, const char* other_pa
   struct stat info;
   struct stat other;
   if (stat(path, &info) != 0 || stat(other_path, &other) != 0) return true;
-  if (info.st_dev != other.st_dev || info.st_ino != other.st_ino) return true;
+  if (!SameFile(info, other)) return true;
   LogError("%s '%s' is the %s '%s' itself; left unchanged", role, path, other_role, other_path);
   return false;
 }

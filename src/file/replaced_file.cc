@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "base/exit_status.h"
+#include "base/file_identity.h"
 #include "base/interrupt.h"
 #include "base/log.h"
 #include "base/status_line.h"
@@ -53,14 +54,6 @@ bool FinalName(const char* path, bool exists, std::string* target) {
     name = text[0] == '/' ? std::string(text, size) : directory + std::string(text, size);
   }
   return false;
-}
-
-// True when `file` is the file that standard output writes to, as a shell
-// sends it there (`> file`, `>> file`, or a group's output).
-bool IsStandardOutput(const struct stat& file) {
-  struct stat output;
-  return fstat(STDOUT_FILENO, &output) == 0 && output.st_dev == file.st_dev &&
-         output.st_ino == file.st_ino;
 }
 
 }  // namespace
