@@ -5,7 +5,6 @@
 #include <mutex>
 #include <numeric>
 
-#include "base/interrupt.h"
 #include "find/ordered_tasks.h"
 #include "find/transaction_base.h"
 
@@ -130,11 +129,10 @@ void ItemsetMiner::Level::ClearCounts() {
 // sets whose highest item is the top's k-th kept item.
 class ItemsetMiner::Growth {
  public:
-  explicit Growth(const ItemsetMiner& miner) : miner_(miner) {}
+  // Stops when `tasks`, which run it, can no longer end well.
+  Growth(const ItemsetMiner& miner, const OrderedTasks& tasks) : miner_(miner), tasks_(&tasks) {}
 
-  bool FindSets(size_t task, size_t min_items, size_t max_items, SetSink* sink,
-                const OrderedTasks& tasks) {
-    tasks_ = &tasks;
+  bool FindSets(size_t task, size_t min_items, size_t max_items, SetSink* sink) {
     min_items_ = min_items;
     max_items_ = max_items;
     sink_ = sink;
@@ -221,24 +219,22 @@ class ItemsetMiner::Growth {
     }
   }
 
-  // Polls the interrupt flag every few thousand sets, and while sets are
-  // handed out to the file, whether the run can still end well.
+  // Polls every few thousand sets whether the run can still end well (no
+  // interrupt, no failed write, no task stopped).
   bool Stopped() {
-    if ((++visits_ & 0xfff) == 0 &&
-        (tasks_ != nullptr ? tasks_->StopRequested() : InterruptRequested()))
-      stopped_ = true;
+    if ((++visits_ & 0xfff) == 0 && tasks_->StopRequested()) stopped_ = true;
     return stopped_;
   }
 
   const ItemsetMiner& miner_;
+  const OrderedTasks* tasks_;
   std::vector<std::unique_ptr<Level>> levels_;  // by depth; 0 unused (the top's)
   size_t min_items_ = 0;
   size_t max_items_ = 0;
-  SetSink* sink_ = nullptr;              // FindSets
-  const OrderedTasks* tasks_ = nullptr;  // FindSets
-  SetTree* tree_ = nullptr;              // BuildPiece
-  std::vector<uint32_t> set_;            // the set being grown, and extensions handed out with it
-  std::vector<uint32_t> extensions_;     // items set aside along the path
+  SetSink* sink_ = nullptr;           // FindSets
+  SetTree* tree_ = nullptr;           // BuildPiece
+  std::vector<uint32_t> set_;         // the set being grown, and extensions handed out with it
+  std::vector<uint32_t> extensions_;  // items set aside along the path
   uint64_t visits_ = 0;
   bool stopped_ = false;
 };
@@ -272,10 +268,10 @@ ItemsetMiner::ItemsetMiner(const TransactionBase& base, uint32_t min_count, Use 
 
 ItemsetMiner::~ItemsetMiner() = default;
 
-std::vector<ItemsetMiner::Growth> ItemsetMiner::Growths(unsigned workers) const {
+std::vector<ItemsetMiner::Growth> ItemsetMiner::Growths(const OrderedTasks& tasks) const {
   std::vector<Growth> growths;
-  growths.reserve(workers);
-  for (unsigned worker = 0; worker < workers; ++worker) growths.emplace_back(*this);
+  growths.reserve(tasks.threads());
+  for (unsigned worker = 0; worker < tasks.threads(); ++worker) growths.emplace_back(*this, tasks);
   return growths;
 }
 
@@ -283,10 +279,10 @@ bool ItemsetMiner::FindSets(size_t min_items, size_t max_items, OrderedTasks* ta
                             const std::vector<SetSink*>& sinks) const {
   assert(use_ == Use::kStream);
   assert(sinks.size() == tasks->threads());
-  std::vector<Growth> growths = Growths(tasks->threads());
+  std::vector<Growth> growths = Growths(*tasks);
   const size_t top_tasks = max_items == 0 ? 0 : top_->kept.size();
   return tasks->Run(1 + top_tasks, [&](size_t task, unsigned worker) {
-    return growths[worker].FindSets(task, min_items, max_items, sinks[worker], *tasks);
+    return growths[worker].FindSets(task, min_items, max_items, sinks[worker]);
   });
 }
 
@@ -296,7 +292,7 @@ bool ItemsetMiner::BuildTree(size_t max_items, OrderedTasks* tasks, SetTree* tre
   tree->nodes.assign(1, SetTree::Node{0, transaction_count_, 1, static_cast<uint32_t>(top_tasks)});
   for (size_t k = 0; k < top_tasks; ++k)
     tree->nodes.push_back(SetTree::Node{top_->kept[k], top_->frequency[top_->kept[k]], 0, 0});
-  std::vector<Growth> growths = Growths(tasks->threads());
+  std::vector<Growth> growths = Growths(*tasks);
   std::vector<SetTree> pieces(tasks->threads());
   std::mutex grafting;
   return tasks->Run(1 + top_tasks, [&](size_t task, unsigned worker) {

@@ -66,7 +66,7 @@ class ItemsetMiner {
 
  private:
   class Growth;
-  std::vector<Growth> Growths(unsigned workers) const;  // one per worker
+  std::vector<Growth> Growths(const OrderedTasks& tasks) const;  // one per worker
 
   [[maybe_unused]] Use use_;  // read by the asserts only
   uint32_t min_count_;
