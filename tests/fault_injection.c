@@ -13,7 +13,9 @@
  * change begins) or VEXMOR_TERM_AT_FOPEN (a staging file that COPY loads),
  * or as close closes a file whose path holds the text of
  * VEXMOR_TERM_AT_CLOSE (a result file or page, its last bytes written,
- * before it is put in place). */
+ * before it is put in place), or as pread reads a file whose path holds the
+ * text of VEXMOR_TERM_AT_PREAD (a transaction file whose written lines
+ * take late rows). */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -69,6 +71,17 @@ int close(int fd) {
   errno = EIO;
   return -1;
 }
+
+#define VEXMOR_PREAD(name, offset_type)                                                            \
+  ssize_t name(int fd, void* buffer, size_t size, offset_type offset) {                            \
+    static ssize_t (*real)(int, void*, size_t, offset_type);                                       \
+    if (real == NULL) real = (ssize_t(*)(int, void*, size_t, offset_type))dlsym(RTLD_NEXT, #name); \
+    if (PathHolds(fd, "VEXMOR_TERM_AT_PREAD")) raise(SIGTERM);                                     \
+    return real(fd, buffer, size, offset);                                                         \
+  }
+
+VEXMOR_PREAD(pread, off_t)
+VEXMOR_PREAD(pread64, off64_t)
 
 static int PathNamed(const char* path, const char* variable) {
   const char* text = getenv(variable);

@@ -248,18 +248,23 @@ TEST_F(CaptureFaultTest, TransactionFileFailuresTakeBackWhatWasWritten) {
   }
 }
 
-// Inserting rows stored after their transaction's place into the written
-// lines fails on the file's size limit: the file is still as it was.
-TEST_F(CaptureFaultTest, AFailedInsertionTakesBackWhatTheExportWrote) {
+// Transactions 2 to 3000, and rows of transaction 1 stored after them, so
+// that e inserts them into its first written line: they make that line
+// longer than the first merge's whole output.
+std::string LateRowsSql() {
   std::string rows = "BEGIN;";
   for (int id = 2; id <= 3000; ++id)
     rows += "INSERT INTO transactions VALUES(" + std::to_string(id) + ", 0, 0, 0, 0, 10, 1);";
-  // Once transaction 3000 has a row, the rows of transaction 1 come late;
-  // they make the first line longer than the first merge's whole output.
   rows += "INSERT INTO Elements VALUES(3000, 1, 'x');";
   for (int late = 0; late < 20; ++late)
     rows += "INSERT INTO Elements VALUES(1, 2, '" + std::string(50000, 'w') + "');";
-  Sql(capture_, rows + "COMMIT;");
+  return rows + "COMMIT;";
+}
+
+// Inserting rows stored after their transaction's place into the written
+// lines fails on the file's size limit: the file is still as it was.
+TEST_F(CaptureFaultTest, AFailedInsertionTakesBackWhatTheExportWrote) {
+  Sql(capture_, LateRowsSql());
   for (const bool existing : {true, false}) {
     std::remove(dir_.File("tx.txt").c_str());
     if (existing) WriteFile(dir_.File("tx.txt"), "earlier\n");
@@ -272,6 +277,18 @@ TEST_F(CaptureFaultTest, AFailedInsertionTakesBackWhatTheExportWrote) {
     else
       EXPECT_FALSE(FileExists(dir_.File("tx.txt")));
   }
+}
+
+// A signal as the insertion reads the written lines (at its first read, so
+// whatever the machine's speed) stops it: the file is as it was.
+TEST_F(CaptureFaultTest, ASignalWhileTheLinesAreReadStopsTheInsertion) {
+  Sql(capture_, LateRowsSql());
+  WriteFile(dir_.File("tx.txt"), "earlier\n");
+  const RunResult run =
+      RunVexmor({"e", "capture.db", "tx.txt"}, dir_.path(), TermSignalAt("AT_PREAD", "tx.txt"));
+  EXPECT_EQ(run.status, 130) << run.err;
+  EXPECT_NE(run.out.find("adding them"), std::string::npos) << run.out;
+  EXPECT_EQ(Mismatch(ReadFile(dir_.File("tx.txt")), "earlier\n"), "");
 }
 
 TEST_F(CaptureFaultTest, InterruptedExportLeavesTheFileAsItWas) {
