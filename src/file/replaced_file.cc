@@ -34,7 +34,9 @@ mode_t NewFileMode() {
 // path names a file (a deleted file behind /proc/self/fd).
 bool FinalName(const char* path, bool exists, std::string* target) {
   std::string name = path;
-  for (int links = 0; links < 40; ++links) {
+  // The system follows 40 links in a row: the name after the 40th is still
+  // looked at.
+  for (int links = 0;; ++links) {
     struct stat entry;
     if (lstat(name.c_str(), &entry) != 0) {
       if (errno != ENOENT || exists) return false;
@@ -45,6 +47,7 @@ bool FinalName(const char* path, bool exists, std::string* target) {
       *target = name;
       return true;
     }
+    if (links == 40) return false;
     char text[PATH_MAX];
     const ssize_t size = readlink(name.c_str(), text, sizeof text);
     if (size <= 0 || static_cast<size_t>(size) == sizeof text) return false;
@@ -52,15 +55,16 @@ bool FinalName(const char* path, bool exists, std::string* target) {
     const std::string directory = slash == std::string::npos ? "" : name.substr(0, slash + 1);
     name = text[0] == '/' ? std::string(text, size) : directory + std::string(text, size);
   }
-  return false;
 }
 
 // True when `file` is the file that standard output writes to, as a shell
-// sends it there (`> file`, `>> file`, or a group's output).
+// sends it there (`> file`, `>> file`, or a group's output); standard
+// output opened on it for reading only (`1< file`) writes to nothing.
 bool IsStandardOutput(const struct stat& file) {
   struct stat output;
-  return fstat(STDOUT_FILENO, &output) == 0 && output.st_dev == file.st_dev &&
-         output.st_ino == file.st_ino;
+  const int flags = fcntl(STDOUT_FILENO, F_GETFL);
+  return flags >= 0 && (flags & O_ACCMODE) != O_RDONLY && fstat(STDOUT_FILENO, &output) == 0 &&
+         output.st_dev == file.st_dev && output.st_ino == file.st_ino;
 }
 
 }  // namespace
@@ -93,7 +97,11 @@ bool ReplacedFile::Open(const char* path, const char* role) {
     return true;
   }
   straight_ = (exists && !S_ISREG(old.st_mode)) || !FinalName(path, exists, &target_);
-  if (straight_) return file_.OpenForAppend(path);
+  if (straight_) {
+    if (!file_.OpenForAppend(path)) return false;
+    cut_back_ = file_.old_length() >= 0;  // a regular file, or one made new
+    return true;
+  }
   const size_t slash = target_.rfind('/');
   const std::string directory = slash == std::string::npos ? "." : target_.substr(0, slash + 1);
   const std::string base = slash == std::string::npos ? target_ : target_.substr(slash + 1);
@@ -138,7 +146,7 @@ int ReplacedFile::Unfinished(const InterruptWatch& watch, const std::string& wha
   // (a temporary name, a descriptor): this names the file as given.
   if (!watch.Interrupted() && !reported_ && file_.failed())
     LogError("writing the %s '%s' failed", role_, path);
-  if (!straight_ || !watch.Interrupted()) return UnfinishedStatus(watch, what, path);
+  if (!straight_ || cut_back_ || !watch.Interrupted()) return UnfinishedStatus(watch, what, path);
   LogError("%s interrupted; the %s '%s' keeps what reached it", what.c_str(), role_, path);
   return kExitInterrupted;
 }

@@ -40,8 +40,8 @@ class ReplacedFile {
 
   // The exit status of a run that stopped before its file was put in place
   // (see UnfinishedStatus): `what` stopped, and `path`, the file as named,
-  // was left as it was; but a pipe, FIFO or device written straight to
-  // keeps what reached it, and the message says so.
+  // was left as it was; but a pipe, FIFO, device or standard output's file
+  // written straight to keeps what reached it, and the message says so.
   int Unfinished(const InterruptWatch& watch, const std::string& what, const char* path) const;
 
  private:
@@ -50,6 +50,7 @@ class ReplacedFile {
   std::string target_;     // the file renamed over: the path, its links followed
   std::string temporary_;  // empty when written straight to the path
   bool straight_ = false;  // written straight to
+  bool cut_back_ = false;  // written straight to, and taken back when unfinished
   bool kept_ = false;      // put in place: nothing is taken back
   bool reported_ = false;  // Commit reported its failure, naming the file
   OutputFile file_;
