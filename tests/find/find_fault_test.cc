@@ -157,6 +157,9 @@ TEST(FindFaultTest, FailedWriteLeavesTheOldFile) {
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(HasErrorLine(run.err, c.first_line)) << run.err;  // naming the file written
     EXPECT_TRUE(HasErrorLine(run.err, "writing the result file 'out.txt' failed")) << run.err;
+    // Said once, whether the write failed while mining or as the file closed.
+    const std::string said = "writing the result file 'out.txt' failed";
+    EXPECT_EQ(run.err.find(said), run.err.rfind(said)) << run.err;
     EXPECT_EQ(ReadFile(dir.File("out.txt")), kOld);
     EXPECT_TRUE(HoldsOnly(dir, {"tx.txt", "out.txt"}));
   }
@@ -224,28 +227,47 @@ TEST(FindFaultTest, FortyLinksInARowReplaceTheFileAtTheirEnd) {
   EXPECT_EQ(ListDir(dir.path()).size(), 43u);  // no temporary file left
 }
 
-// A deleted file behind /proc/self/fd is appended to and, when interrupted,
-// cut back to its old length: the message says it was left as it was.
-TEST(FindFaultTest, InterruptedAppendToADeletedFileSaysItIsAsItWas) {
+// An interrupt while the result is appended straight to a file: a deleted
+// file behind /proc/self/fd is cut back to its old length, and the message
+// says it was left as it was; the file that standard output appends to
+// cannot be cut back, and the message says it keeps what reached it.
+TEST(FindFaultTest, InterruptedAppendSaysWhatTheFileHolds) {
   TempDir dir;
   std::string line;
   for (int i = 0; i < 40; ++i) line += "all" + std::to_string(i) + " ";
   WriteFile(dir.File("tx.txt"), line + "\n");
-  const int status = RunShell(dir.path(), R"sh(
-    exec 3>gone.txt; echo old >&3; rm gone.txt; ulimit -f 1000000
-    "$V" f tx.txt /proc/self/fd/3 1 -j1 >/dev/null 2>err & pid=$!
-    n=0
-    while [ "$(stat -L -c %s /proc/self/fd/3)" -le 4 ] && [ $n -lt 3000 ]; do
-      sleep 0.01; n=$((n + 1))
-    done
-    kill -TERM $pid; wait $pid; s=$?
-    stat -L -c %s /proc/self/fd/3 >size
-    exit $s)sh");
-  EXPECT_EQ(status, 130) << ReadFile(dir.File("err"));
-  EXPECT_TRUE(HasErrorLine(ReadFile(dir.File("err")),
-                           "finding interrupted; '/proc/self/fd/3' left as it was"))
-      << ReadFile(dir.File("err"));
-  EXPECT_EQ(ReadFile(dir.File("size")), "4\n");
+  const struct {
+    const char* result;
+    const char* output;
+    const char* message;
+    bool cut_back;
+  } cases[] = {
+      {"/proc/self/fd/3", "/dev/null", "finding interrupted; '/proc/self/fd/3' left as it was",
+       true},
+      {"out.txt", "out.txt", "finding interrupted; the result file 'out.txt' keeps what reached it",
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.result);
+    const int status = RunShell(dir.path(), std::string(R"sh(
+      exec 3>gone.txt; echo old >&3; rm gone.txt; echo old >out.txt; ulimit -f 1000000
+      result=)sh") + c.result + R"sh(
+      "$V" f tx.txt "$result" 1 -j1 >>)sh" + c.output +
+                                                R"sh( 2>err & pid=$!
+      n=0
+      while [ "$(stat -L -c %s "$result")" -le 4 ] && [ $n -lt 3000 ]; do
+        sleep 0.01; n=$((n + 1))
+      done
+      kill -TERM $pid; wait $pid; s=$?
+      stat -L -c %s "$result" >size; head -c 4 "$result" >start
+      exit $s)sh");
+    EXPECT_EQ(status, 130) << ReadFile(dir.File("err"));
+    EXPECT_TRUE(HasErrorLine(ReadFile(dir.File("err")), c.message)) << ReadFile(dir.File("err"));
+    EXPECT_EQ(ReadFile(dir.File("size")) == "4\n", c.cut_back) << ReadFile(dir.File("size"));
+    if (!c.cut_back) {
+      EXPECT_EQ(ReadFile(dir.File("start")), "old\n");
+    }
+  }
 }
 
 // No temporary file can be made beside the result file.
