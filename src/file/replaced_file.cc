@@ -35,7 +35,9 @@ mode_t NewFileMode() {
 // path names a file (a deleted file behind /proc/self/fd).
 bool FinalName(const char* path, bool exists, std::string* target) {
   std::string name = path;
-  for (int links = 0; links < 40; ++links) {
+  // The system follows 40 links in a row: the name after the 40th is still
+  // looked at.
+  for (int links = 0;; ++links) {
     struct stat entry;
     if (lstat(name.c_str(), &entry) != 0) {
       if (errno != ENOENT || exists) return false;
@@ -46,6 +48,7 @@ bool FinalName(const char* path, bool exists, std::string* target) {
       *target = name;
       return true;
     }
+    if (links == 40) return false;
     char text[PATH_MAX];
     const ssize_t size = readlink(name.c_str(), text, sizeof text);
     if (size <= 0 || static_cast<size_t>(size) == sizeof text) return false;
@@ -53,7 +56,14 @@ bool FinalName(const char* path, bool exists, std::string* target) {
     const std::string directory = slash == std::string::npos ? "" : name.substr(0, slash + 1);
     name = text[0] == '/' ? std::string(text, size) : directory + std::string(text, size);
   }
-  return false;
+}
+
+// True when standard output writes to `file` (`> file`, `>> file`, or a
+// group's output); opened on it for reading only (`1< file`), it writes to
+// nothing.
+bool WrittenByStandardOutput(const struct stat& file) {
+  const int flags = fcntl(STDOUT_FILENO, F_GETFL);
+  return flags >= 0 && (flags & O_ACCMODE) != O_RDONLY && IsStandardOutput(file);
 }
 
 }  // namespace
@@ -73,7 +83,7 @@ bool ReplacedFile::Open(const char* path, const char* role) {
   role_ = role;
   struct stat old;
   const bool exists = stat(path, &old) == 0;
-  if (exists && S_ISREG(old.st_mode) && IsStandardOutput(old)) {
+  if (exists && S_ISREG(old.st_mode) && WrittenByStandardOutput(old)) {
     // Written through standard output itself, at its place: what the shell
     // put there before stays, and `>>` appends.
     straight_ = true;
@@ -131,7 +141,9 @@ int ReplacedFile::Unfinished(const InterruptWatch& watch, const std::string& wha
   // (a temporary name, a descriptor): this names the file as given.
   if (!watch.Interrupted() && !reported_ && file_.failed())
     LogError("writing the %s '%s' failed", role_, path);
-  if (!straight_ || !watch.Interrupted()) return UnfinishedStatus(watch, what, path);
+  // A file appended to (one with an old length) is cut back to it.
+  const bool cut_back = file_.old_length() >= 0;
+  if (!straight_ || cut_back || !watch.Interrupted()) return UnfinishedStatus(watch, what, path);
   LogError("%s interrupted; the %s '%s' keeps what reached it", what.c_str(), role_, path);
   return kExitInterrupted;
 }

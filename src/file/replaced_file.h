@@ -40,8 +40,8 @@ class ReplacedFile {
 
   // The exit status of a run that stopped before its file was put in place
   // (see UnfinishedStatus): `what` stopped, and `path`, the file as named,
-  // was left as it was; but a pipe, FIFO or device written straight to
-  // keeps what reached it, and the message says so.
+  // was left as it was; but a pipe, FIFO, device or standard output's file
+  // written straight to keeps what reached it, and the message says so.
   int Unfinished(const InterruptWatch& watch, const std::string& what, const char* path) const;
 
  private:

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -30,6 +31,26 @@ std::string DenseTransactions() {
     text += "\n";
   }
   return text;
+}
+
+// Runs `script` with /bin/sh in `dir`, vexmor's path in $V, every signal
+// at its default disposition and none blocked, as a terminal's shell runs
+// it; returns the exit status, or 128 + the signal number.
+int RunShell(const std::string& dir, const std::string& script) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ})
+      signal(signal_number, SIG_DFL);
+    if (chdir(dir.c_str()) != 0 || setenv("V", VEXMOR_BINARY, 1) != 0) _exit(127);
+    execl("/bin/sh", "sh", "-c", script.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 // True when the directory holds nothing but `names`.
@@ -136,6 +157,9 @@ TEST(FindFaultTest, FailedWriteLeavesTheOldFile) {
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(HasErrorLine(run.err, c.first_line)) << run.err;  // naming the file written
     EXPECT_TRUE(HasErrorLine(run.err, "writing the result file 'out.txt' failed")) << run.err;
+    // Said once, whether the write failed while mining or as the file closed.
+    const std::string said = "writing the result file 'out.txt' failed";
+    EXPECT_EQ(run.err.find(said), run.err.rfind(said)) << run.err;
     EXPECT_EQ(ReadFile(dir.File("out.txt")), kOld);
     EXPECT_TRUE(HoldsOnly(dir, {"tx.txt", "out.txt"}));
   }
@@ -166,6 +190,83 @@ TEST(FindFaultTest, AFailedWriteStopsTheMiningAtOnce) {
     EXPECT_EQ(WaitForExitWithin(pid, 20), 1);
     EXPECT_TRUE(HasErrorLine(ReadFile(dir.File("err")), "(error 32: broken pipe)"))
         << ReadFile(dir.File("err"));
+  }
+}
+
+// Standard output open on the result file for reading only writes to
+// nothing: the result replaces the file as for any other.
+TEST(FindFaultTest, StandardOutputReadOnlyOnTheResultFileIsNotWrittenTo) {
+  TempDir dir;
+  WriteFile(dir.File("tx.txt"), "a b c\na b\nb c\na c d\n");
+  ASSERT_EQ(RunVexmor({"f", "tx.txt", "want.txt", "1", "-s50"}, dir.path()).status, 0);
+  WriteFile(dir.File("out.txt"), kOld);
+  EXPECT_EQ(RunShell(dir.path(), "\"$V\" f tx.txt out.txt 1 -s50 1<out.txt 2>err"), 0)
+      << ReadFile(dir.File("err"));
+  EXPECT_EQ(ReadFile(dir.File("out.txt")), ReadFile(dir.File("want.txt")));
+  EXPECT_TRUE(HoldsOnly(dir, {"tx.txt", "want.txt", "out.txt", "err"}));
+}
+
+// The system follows 40 links in a row: a path at the end of 40 is replaced
+// as any link's file, not appended to, and the links stay.
+TEST(FindFaultTest, FortyLinksInARowReplaceTheFileAtTheirEnd) {
+  TempDir dir;
+  WriteFile(dir.File("tx.txt"), "a b c\na b\nb c\na c d\n");
+  ASSERT_EQ(RunVexmor({"f", "tx.txt", "want.txt", "1", "-s50"}, dir.path()).status, 0);
+  WriteFile(dir.File("out.txt"), kOld);
+  std::string previous = "out.txt";
+  for (int link = 1; link <= 40; ++link) {
+    const std::string name = "l" + std::to_string(link);
+    ASSERT_EQ(symlink(previous.c_str(), dir.File(name).c_str()), 0);
+    previous = name;
+  }
+  const RunResult run = RunVexmor({"f", "tx.txt", "l40", "1", "-s50"}, dir.path());
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(ReadFile(dir.File("out.txt")), ReadFile(dir.File("want.txt")));
+  struct stat link;
+  EXPECT_TRUE(lstat(dir.File("l40").c_str(), &link) == 0 && S_ISLNK(link.st_mode));
+  EXPECT_EQ(ListDir(dir.path()).size(), 43u);  // no temporary file left
+}
+
+// An interrupt while the result is appended straight to a file: a deleted
+// file behind /proc/self/fd is cut back to its old length, and the message
+// says it was left as it was; the file that standard output appends to
+// cannot be cut back, and the message says it keeps what reached it.
+TEST(FindFaultTest, InterruptedAppendSaysWhatTheFileHolds) {
+  TempDir dir;
+  std::string line;
+  for (int i = 0; i < 40; ++i) line += "all" + std::to_string(i) + " ";
+  WriteFile(dir.File("tx.txt"), line + "\n");
+  const struct {
+    const char* result;
+    const char* output;
+    const char* message;
+    bool cut_back;
+  } cases[] = {
+      {"/proc/self/fd/3", "/dev/null", "finding interrupted; '/proc/self/fd/3' left as it was",
+       true},
+      {"out.txt", "out.txt", "finding interrupted; the result file 'out.txt' keeps what reached it",
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.result);
+    const int status = RunShell(dir.path(), std::string(R"sh(
+      exec 3>gone.txt; echo old >&3; rm gone.txt; echo old >out.txt; ulimit -f 1000000
+      result=)sh") + c.result + R"sh(
+      "$V" f tx.txt "$result" 1 -j1 >>)sh" + c.output +
+                                                R"sh( 2>err & pid=$!
+      n=0
+      while [ "$(stat -L -c %s "$result")" -le 4 ] && [ $n -lt 3000 ]; do
+        sleep 0.01; n=$((n + 1))
+      done
+      kill -TERM $pid; wait $pid; s=$?
+      stat -L -c %s "$result" >size; head -c 4 "$result" >start
+      exit $s)sh");
+    EXPECT_EQ(status, 130) << ReadFile(dir.File("err"));
+    EXPECT_TRUE(HasErrorLine(ReadFile(dir.File("err")), c.message)) << ReadFile(dir.File("err"));
+    EXPECT_EQ(ReadFile(dir.File("size")) == "4\n", c.cut_back) << ReadFile(dir.File("size"));
+    if (!c.cut_back) {
+      EXPECT_EQ(ReadFile(dir.File("start")), "old\n");
+    }
   }
 }
 
