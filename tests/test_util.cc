@@ -91,19 +91,28 @@ void Pipe::CloseWrite() {
   write_ = -1;
 }
 
+namespace {
+
+// In a child about to exec: a disposition the runner set (an ignored
+// SIGPIPE or SIGXFSZ, a blocked signal) would hide what the program does
+// under a shell.
+void ResetSignalsAsAShellDoes() {
+  for (int signal = 1; signal < NSIG; ++signal) std::signal(signal, SIG_DFL);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
+}  // namespace
+
 int StartVexmor(const std::vector<std::string>& args, const std::string& cwd,
                 const std::map<std::string, std::string>& env, const std::string& out_path,
                 const std::string& err_path, long file_size_limit,
                 const std::vector<int>& ignored) {
   const pid_t pid = fork();
   if (pid != 0) return pid;
-  // A disposition the runner set (an ignored SIGPIPE or SIGXFSZ, a blocked
-  // signal) would hide what the program does under a shell.
-  for (int signal = 1; signal < NSIG; ++signal) std::signal(signal, SIG_DFL);
+  ResetSignalsAsAShellDoes();
   for (int signal : ignored) std::signal(signal, SIG_IGN);
-  sigset_t none;
-  sigemptyset(&none);
-  sigprocmask(SIG_SETMASK, &none, nullptr);
   if (file_size_limit >= 0) {
     const rlimit limit = {static_cast<rlim_t>(file_size_limit),
                           static_cast<rlim_t>(file_size_limit)};
@@ -129,6 +138,18 @@ int StartVexmor(const std::vector<std::string>& args, const std::string& cwd,
   argv.push_back(nullptr);
   execv(VEXMOR_BINARY, argv.data());
   _exit(127);
+}
+
+int RunShell(const std::string& dir, const std::string& script) {
+  const pid_t pid = fork();
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    ResetSignalsAsAShellDoes();
+    if (chdir(dir.c_str()) != 0 || setenv("V", VEXMOR_BINARY, 1) != 0) _exit(127);
+    execl("/bin/sh", "sh", "-c", script.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  return WaitForExit(pid);
 }
 
 int WaitForExit(int pid) {

@@ -52,6 +52,11 @@ int StartVexmor(const std::vector<std::string>& args, const std::string& cwd,
                 const std::string& err_path = "/dev/null", long file_size_limit = -1,
                 const std::vector<int>& ignored = {});
 
+// Runs `script` with /bin/sh in `dir`, vexmor's path in $V, as a terminal's
+// shell runs it (signals as RunVexmor starts vexmor); returns its exit
+// status, or 128 + the signal number.
+int RunShell(const std::string& dir, const std::string& script);
+
 // The environment that makes lseek (`call` "SEEK"), fsync ("FSYNC") or
 // close ("CLOSE") fail
 // with EIO in vexmor for every file whose path holds `path_text`.

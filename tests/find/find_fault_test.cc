@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -31,26 +30,6 @@ std::string DenseTransactions() {
     text += "\n";
   }
   return text;
-}
-
-// Runs `script` with /bin/sh in `dir`, vexmor's path in $V, every signal
-// at its default disposition and none blocked, as a terminal's shell runs
-// it; returns the exit status, or 128 + the signal number.
-int RunShell(const std::string& dir, const std::string& script) {
-  const pid_t pid = fork();
-  if (pid == 0) {
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-    for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ})
-      signal(signal_number, SIG_DFL);
-    if (chdir(dir.c_str()) != 0 || setenv("V", VEXMOR_BINARY, 1) != 0) _exit(127);
-    execl("/bin/sh", "sh", "-c", script.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int status = 0;
-  if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 // True when the directory holds nothing but `names`.
