@@ -405,6 +405,10 @@ TEST(FindPatternsTest, CaptureMinesAsItsExportAndMeasuresAgree) {
     const RunResult from_capture =
         RunVexmor({"f", "capture.db", "capture.out", format, "-s5", "-c40"}, dir.path());
     ASSERT_EQ(from_capture.status, 0) << from_capture.err;
+    // The second reading places the late rows and stops before them: it
+    // needs no index of the element rows.
+    EXPECT_NE(from_capture.out.find("placing them...\n"), std::string::npos) << from_capture.out;
+    EXPECT_EQ(from_capture.out.find("indexing them"), std::string::npos) << from_capture.out;
     ASSERT_EQ(RunVexmor({"f", "tx.txt", "file.out", format, "-s5", "-c40"}, dir.path()).status, 0);
     const std::string records = ReadFile(dir.File("capture.out"));
     EXPECT_EQ(records, ReadFile(dir.File("file.out"))) << format;
