@@ -1,7 +1,8 @@
 /* Preloaded into vexmor by the fault tests: makes lseek, fsync or close fail
- * with EIO on files whose path holds the text of VEXMOR_FAIL_SEEK,
- * VEXMOR_FAIL_FSYNC or VEXMOR_FAIL_CLOSE, and open fail with EIO on paths that hold the text of
- * VEXMOR_FAIL_OPEN, so that the failure paths of those calls can be run.
+ * with EIO on files whose path holds the text of VEXMOR_FAIL_SEEK (only
+ * once vexmor has written text that holds VEXMOR_ARM_AT_OUTPUT, when that
+ * is set: a status line), VEXMOR_FAIL_FSYNC or VEXMOR_FAIL_CLOSE, and open fail with EIO on paths
+ * that hold the text of VEXMOR_FAIL_OPEN, so that the failure paths of those calls can be run.
  * close really closes the descriptor first, as a file system that reports
  * a deferred write error at close does. It also raises SIGTERM in the
  * process at one point of a run: once unlink has removed a path that holds
@@ -41,15 +42,41 @@ static int PathHolds(int fd, const char* variable) {
   return strstr(path, text) != NULL;
 }
 
-off_t lseek(int fd, off_t offset, int whence) {
-  static off_t (*real)(int, off_t, int);
-  if (real == NULL) real = (off_t(*)(int, off_t, int))dlsym(RTLD_NEXT, "lseek");
-  if (PathHolds(fd, "VEXMOR_FAIL_SEEK")) {
-    errno = EIO;
-    return -1;
+/* Whether VEXMOR_ARM_AT_OUTPUT's text has been written, or none is set. */
+static int armed = -1;
+
+static int Armed(void) {
+  if (armed < 0) {
+    const char* text = getenv("VEXMOR_ARM_AT_OUTPUT");
+    armed = text == NULL || *text == '\0';
   }
-  return real(fd, offset, whence);
+  return armed;
 }
+
+ssize_t write(int fd, const void* buffer, size_t size) {
+  static ssize_t (*real)(int, const void*, size_t);
+  if (real == NULL) real = (ssize_t(*)(int, const void*, size_t))dlsym(RTLD_NEXT, "write");
+  if (!Armed()) {
+    const char* text = getenv("VEXMOR_ARM_AT_OUTPUT");
+    if (memmem(buffer, size, text, strlen(text)) != NULL) armed = 1;
+  }
+  return real(fd, buffer, size);
+}
+
+/* lseek64 is the engine's: its files are opened for large offsets. */
+#define VEXMOR_LSEEK(name, offset_type)                                                      \
+  offset_type name(int fd, offset_type offset, int whence) {                                 \
+    static offset_type (*real)(int, offset_type, int);                                       \
+    if (real == NULL) real = (offset_type(*)(int, offset_type, int))dlsym(RTLD_NEXT, #name); \
+    if (Armed() && PathHolds(fd, "VEXMOR_FAIL_SEEK")) {                                      \
+      errno = EIO;                                                                           \
+      return -1;                                                                             \
+    }                                                                                        \
+    return real(fd, offset, whence);                                                         \
+  }
+
+VEXMOR_LSEEK(lseek, off_t)
+VEXMOR_LSEEK(lseek64, off64_t)
 
 int fsync(int fd) {
   static int (*real)(int);

@@ -279,6 +279,21 @@ TEST_F(CaptureFaultTest, AFailedInsertionTakesBackWhatTheExportWrote) {
   }
 }
 
+// Every read of the capture fails once the insertion of late rows has
+// begun, as it reads the transactions' IDs again: the export fails and the
+// file is as it was, not left without its late rows.
+TEST_F(CaptureFaultTest, AFailedReadOfTheIdsFailsTheInsertion) {
+  Sql(capture_, LateRowsSql());
+  WriteFile(dir_.File("tx.txt"), "earlier\n");
+  auto env = FailingCall("SEEK", "capture.db");
+  env["VEXMOR_ARM_AT_OUTPUT"] = "adding them";
+  const RunResult run = RunVexmor({"e", "capture.db", "tx.txt"}, dir_.path(), env);
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_NE(run.out.find("adding them"), std::string::npos) << run.out;
+  EXPECT_TRUE(HasErrorLine(run.err, "can't read the transactions of 'capture.db'")) << run.err;
+  EXPECT_EQ(Mismatch(ReadFile(dir_.File("tx.txt")), "earlier\n"), "");
+}
+
 // A signal as the insertion reads the written lines (at its first read, so
 // whatever the machine's speed) stops it: the file is as it was.
 TEST_F(CaptureFaultTest, ASignalWhileTheLinesAreReadStopsTheInsertion) {
