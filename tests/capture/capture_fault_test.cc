@@ -374,7 +374,8 @@ TEST_F(CaptureFaultTest, ExportRefusesATransactionIdHeldTwice) {
   const struct {
     const char* name;
     int repeat_after;  // transactions between the two rows holding ID 5
-    bool reversed;     // element rows stored backwards: the indexed way
+    bool reversed;     // element rows stored backwards, too wide for the late
+                       // rows' budget: the indexed way
   } cases[] = {
       {"next to each other", 0, false},
       {"far apart", 2000, false},
@@ -388,9 +389,11 @@ TEST_F(CaptureFaultTest, ExportRefusesATransactionIdHeldTwice) {
         "CREATE TABLE transactions(ID, First_Seen_s, First_Seen_us, Last_Seen_S, "
         "Last_Seen_uS, Bytes_Count, Packets_Count); BEGIN;";
     std::vector<std::string> elements;
+    const std::string value(c.reversed ? 1000 : 1, 'v');
     const auto add = [&](int id) {
       sql += "INSERT INTO transactions VALUES(" + std::to_string(id) + ", 0, 0, 0, 0, 10, 1);";
-      elements.push_back("INSERT INTO Elements VALUES(" + std::to_string(id) + ", 1, 'v');");
+      elements.push_back("INSERT INTO Elements VALUES(" + std::to_string(id) + ", 1, '" + value +
+                         "');");
     };
     for (int id = 1; id <= 5; ++id) add(id);
     for (int id = 6; id <= 5 + c.repeat_after; ++id) add(id);
@@ -402,6 +405,7 @@ TEST_F(CaptureFaultTest, ExportRefusesATransactionIdHeldTwice) {
     WriteFile(dir_.File("tx.txt"), "OLD");
     const RunResult run = Run("e", "twice.db", "tx.txt");
     EXPECT_EQ(run.status, 1) << c.name;
+    EXPECT_EQ(run.out.find("indexing them") != std::string::npos, c.reversed) << run.out;
     EXPECT_TRUE(HasErrorLine(run.err,
                              "transaction ID '5' is held by more than one "
                              "transaction row of 'twice.db'"))
