@@ -154,6 +154,19 @@ TEST_F(MeasureRecordsTest, HandCountedCapture) {
   EXPECT_EQ(Table("SELECT count(*) FROM Rule_Measures"), Rowset{"7"});
 }
 
+// An item held twice by one record counts once: an itemset that names it
+// twice, and a rule whose head is in its body, are counted as the set of
+// their distinct items (IP.proto:6 is in 3 of the 4 transactions).
+TEST_F(MeasureRecordsTest, AnItemHeldTwiceByARecordCountsOnce) {
+  Prepare(kHandCapture, "IP.proto:6 <- IP.proto:6  (75.0%, 100.0%)\n",
+          "IP.proto:6 IP.proto:6  (75.0%)\n");
+  const RunResult run = Measure();
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Table("SELECT * FROM Itemset_Measures"), Rowset{"1|4|3|75|1"});
+  EXPECT_EQ(Table("SELECT * FROM Rule_Measures"),
+            Rowset{"1|4|3|3|3|75|75|100|1.3333333333333333|0.1875|<null>|25|1"});
+}
+
 // Records loaded after a run of m have no measures yet: s drops the
 // measures of their kind, in its own transaction, and says so once it is
 // committed; the other kind's measures stay.
