@@ -288,7 +288,7 @@ TEST(FindFaultTest, WrongOptionsAreRefusedBeforeAnything) {
   WriteFile(dir.File("tx.txt"), "a b\n");
   const std::vector<std::vector<std::string>> wrong = {
       {"2"},   {"-s"}, {"-s101"},   {"-sx"},      {"-c101"}, {"-c-1"}, {"-m2", "-n1"}, {"-n1.5"},
-      {"-j0"}, {"-q"}, {"1", "-r"}, {"0", "-tc"}, {"-tx"},   {"s20"},  {"-o1"},
+      {"-j0"}, {"-q"}, {"1", "-r"}, {"0", "-tc"}, {"-tx"},   {"s20"},  {"-o1"},        {"-s5x"},
   };
   for (const auto& options : wrong) {
     std::vector<std::string> args = {"f", "tx.txt", "out.txt"};
