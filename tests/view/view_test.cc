@@ -132,6 +132,19 @@ class ViewTest : public ::testing::Test {
   std::string chromium_;
 };
 
+// A limit of 0 keeps no record of either kind: the page holds none.
+TEST_F(ViewTest, ALimitOfZeroKeepsNoRecords) {
+  MakeFixture();
+  const RunResult run = RunVexmor({"v", "mining.db", "report.html", "0"}, dir_.path());
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string page = ReadFile(page_);
+  size_t empty = 0;
+  for (size_t at = page.find("\"records\":[]"); at != std::string::npos;
+       at = page.find("\"records\":[]", at + 1))
+    ++empty;
+  EXPECT_EQ(empty, 2u);
+}
+
 TEST_F(ViewTest, PageShowsTheRecordsAndAnswersClicksAndFilters) {
   SkipWithoutBrowser();
   MakeFixture();
