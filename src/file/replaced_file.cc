@@ -114,6 +114,9 @@ bool ReplacedFile::Open(const char* path, const char* role) {
 }
 
 bool ReplacedFile::Commit() {
+  // A signal before the file is whole stops the run, whatever the file is:
+  // one written straight to keeps what reached it, without its last bytes.
+  if (InterruptRequested()) return false;
   // The bytes are on disk before the name moves: a crash then leaves the
   // old file or the whole new one.
   if ((!temporary_.empty() && !file_.Sync()) || !file_.Close()) {

@@ -53,7 +53,7 @@ class PageRun {
     MoveStatusOffFile(mining_path_);
     MoveStatusOffFile(page_path_);
     if (!ReadLimit() || !Open() || !page_.Open(page_path_, kPageRole) || !WriteAll() ||
-        watch_.Interrupted() || !page_.Commit())
+        !page_.Commit())
       return page_.Unfinished(watch_, "writing the page", page_path_);
     Report();
     return kExitSuccess;

@@ -447,6 +447,34 @@ TEST(KeptWorkFaultTest, ResultAndPageOnAPipedStandardOutputAreWrittenStraightTo)
   }
 }
 
+// A signal as f's result or v's page, written straight to a pipe, is
+// opened (at a moment no machine's speed moves) comes before the work is
+// kept: the run stops with 130 and says that the pipe keeps what reached it.
+TEST(KeptWorkFaultTest, ASignalBeforeAStraightOutputIsWholeStopsTheRun) {
+  TempDir dir;
+  MakePlainResultAndPage(dir);
+  const struct {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{"f", "capture.db", "/dev/stdout", "1", "-s50"},
+       "finding interrupted; the result file '/dev/stdout' keeps what reached it"},
+      {{"v", "mining.db", "/dev/stdout"},
+       "writing the page interrupted; the page '/dev/stdout' keeps what reached it"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    Pipe out;
+    const std::string err = dir.File("err");
+    const int pid = StartVexmor(c.args, dir.path(), TermSignalAt("AT_OPEN", "/dev/stdout"),
+                                out.WritePath(), err);
+    out.CloseWrite();
+    ReadUpTo(out.read_fd());
+    EXPECT_EQ(WaitForExitWithin(pid, kDeadlineSeconds), 130) << ReadFile(err);
+    EXPECT_TRUE(HasErrorLine(ReadFile(err), c.message)) << ReadFile(err);
+  }
+}
+
 // A result or page named through links replaces the file at the end of
 // the chain and leaves the links as they were: a chain ending at nothing
 // yet creates that file, and a link to /proc/self/fd/1 (as /dev/stdout is)
