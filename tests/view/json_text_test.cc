@@ -42,6 +42,8 @@ TEST(JsonTextTest, WritesEveryTextSafelyAndVisibly) {
       {std::string("\x01\n\x7F", 3), "[1,10,127]"},
       {std::string("nul\0<", 5), "[\"nul\",0,\"\\u003c\"]"},
       {"\xC0\xAF", "[192,175]"},                  // overlong '/'
+      {"\xE0\x80\xAF", "[224,128,175]"},          // overlong '/' in three bytes
+      {"\xF0\x8F\xBF\xBF", "[240,143,191,191]"},  // overlong U+FFFF in four
       {"\xED\xA0\x80", "[237,160,128]"},          // a surrogate
       {"\xF4\x90\x80\x80", "[244,144,128,128]"},  // beyond U+10FFFF
       {"cut \xC3", "[\"cut \",195]"},             // a character cut short
