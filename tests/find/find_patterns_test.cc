@@ -320,6 +320,23 @@ TEST(FindPatternsTest, ThreadsReadALargeFileAsOneThreadDoes) {
   }
 }
 
+// Sets written on several threads, megabytes of them per task (18 items
+// in every transaction: 2^18 sets), reach the file in the order one thread
+// writes them: each task's chunks in their own order, the tasks in theirs.
+TEST(FindPatternsTest, ThreadsWriteTheSetsAsOneThreadDoes) {
+  TempDir dir;
+  std::string items;
+  for (int i = 0; i < 18; ++i) items += "item" + std::to_string(i) + " ";
+  WriteFile(dir.File("tx.txt"), items + "\n" + items + "\n");
+  ASSERT_EQ(RunVexmor({"f", "tx.txt", "one.txt", "1", "-s1", "-j1"}, dir.path()).status, 0);
+  const std::string one_thread = ReadFile(dir.File("one.txt"));
+  EXPECT_GT(one_thread.size(), 16u << 20);
+  for (const char* threads : {"-j2", "-j3", "-j4"}) {
+    ASSERT_EQ(RunVexmor({"f", "tx.txt", "out.txt", "1", "-s1", threads}, dir.path()).status, 0);
+    EXPECT_TRUE(ReadFile(dir.File("out.txt")) == one_thread) << threads;
+  }
+}
+
 // An absolute minimum (a negative -s) takes a set held exactly that often,
 // as the percentage that names the same count does; one beyond any count a
 // file can hold finds nothing.
