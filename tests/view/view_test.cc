@@ -132,6 +132,18 @@ class ViewTest : public ::testing::Test {
   std::string chromium_;
 };
 
+// A figure that is not wholly a number ('1.5x') or beyond a double
+// ('1e999') is no figure: the page holds null for it, never 1.5 nor a
+// number JSON cannot hold.
+TEST_F(ViewTest, AFigureThatIsNoNumberIsNull) {
+  MakeFixture();
+  Sql(mining_, "UPDATE Rule_Measures SET Lift = '1.5x', Conviction = '1e999' WHERE Rule_ID = 2;");
+  ASSERT_EQ(RunVexmor({"v", "mining.db", "report.html"}, dir_.path()).status, 0);
+  const std::string page = ReadFile(page_);
+  // Rule 2's support, confidence, lift, leverage, conviction, agreement.
+  EXPECT_NE(page.find("[10,50,null,0.04,null,1]"), std::string::npos) << page;
+}
+
 // A limit of 0 keeps no record of either kind: the page holds none.
 TEST_F(ViewTest, ALimitOfZeroKeepsNoRecords) {
   MakeFixture();
