@@ -49,8 +49,9 @@ TEST(FindFaultTest, InterruptLeavesTheOldFile) {
     for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
       // The last run's status line must not pass for this one's.
       unlink(dir.File("status").c_str());
+      // A file-size limit keeps a run that does not stop from filling the disk.
       const int pid = StartVexmor({"f", "tx.txt", "out.txt", "1", "-s1", threads}, dir.path(), {},
-                                  dir.File("status"), dir.File("err"));
+                                  dir.File("status"), dir.File("err"), 1L << 30);
       for (int wait = 0;
            wait < 1000 && ReadFile(dir.File("status")).find("Mining") == std::string::npos; ++wait)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
