@@ -144,6 +144,22 @@ TEST_F(ViewTest, AFigureThatIsNoNumberIsNull) {
   EXPECT_NE(page.find("[10,50,null,0.04,null,1]"), std::string::npos) << page;
 }
 
+// A record shows its first 100 examples, and says whether there are more.
+TEST_F(ViewTest, ARecordShowsAHundredExamplesAndTellsOfMore) {
+  MakeFixture();
+  for (const int stored : {100, 101}) {
+    SCOPED_TRACE(stored);
+    std::string sql = "DELETE FROM Rule_Transactions; BEGIN;";
+    for (int i = 0; i < stored; ++i)
+      sql += "INSERT INTO Rule_Transactions VALUES (1, 'e" + std::to_string(i) + "');";
+    Sql(mining_, sql + "COMMIT;");
+    ASSERT_EQ(RunVexmor({"v", "mining.db", "report.html"}, dir_.path()).status, 0);
+    const std::string page = ReadFile(page_);
+    EXPECT_NE(page.find(stored > 100 ? "\"e99\"],1" : "\"e99\"],0"), std::string::npos);
+    EXPECT_EQ(page.find("\"e100\""), std::string::npos);
+  }
+}
+
 // A limit of 0 keeps no record of either kind: the page holds none.
 TEST_F(ViewTest, ALimitOfZeroKeepsNoRecords) {
   MakeFixture();
