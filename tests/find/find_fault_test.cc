@@ -118,7 +118,8 @@ TEST(FindFaultTest, FailedWriteLeavesTheOldFile) {
   WriteFile(dir.File("tx.txt"), DenseTransactions());
   // A write past the file-size limit, as the last bytes are written or
   // while the miner still writes (a result of megabytes), and the result
-  // that cannot be made to stay on disk before it is put in place.
+  // that cannot be made to stay on disk (or closed) before it is put in
+  // place.
   const struct {
     long file_size_limit;
     std::map<std::string, std::string> env;
@@ -128,6 +129,7 @@ TEST(FindFaultTest, FailedWriteLeavesTheOldFile) {
       {4096, {}, "can't write to './.out.txt."},
       {4096, {}, "can't write to './.out.txt.", "-n4"},
       {-1, FailingCall("FSYNC", "/.out.txt."), "can't sync './.out.txt."},
+      {-1, FailingCall("CLOSE", "/.out.txt."), "can't close './.out.txt."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.first_line + " " + c.max_items);
