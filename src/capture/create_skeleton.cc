@@ -10,7 +10,7 @@
 #include "capture/transaction_line.h"
 #include "db/database.h"
 #include "db/database_file.h"
-#include "db/field_key_table.h"
+#include "db/mining_schema.h"
 #include "db/result_table.h"
 
 namespace vexmor {
@@ -36,16 +36,13 @@ struct MergeStep {
 };
 
 constexpr MergeStep kMergeSteps[] = {
-    {"CREATE TEMP TABLE tmpField_Type AS SELECT * FROM db2.Field_Type;", false},
-    {"DETACH db2;", false},
+    {kCopyCaptureCatalogueSql, false},
+    {kDetachCaptureSql, false},
     {"BEGIN;", false},
-    {"INSERT INTO tmpField_Type VALUES(NULL,\"%s\",\"%s\");", false, true},
+    {kAddPacketFieldSql, false, true},
     {kCreateFieldTypeSql, true},
-    {"INSERT INTO Field_Type SELECT NULL AS Id, Protocol, Field FROM (SELECT "
-     "Protocol, Field FROM tmpField_Type EXCEPT SELECT Protocol, Field FROM "
-     "Field_Type);",
-     false},
-    {"DROP TABLE tmpField_Type;", false},
+    {kMergeCatalogueSql, false},
+    {kDropCatalogueCopySql, false},
     {kCreateFieldTypeIndexSql, true},
     {"COMMIT;", false},
 };
@@ -109,7 +106,7 @@ int CreateSkeleton(const CommandArgs& args) {
   // A large catalogue takes a while to copy: the engine stops on a signal.
   database.StopOnInterrupt(true);
   ResultTable table(&database);
-  if (!table.Execute("ATTACH DATABASE '%q' AS db2;", capture)) {
+  if (!table.Execute(kAttachCaptureSql, capture)) {
     LogError("can't attach capture database '%s': %s", capture, table.LastError().c_str());
     return kExitFailure;
   }

@@ -141,7 +141,12 @@ TEST_F(ViewTest, AFigureThatIsNoNumberIsNull) {
   ASSERT_EQ(RunVexmor({"v", "mining.db", "report.html"}, dir_.path()).status, 0);
   const std::string page = ReadFile(page_);
   // Rule 2's support, confidence, lift, leverage, conviction, agreement.
-  EXPECT_NE(page.find("[10,50,null,0.04,null,1]"), std::string::npos) << page;
+  EXPECT_NE(page.find("\"figures\":[10,50,null,0.04,null,1]"), std::string::npos) << page;
+  // Nor does it rank: by lift, rule 2 comes after every rule with one.
+  Sql(mining_, "UPDATE Rule_Measures SET Lift = '1e999' WHERE Rule_ID = 2;");
+  ASSERT_EQ(RunVexmor({"v", "mining.db", "report.html"}, dir_.path()).status, 0);
+  const std::string ranked = ReadFile(page_);
+  EXPECT_LT(ranked.find("{\"id\":\"4\""), ranked.find("{\"id\":\"2\"")) << ranked;
 }
 
 // A record shows its first 100 examples, and says whether there are more.
@@ -155,7 +160,8 @@ TEST_F(ViewTest, ARecordShowsAHundredExamplesAndTellsOfMore) {
     Sql(mining_, sql + "COMMIT;");
     ASSERT_EQ(RunVexmor({"v", "mining.db", "report.html"}, dir_.path()).status, 0);
     const std::string page = ReadFile(page_);
-    EXPECT_NE(page.find(stored > 100 ? "\"e99\"],1" : "\"e99\"],0"), std::string::npos);
+    EXPECT_NE(page.find(stored > 100 ? "\"e99\"],\"more\":true" : "\"e99\"],\"more\":false"),
+              std::string::npos);
     EXPECT_EQ(page.find("\"e100\""), std::string::npos);
   }
 }
@@ -297,7 +303,7 @@ TEST_F(ViewTest, ShowsAnOptionalMeasureWhenTheTableHasIt) {
       "DROP TABLE Rule_Measures; CREATE TABLE Rule_Measures AS SELECT * FROM Measures_2;");
   ASSERT_EQ(RunVexmor({"v", mining_, page_}).status, 0);
   EXPECT_NE(ReadFile(page_).find(improvement), std::string::npos);
-  EXPECT_NE(ReadFile(page_).find(",[10,50,3.5,0.04,1.4,2.5,1],"), std::string::npos)
+  EXPECT_NE(ReadFile(page_).find("\"figures\":[10,50,3.5,0.04,1.4,2.5,1],"), std::string::npos)
       << "rule 2's figures, each read back as stored";
 }
 
