@@ -192,7 +192,9 @@ TEST_F(ViewTest, PageShowsTheRecordsAndAnswersClicksAndFilters) {
   EXPECT_EQ(page.find("http"), std::string::npos) << "the page must need no network";
 
   // The driver clicks the header of the first figure (support) twice, then
-  // filters by an item and by a lift range, clears them, and chooses rule 3.
+  // filters by an item, by a lift range and by a leverage range (a figure
+  // the plot does not show, so that every point stays), clears them, and
+  // chooses rule 3.
   WriteFile(dir_.File("driven.html"),
             page +
                 "<script>\n"
@@ -208,6 +210,9 @@ TEST_F(ViewTest, PageShowsTheRecordsAndAnswersClicksAndFilters) {
                 "p.setRange('rules', 'Lift', 1.1, null);\n"
                 "out.push('lift=' + ids(), 'lift-points=' + p.pointCount('rules'));\n"
                 "p.setRange('rules', 'Lift', null, null);\n"
+                "p.setRange('rules', 'Leverage', 0.05, null);\n"
+                "out.push('leverage=' + ids(), 'leverage-points=' + p.pointCount('rules'));\n"
+                "p.setRange('rules', 'Leverage', null, null);\n"
                 "p.choose('rules', '3');\n"
                 "var examples = document.querySelectorAll('#rules .examples li');\n"
                 "out.push('examples=' + Array.prototype.map.call(examples, function (li) "
@@ -217,9 +222,10 @@ TEST_F(ViewTest, PageShowsTheRecordsAndAnswersClicksAndFilters) {
                 "</script>\n");
   const BrowserRun browser = Browse(chromium_, dir_, dir_.File("driven.html"), "--dump-dom");
   ExpectNoScriptError(browser);
-  EXPECT_EQ(ResultOf(browser.dom),
-            "points=5;top=2,3,1,5;support-desc=5,1,3,2;support-asc=2,3,1,5;uri=2,3;byte=5;"
-            "lift=2,3,1;lift-points=3;examples=T-17,NULL,T&lt;9&gt;");
+  EXPECT_EQ(
+      ResultOf(browser.dom),
+      "points=5;top=2,3,1,5;support-desc=5,1,3,2;support-asc=2,3,1,5;uri=2,3;byte=5;"
+      "lift=2,3,1;lift-points=3;leverage=3,1;leverage-points=5;examples=T-17,NULL,T&lt;9&gt;");
 
   // Hostile texts appear as text; nothing of them ran.
   EXPECT_NE(browser.dom.find("<title>vexmor report</title>"), std::string::npos);
