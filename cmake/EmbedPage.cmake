@@ -47,12 +47,14 @@ string(LENGTH "${marker}" marker_length)
 math(EXPR after "${first} + ${marker_length}")
 string(SUBSTRING "${page}" ${after} -1 end)
 
-# The bytes of `text` as the initialiser of a char array, 16 to a line.
+# The bytes of `text` as a string literal of hexadecimal escapes, 16 bytes
+# to a line: every byte is escaped, so none runs into the next.
 function(bytes_of text out)
   string(HEX "${text}" hex)
-  string(REGEX REPLACE "(..)" "0x\\1," hex "${hex}")
-  string(REGEX REPLACE "((0x..,){16})" "\\1\n    " hex "${hex}")
-  set(${out} "${hex}" PARENT_SCOPE)
+  string(REGEX REPLACE "(................................)" "\\1\n" hex "${hex}")
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "\\\\x\\1" hex "${hex}")
+  string(REPLACE "\n" "\"\n    \"" hex "${hex}")
+  set(${out} "\"${hex}\"" PARENT_SCOPE)
 endfunction()
 
 bytes_of("${start}" start_bytes)
@@ -66,16 +68,16 @@ namespace vexmor {
 
 namespace {
 
-constexpr char kStart[] = {
-    @start_bytes@};
+constexpr char kStart[] =
+    @start_bytes@;
 
-constexpr char kEnd[] = {
-    @end_bytes@};
+constexpr char kEnd[] =
+    @end_bytes@;
 
 }  // namespace
 
-const std::string_view kPageStart(kStart, sizeof kStart);
-const std::string_view kPageEnd(kEnd, sizeof kEnd);
+const std::string_view kPageStart(kStart, sizeof kStart - 1);
+const std::string_view kPageEnd(kEnd, sizeof kEnd - 1);
 
 }  // namespace vexmor
 ]])
