@@ -126,7 +126,7 @@
       var items = (record.head ? [record.head] : []).concat(record.items);
       record.search = items.map(itemText).join('\n').toLowerCase();
     });
-    var xs = [], ys = [], cs = [], xMax = 0, yMax = 0, cLow = Infinity, cHigh = -Infinity;
+    var xMax = 0, yMax = 0, cLow = Infinity, cHigh = -Infinity;
     for (var i = 0; i + 2 < kind.points.length; i += 3) {
       var x = kind.points[i], y = kind.points[i + 1], c = kind.points[i + 2];
       if (x > xMax) xMax = x;
