@@ -5,10 +5,10 @@
 #include "base/interrupt.h"
 #include "base/status_line.h"
 #include "capture/export_statements.h"
-#include "capture/indexed_export.h"
 #include "capture/late_rows.h"
 #include "capture/line_sink.h"
 #include "capture/merged_export.h"
+#include "capture/sorted_export.h"
 #include "db/database_file.h"
 
 namespace vexmor {
@@ -77,10 +77,10 @@ ReadOutcome CaptureReader::Read(LineSink* sink, const std::function<bool()>& tak
   transactions_.Finalize();
   elements_.Finalize();
   if (outcome != ReadOutcome::kNotGrouped) return outcome;
-  if (!take_back()) return ReadOutcome::kStopped;
-  PrintStatus("Element rows not stored by transaction; indexing them...\n");
+  if (!take_back() || !elements_.Execute(join_, path_)) return ReadOutcome::kStopped;
+  PrintStatus("Element rows not stored by transaction; sorting them...\n");
   *run = ReadCounts();
-  return ExportIndexed(&database_, sink, watch, path_, run);
+  return ExportSorted(&database_, &elements_, sink, watch, path_, run);
 }
 
 }  // namespace vexmor

@@ -405,7 +405,7 @@ TEST_F(CaptureFaultTest, ExportRefusesATransactionIdHeldTwice) {
     WriteFile(dir_.File("tx.txt"), "OLD");
     const RunResult run = Run("e", "twice.db", "tx.txt");
     EXPECT_EQ(run.status, 1) << c.name;
-    EXPECT_EQ(run.out.find("indexing them") != std::string::npos, c.reversed) << run.out;
+    EXPECT_EQ(run.out.find("sorting them") != std::string::npos, c.reversed) << run.out;
     EXPECT_TRUE(HasErrorLine(run.err,
                              "transaction ID '5' is held by more than one "
                              "transaction row of 'twice.db'"))

@@ -202,7 +202,7 @@ std::string WarningsOf(size_t items, size_t width) {
 
 // The way an export took, from its status lines.
 std::string WayOf(const RunResult& run) {
-  if (run.out.find("indexing") != std::string::npos) return "indexed";
+  if (run.out.find("sorting them") != std::string::npos) return "indexed";
   if (run.out.find("adding them") != std::string::npos) return "inserted";
   return "merge";
 }
@@ -353,7 +353,7 @@ TEST_F(ExtractTransactionsTest, ASecondExportAppendsAfterTheOldContentOnly) {
       {rows.size(),
        "Element rows stored after their transaction's place; adding them to their "
        "lines...\n"},
-      {rows.size() / 2, "Element rows not stored by transaction; indexing them...\n"},
+      {rows.size() / 2, "Element rows not stored by transaction; sorting them...\n"},
   };
   for (const auto& c : cases) {
     std::vector<ElementRow> stored = rows;
@@ -463,7 +463,7 @@ TEST_F(ExtractTransactionsTest, AHugeTransactionStreamsThroughTheIndex) {
           dir_.File("elements.txt") + "' USING DELIMITERS ';';");
   const RunResult run = Export();
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_NE(run.out.find("indexing"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("sorting them"), std::string::npos) << run.out;
   EXPECT_TRUE(ReadFile(dir_.File("tx.txt")) == line);
 }
 
@@ -485,7 +485,7 @@ TEST_F(ExtractTransactionsTest, MixedShortItemsCountTheirRunsAgainstTheWindow) {
           dir_.File("elements.txt") + "' USING DELIMITERS ';';");
   const RunResult run = Export();
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_NE(run.out.find("indexing"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("sorting them"), std::string::npos) << run.out;
   EXPECT_TRUE(ReadFile(dir_.File("tx.txt")) == head + items + "\n" + head + items + "\n");
 }
 

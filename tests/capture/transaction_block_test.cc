@@ -197,7 +197,7 @@ TEST(TransactionBlockExportTest, RowsMixedAcrossBlockBoundaries) {
     const RunResult run = RunVexmor({"e", "mixed.db", "mixed.txt"}, dir.path());
     ASSERT_EQ(grouped_run.status, 0) << grouped_run.err;
     EXPECT_EQ(run.status, 0) << c.name << run.err;
-    EXPECT_EQ(run.out.find("indexing"), std::string::npos) << c.name << run.out;
+    EXPECT_EQ(run.out.find("sorting them"), std::string::npos) << c.name << run.out;
     EXPECT_EQ(run.out.find("stored after their transaction's place") != std::string::npos, c.late)
         << c.name << run.out;
     EXPECT_TRUE(ReadFile(dir.File("mixed.txt")) == ReadFile(dir.File("grouped.txt"))) << c.name;
@@ -231,7 +231,7 @@ TEST(TransactionBlockExportTest, ItemsBeyondTheWindowsBudgetTakeTheIndexedWay) {
     std::remove(dir.File("tx.txt").c_str());
     const RunResult run = RunVexmor({"e", "capture.db", "tx.txt"}, dir.path());
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out.find("indexing") != std::string::npos ? "indexed" : "merge",
+    EXPECT_EQ(run.out.find("sorting them") != std::string::npos ? "indexed" : "merge",
               std::string(c.way))
         << c.items << run.out;
     std::string items;
