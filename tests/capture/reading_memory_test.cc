@@ -77,8 +77,10 @@ TEST_F(ReadingMemoryTest, AHugeTransactionIsReadInBoundedMemory) {
 
   const RunResult f = RunVexmor({"f", "capture.db", "found.txt", "1", "-s50", "-j2"}, dir_.path());
   ASSERT_EQ(f.status, 0) << f.err;
-  EXPECT_NE(ReadFile(dir_.File("found.txt")).find("Packet.det:0"), std::string::npos);
   EXPECT_LT(f.peak_kib, kMaxPeakKib);
+  // The sets that f finds in the export itself.
+  ASSERT_EQ(RunVexmor({"f", "tx.txt", "from_file.txt", "1", "-s50"}, dir_.path()).status, 0);
+  EXPECT_EQ(ReadFile(dir_.File("found.txt")), ReadFile(dir_.File("from_file.txt")));
 }
 
 }  // namespace
