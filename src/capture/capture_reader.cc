@@ -13,8 +13,8 @@
 
 namespace vexmor {
 
-CaptureReader::CaptureReader(CatalogueJoin join)
-    : path_(""), join_(join), database_(""), transactions_(&database_), elements_(&database_) {}
+CaptureReader::CaptureReader()
+    : path_(""), database_(""), transactions_(&database_), elements_(&database_) {}
 
 bool CaptureReader::Open(const char* path) {
   path_ = path;
@@ -23,7 +23,7 @@ bool CaptureReader::Open(const char* path) {
 
 bool CaptureReader::RunStatements() {
   return RunStatement(&transactions_, kTransactionSql, "transactions", path_) &&
-         elements_.Execute(join_, path_);
+         elements_.Execute(path_);
 }
 
 bool CaptureReader::ReadFailed(const ReadCounts& run) {
@@ -77,7 +77,7 @@ ReadOutcome CaptureReader::Read(LineSink* sink, const std::function<bool()>& tak
   transactions_.Finalize();
   elements_.Finalize();
   if (outcome != ReadOutcome::kNotGrouped) return outcome;
-  if (!take_back() || !elements_.Execute(join_, path_)) return ReadOutcome::kStopped;
+  if (!take_back() || !elements_.Execute(path_)) return ReadOutcome::kStopped;
   PrintStatus("Element rows not stored by transaction; sorting them...\n");
   *run = ReadCounts();
   return ExportSorted(&database_, &elements_, sink, watch, path_, run);

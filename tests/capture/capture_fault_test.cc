@@ -375,7 +375,7 @@ TEST_F(CaptureFaultTest, ExportRefusesATransactionIdHeldTwice) {
     const char* name;
     int repeat_after;  // transactions between the two rows holding ID 5
     bool reversed;     // element rows stored backwards, too wide for the late
-                       // rows' budget: the indexed way
+                       // rows' budget: the sorted way
   } cases[] = {
       {"next to each other", 0, false},
       {"far apart", 2000, false},
