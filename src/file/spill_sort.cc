@@ -174,7 +174,6 @@ bool SpillSort::Pop(std::string_view* key, std::string_view* payload) {
       heap_.push_back(static_cast<uint32_t>(popped_));
       std::push_heap(heap_.begin(), heap_.end(), later);
     }
-    popped_ = -1;
   }
   if (heap_.empty()) return false;
   std::pop_heap(heap_.begin(), heap_.end(), later);
