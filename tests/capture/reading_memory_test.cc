@@ -3,6 +3,7 @@
 // element rows (a line of 48 MB) stay within 32 MiB.
 #include <sys/stat.h>
 
+#include <climits>
 #include <cstdio>
 #include <string>
 
@@ -14,7 +15,20 @@ namespace vexmor {
 
 namespace {
 
+// A sanitizer's shadow memory and quarantine are no measure of the
+// binary's own, so its builds check the readings' results alone.
+#if defined(__SANITIZE_ADDRESS__)
+#define VEXMOR_TEST_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VEXMOR_TEST_SANITIZED 1
+#endif
+#endif
+#ifdef VEXMOR_TEST_SANITIZED
+constexpr long kMaxPeakKib = LONG_MAX;
+#else
 constexpr long kMaxPeakKib = 32 * 1024;
+#endif
 
 class ReadingMemoryTest : public ::testing::Test {
  protected:
