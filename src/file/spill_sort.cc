@@ -121,10 +121,9 @@ Status SpillSort::Finish(bool (*interrupted)()) {
   while (runs_.size() > kFanIn) {
     std::vector<Run> merged;
     for (size_t first = 0; first < runs_.size(); first += kFanIn) {
-      if (interrupted()) return Status::Interrupted();
       merged.emplace_back();
       VEXMOR_RETURN_IF_ERROR(
-          MergeGroup(first, std::min(first + kFanIn, runs_.size()), &merged.back()));
+          MergeGroup(first, std::min(first + kFanIn, runs_.size()), interrupted, &merged.back()));
     }
     runs_.swap(merged);
   }
@@ -132,11 +131,12 @@ Status SpillSort::Finish(bool (*interrupted)()) {
 }
 
 // Merges the runs [first, end) into one at the file's end.
-Status SpillSort::MergeGroup(size_t first, size_t end, Run* merged) {
+Status SpillSort::MergeGroup(size_t first, size_t end, bool (*interrupted)(), Run* merged) {
   VEXMOR_RETURN_IF_ERROR(OpenCursors(first, end));
   merged->begin = file_.size();
   std::string_view key, payload;
-  while (Pop(&key, &payload)) {
+  for (uint64_t records = 0; Pop(&key, &payload); ++records) {
+    if ((records & 0xfff) == 0 && interrupted()) return Status::Interrupted();
     const RecordSizes sizes{static_cast<uint32_t>(key.size()),
                             static_cast<uint32_t>(payload.size())};
     VEXMOR_RETURN_IF_ERROR(file_.Append(&sizes, sizeof sizes));

@@ -39,7 +39,8 @@ class SpillSort {
   Status Add(std::string_view key, std::string_view payload);
 
   // Ends the adding; the records can then be read in order with Next.
-  // `interrupted` is polled between runs of the merges in groups.
+  // `interrupted` is polled as the merges in groups go; Interrupted() when
+  // it said so.
   Status Finish(bool (*interrupted)());
 
   // Sets *key and *payload to the next record, valid until the next call;
@@ -59,7 +60,7 @@ class SpillSort {
   void SortBuffer();                         // by key, equal keys in the order added
   bool Later(uint32_t a, uint32_t b) const;  // cursor a's record after cursor b's
   Status WriteRun();
-  Status MergeGroup(size_t first, size_t end, Run* merged);
+  Status MergeGroup(size_t first, size_t end, bool (*interrupted)(), Run* merged);
   Status OpenCursors(size_t first, size_t end);
   bool Pop(std::string_view* key, std::string_view* payload);
   bool NextHeld(std::string_view* key, std::string_view* payload);

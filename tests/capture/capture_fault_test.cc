@@ -367,6 +367,42 @@ TEST_F(CaptureFaultTest, InterruptedMergeLeavesTheMiningDatabaseAsItWas) {
   }
 }
 
+// The sorted way's spill files, on a capture whose element rows (stored
+// backwards, 5 MB of them) outgrow a sort's buffer: a full temporary
+// directory fails the export, naming the file and the directory, and a
+// signal as they are read back stops it; either way the file is left as it
+// was and no spill file stays behind.
+TEST_F(CaptureFaultTest, TheSortedWaysSpillFilesFailOrStopCleanly) {
+  std::string sql = "BEGIN;";
+  const std::string value(1000, 'v');
+  for (int id = 2; id <= 5001; ++id)
+    sql += "INSERT INTO transactions VALUES(" + std::to_string(id) + ", 0, 0, 0, 0, 10, 1);";
+  for (int id = 5001; id >= 2; --id)
+    sql += "INSERT INTO Elements VALUES(" + std::to_string(id) + ", 1, '" + value + "');";
+  Sql(capture_, sql + "COMMIT;");
+  const std::string tmp = dir_.File("tmp");
+  ASSERT_EQ(mkdir(tmp.c_str(), 0700), 0);
+  for (const bool full : {true, false}) {
+    SCOPED_TRACE(full ? "full" : "signal");
+    auto env = full ? FailingCall("PWRITE", "spill") : TermSignalAt("AT_PREAD", "spill");
+    env["TMPDIR"] = tmp;
+    WriteFile(dir_.File("tx.txt"), "OLD");
+    const RunResult run = RunVexmor({"e", "capture.db", "tx.txt"}, dir_.path(), env);
+    EXPECT_NE(run.out.find("sorting them"), std::string::npos) << run.out;
+    if (full) {
+      EXPECT_EQ(run.status, 1);
+      EXPECT_TRUE(HasErrorLine(run.err, "writing the element rows' spill file in '" + tmp +
+                                            "' failed (error 28: no space left on device)"))
+          << run.err;
+    } else {
+      EXPECT_EQ(run.status, 130) << run.err;
+      EXPECT_EQ(run.err.find("spill"), std::string::npos) << run.err;
+    }
+    EXPECT_EQ(ReadFile(dir_.File("tx.txt")), "OLD");
+    EXPECT_TRUE(ListDir(tmp).empty());
+  }
+}
+
 // A transaction ID held by two transaction rows leaves its element rows
 // without one line to go to: refused on either way of the export, near or
 // far apart, with or without element rows, and the file left as it was.
@@ -379,8 +415,8 @@ TEST_F(CaptureFaultTest, ExportRefusesATransactionIdHeldTwice) {
   } cases[] = {
       {"next to each other", 0, false},
       {"far apart", 2000, false},
-      {"next to each other, indexed", 0, true},
-      {"far apart, indexed", 2000, true},
+      {"next to each other, sorted", 0, true},
+      {"far apart, sorted", 2000, true},
   };
   for (const auto& c : cases) {
     MakeCapture(dir_.File("twice.db"));
