@@ -112,16 +112,16 @@ int close(int fd) {
 VEXMOR_PREAD(pread, off_t)
 VEXMOR_PREAD(pread64, off64_t)
 
-#define VEXMOR_PWRITE(name, offset_type)                                                    \
-  ssize_t name(int fd, const void* buffer, size_t size, offset_type offset) {               \
-    static ssize_t (*real)(int, const void*, size_t, offset_type);                          \
-    if (real == NULL)                                                                       \
-      real = (ssize_t(*)(int, const void*, size_t, offset_type))dlsym(RTLD_NEXT, #name);    \
-    if (PathHolds(fd, "VEXMOR_FAIL_PWRITE")) {                                              \
-      errno = ENOSPC;                                                                       \
-      return -1;                                                                            \
-    }                                                                                       \
-    return real(fd, buffer, size, offset);                                                  \
+#define VEXMOR_PWRITE(name, offset_type)                                                 \
+  ssize_t name(int fd, const void* buffer, size_t size, offset_type offset) {            \
+    static ssize_t (*real)(int, const void*, size_t, offset_type);                       \
+    if (real == NULL)                                                                    \
+      real = (ssize_t(*)(int, const void*, size_t, offset_type))dlsym(RTLD_NEXT, #name); \
+    if (PathHolds(fd, "VEXMOR_FAIL_PWRITE")) {                                           \
+      errno = ENOSPC;                                                                    \
+      return -1;                                                                         \
+    }                                                                                    \
+    return real(fd, buffer, size, offset);                                               \
   }
 
 VEXMOR_PWRITE(pwrite, off_t)
