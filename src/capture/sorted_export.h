@@ -21,8 +21,8 @@ class LineSink;
 
 // Delivers every transaction's line to `sink`; the spill files go to the
 // temporary directory. `elements` must be executed on `database`, on its
-// first row; `capture` names the database in messages.
-// REQUIRES: no other statement of `database` is active.
+// first row, and be its one active statement; `capture` names the database
+// in messages.
 ReadOutcome ExportSorted(Database* database, ElementRows* elements, LineSink* sink,
                          const InterruptWatch& watch, const char* capture, ReadCounts* run);
 

@@ -62,11 +62,13 @@ Status SpillSort::Start(const std::string& directory) {
   popped_ = -1;
   held_next_ = 0;
   records_ = 0;
+  finished_ = false;
   status_ = Status();
   return file_.Create(directory);
 }
 
 Status SpillSort::Add(std::string_view key, std::string_view payload) {
+  assert(file_.is_open() && !finished_);
   const RecordSizes sizes{static_cast<uint32_t>(key.size()), static_cast<uint32_t>(payload.size())};
   const size_t bytes = sizeof sizes + key.size() + payload.size();
   if (!buffer_.empty() && buffer_.size() + bytes > buffer_bytes_)
@@ -110,6 +112,7 @@ Status SpillSort::WriteRun() {
 }
 
 Status SpillSort::Finish(bool (*interrupted)()) {
+  finished_ = true;
   if (runs_.empty()) {  // every record held: no file needed
     SortBuffer();
     return Status();

@@ -35,7 +35,8 @@ class SpillSort {
   // Starts an empty sort whose runs go to a spill file in `directory`.
   Status Start(const std::string& directory);
 
-  // Adds a record. REQUIRES: Start succeeded, and Finish not called yet.
+  // Adds a record. REQUIRES: Start succeeded, and Finish was not called
+  // since.
   Status Add(std::string_view key, std::string_view payload);
 
   // Ends the adding; the records can then be read in order with Next.
@@ -76,6 +77,7 @@ class SpillSort {
   int32_t popped_ = -1;         // the cursor whose record Next handed out
   size_t held_next_ = 0;        // with no run written: the next record of the buffer
   uint64_t records_ = 0;
+  bool finished_ = false;
   Status status_;
 };
 
