@@ -58,8 +58,8 @@ int StartVexmor(const std::vector<std::string>& args, const std::string& cwd,
 // status, or 128 + the signal number.
 int RunShell(const std::string& dir, const std::string& script);
 
-// The environment that makes lseek (`call` "SEEK"), fsync ("FSYNC") or
-// close ("CLOSE") fail with EIO, or pwrite ("PWRITE") with ENOSPC, in
+// The environment that makes lseek (`call` "SEEK"), fsync ("FSYNC"), close
+// ("CLOSE") or pread ("PREAD") fail with EIO, or pwrite ("PWRITE") with ENOSPC, in
 // vexmor for every file whose path holds `path_text`.
 std::map<std::string, std::string> FailingCall(const std::string& call,
                                                const std::string& path_text);

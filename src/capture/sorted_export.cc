@@ -51,8 +51,9 @@ class SortedExport {
   SortedExport(Database* database, LineSink* sink, const InterruptWatch& watch, const char* capture,
                ReadCounts* run)
       : database_(database), sink_(sink), watch_(watch), capture_(capture), run_(run),
-        owners_("the element rows' spill file"), ids_("the transaction IDs' spill file"),
-        lines_("the lines' items' spill file") {}
+        owners_("the element rows' spill file", "e-owners"),
+        ids_("the transaction IDs' spill file", "e-ids"),
+        lines_("the lines' items' spill file", "e-lines") {}
 
   ReadOutcome Run(ElementRows* elements) {
     std::string directory;

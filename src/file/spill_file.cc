@@ -15,7 +15,7 @@ Status SpillFile::Create(const std::string& directory) {
   Close();
   directory_ = directory;
   std::string path;
-  VEXMOR_RETURN_IF_ERROR(MakeTempFile(directory, "spill", &fd_, &path));
+  VEXMOR_RETURN_IF_ERROR(MakeTempFile(directory, prefix_, &fd_, &path));
   unlink(path.c_str());
   buffer_.reserve(kBufferBytes);
   return Status();

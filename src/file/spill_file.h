@@ -17,9 +17,10 @@ namespace vexmor {
 
 class SpillFile {
  public:
-  // `what` names the contents in messages ("the examples' spill file") and
-  // must outlive the object.
-  explicit SpillFile(const char* what) : what_(what) {}
+  // `what` names the contents in messages ("the examples' spill file"),
+  // `prefix` begins the file's name while it has one; both must outlive the
+  // object.
+  SpillFile(const char* what, const char* prefix) : what_(what), prefix_(prefix) {}
   ~SpillFile() { Close(); }
   SpillFile(const SpillFile&) = delete;
   SpillFile& operator=(const SpillFile&) = delete;
@@ -50,6 +51,7 @@ class SpillFile {
   static constexpr size_t kBufferBytes = 256 << 10;
 
   const char* what_;
+  const char* prefix_;
   std::string directory_;
   int fd_ = -1;
   std::vector<char> buffer_;  // appended bytes not yet written

@@ -48,8 +48,8 @@ class SpillSort::Cursor {
   size_t key_size_ = 0;
 };
 
-SpillSort::SpillSort(const char* what, size_t buffer_bytes)
-    : what_(what), buffer_bytes_(buffer_bytes), file_(what) {}
+SpillSort::SpillSort(const char* what, const char* prefix, size_t buffer_bytes)
+    : buffer_bytes_(buffer_bytes), file_(what, prefix) {}
 
 SpillSort::~SpillSort() = default;
 

@@ -25,9 +25,9 @@ class SpillSort {
  public:
   static constexpr size_t kFanIn = 64;
 
-  // `what` names the spill file in messages (see SpillFile); the buffer
+  // `what` and `prefix` name the spill file (see SpillFile); the buffer
   // holds `buffer_bytes` of records at most.
-  explicit SpillSort(const char* what, size_t buffer_bytes = 4 << 20);
+  SpillSort(const char* what, const char* prefix, size_t buffer_bytes = 4 << 20);
   ~SpillSort();
   SpillSort(const SpillSort&) = delete;
   SpillSort& operator=(const SpillSort&) = delete;
@@ -66,7 +66,6 @@ class SpillSort {
   bool Pop(std::string_view* key, std::string_view* payload);
   bool NextHeld(std::string_view* key, std::string_view* payload);
 
-  const char* what_;
   size_t buffer_bytes_;
   SpillFile file_;
   std::vector<char> buffer_;       // records: key size, payload size, key, payload

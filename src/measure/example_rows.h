@@ -106,10 +106,10 @@ class ExampleRows : public ItemsetTree::ExampleSink {
   std::vector<int32_t> first_;  // a node's first record, or -1
   std::vector<Record> records_;
   std::string directory_;
-  SpillFile spill_{kSpillName};
+  SpillFile spill_{kSpillName, "exam"};
   Status spill_status_;  // the first write to it that failed
   bool finished_ = false;
-  SpillFile other_{kSpillName};  // the second file of the sort
+  SpillFile other_{kSpillName, "exam"};  // the second file of the sort
   // Set during Write.
   std::vector<Run> runs_;
   StagingFile* files_[2] = {nullptr, nullptr};

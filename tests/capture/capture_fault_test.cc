@@ -8,7 +8,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <map>
 #include <sstream>
+#include <string>
 
 #include "test_util.h"
 
@@ -369,9 +372,10 @@ TEST_F(CaptureFaultTest, InterruptedMergeLeavesTheMiningDatabaseAsItWas) {
 
 // The sorted way's spill files, on a capture whose element rows (stored
 // backwards, 5 MB of them) outgrow a sort's buffer: a full temporary
-// directory fails the export, naming the file and the directory, and a
-// signal as they are read back stops it; either way the file is left as it
-// was and no spill file stays behind.
+// directory, or a file that goes bad once read from (the last sort's, as
+// the lines are delivered), fails the export, naming the file and the
+// directory, and a signal as they are read back stops it; either way the
+// file is left as it was and no spill file stays behind.
 TEST_F(CaptureFaultTest, TheSortedWaysSpillFilesFailOrStopCleanly) {
   std::string sql = "BEGIN;";
   const std::string value(1000, 'v');
@@ -382,18 +386,31 @@ TEST_F(CaptureFaultTest, TheSortedWaysSpillFilesFailOrStopCleanly) {
   Sql(capture_, sql + "COMMIT;");
   const std::string tmp = dir_.File("tmp");
   ASSERT_EQ(mkdir(tmp.c_str(), 0700), 0);
-  for (const bool full : {true, false}) {
-    SCOPED_TRACE(full ? "full" : "signal");
-    auto env = full ? FailingCall("PWRITE", "spill") : TermSignalAt("AT_PREAD", "spill");
+  const struct {
+    const char* name;
+    std::map<std::string, std::string> env;
+    const char* error;  // null for the signal's stop
+  } cases[] = {
+      {"full", FailingCall("PWRITE", "e-owners"),
+       "writing the element rows' spill file in '%s' failed (error 28: no space left on device)"},
+      {"unreadable", FailingCall("PREAD", "e-lines"),
+       "reading the lines' items' spill file in '%s' failed (error 5: input/output error)"},
+      {"signal", TermSignalAt("AT_PREAD", "e-"), nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto env = c.env;
     env["TMPDIR"] = tmp;
+    // The last sort's runs are each read once before the delivery begins.
+    env["VEXMOR_FAIL_PREAD_AFTER"] = "8";
     WriteFile(dir_.File("tx.txt"), "OLD");
     const RunResult run = RunVexmor({"e", "capture.db", "tx.txt"}, dir_.path(), env);
     EXPECT_NE(run.out.find("sorting them"), std::string::npos) << run.out;
-    if (full) {
+    if (c.error != nullptr) {
+      char error[256];
+      std::snprintf(error, sizeof error, c.error, tmp.c_str());
       EXPECT_EQ(run.status, 1);
-      EXPECT_TRUE(HasErrorLine(run.err, "writing the element rows' spill file in '" + tmp +
-                                            "' failed (error 28: no space left on device)"))
-          << run.err;
+      EXPECT_TRUE(HasErrorLine(run.err, error)) << run.err;
     } else {
       EXPECT_EQ(run.status, 130) << run.err;
       EXPECT_EQ(run.err.find("spill"), std::string::npos) << run.err;

@@ -64,7 +64,7 @@ TEST(SpillSortTest, RecordsComeBackByKeyEqualKeysInTheOrderAdded) {
   for (const auto& [count, buffer] : std::vector<std::pair<size_t, size_t>>{
            {0, 1 << 20}, {1000, 1 << 20}, {1000, 256}, {3000, 64}, {3000, 1}}) {
     SCOPED_TRACE(std::to_string(count) + " records, buffer " + std::to_string(buffer));
-    SpillSort sort("the test's spill file", buffer);
+    SpillSort sort("the test's spill file", "test", buffer);
     const std::vector<Record> records = MakeRecords(count);
     EXPECT_EQ(SortThrough(&sort, dir.path(), records), Sorted(records));
     EXPECT_EQ(sort.records(), count);
@@ -79,7 +79,7 @@ TEST(SpillSortTest, RecordsComeBackByKeyEqualKeysInTheOrderAdded) {
 // directory; one that cannot be made, with the directory's reason.
 TEST(SpillSortTest, FailuresNameTheFile) {
   TempDir dir;
-  SpillSort sort("the test's spill file", 64);
+  SpillSort sort("the test's spill file", "test", 64);
   ASSERT_TRUE(sort.Start(dir.path()).ok());
   rlimit saved;
   getrlimit(RLIMIT_FSIZE, &saved);
