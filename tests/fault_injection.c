@@ -1,7 +1,10 @@
 /* Preloaded into vexmor by the fault tests: makes lseek, fsync or close fail
  * with EIO on files whose path holds the text of VEXMOR_FAIL_SEEK (only
  * once vexmor has written text that holds VEXMOR_ARM_AT_OUTPUT, when that
- * is set: a status line), VEXMOR_FAIL_FSYNC or VEXMOR_FAIL_CLOSE, and open fail with EIO on paths
+ * is set: a status line), VEXMOR_FAIL_FSYNC, VEXMOR_FAIL_CLOSE or VEXMOR_FAIL_PREAD, pwrite
+ * fail with ENOSPC on
+ * files whose path holds the text of VEXMOR_FAIL_PWRITE (a spill file: a full
+ * directory), and open fail with EIO on paths
  * that hold the text of VEXMOR_FAIL_OPEN, so that the failure paths of those calls can be run.
  * close really closes the descriptor first, as a file system that reports
  * a deferred write error at close does. It also raises SIGTERM in the
@@ -99,16 +102,44 @@ int close(int fd) {
   return -1;
 }
 
+/* Whether this read of a file that VEXMOR_FAIL_PREAD names fails: every
+ * one after the first VEXMOR_FAIL_PREAD_AFTER of them (none when unset), so
+ * that a file can go bad after it was first read. */
+static int PreadFails(void) {
+  static long reads = 0;
+  const char* after = getenv("VEXMOR_FAIL_PREAD_AFTER");
+  return reads++ >= (after == NULL ? 0 : atol(after));
+}
+
 #define VEXMOR_PREAD(name, offset_type)                                                            \
   ssize_t name(int fd, void* buffer, size_t size, offset_type offset) {                            \
     static ssize_t (*real)(int, void*, size_t, offset_type);                                       \
     if (real == NULL) real = (ssize_t(*)(int, void*, size_t, offset_type))dlsym(RTLD_NEXT, #name); \
     if (PathHolds(fd, "VEXMOR_TERM_AT_PREAD")) raise(SIGTERM);                                     \
+    if (PathHolds(fd, "VEXMOR_FAIL_PREAD") && PreadFails()) {                                      \
+      errno = EIO;                                                                                 \
+      return -1;                                                                                   \
+    }                                                                                              \
     return real(fd, buffer, size, offset);                                                         \
   }
 
 VEXMOR_PREAD(pread, off_t)
 VEXMOR_PREAD(pread64, off64_t)
+
+#define VEXMOR_PWRITE(name, offset_type)                                                 \
+  ssize_t name(int fd, const void* buffer, size_t size, offset_type offset) {            \
+    static ssize_t (*real)(int, const void*, size_t, offset_type);                       \
+    if (real == NULL)                                                                    \
+      real = (ssize_t(*)(int, const void*, size_t, offset_type))dlsym(RTLD_NEXT, #name); \
+    if (PathHolds(fd, "VEXMOR_FAIL_PWRITE")) {                                           \
+      errno = ENOSPC;                                                                    \
+      return -1;                                                                         \
+    }                                                                                    \
+    return real(fd, buffer, size, offset);                                               \
+  }
+
+VEXMOR_PWRITE(pwrite, off_t)
+VEXMOR_PWRITE(pwrite64, off64_t)
 
 static int PathNamed(const char* path, const char* variable) {
   const char* text = getenv(variable);

@@ -152,9 +152,11 @@ int RunShell(const std::string& dir, const std::string& script) {
   return WaitForExit(pid);
 }
 
-int WaitForExit(int pid) {
+int WaitForExit(int pid, long* peak_kib) {
   int wstatus = 0;
-  waitpid(pid, &wstatus, 0);
+  rusage usage = {};
+  wait4(pid, &wstatus, 0, &usage);
+  if (peak_kib != nullptr) *peak_kib = usage.ru_maxrss;
   return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
 }
 
@@ -246,7 +248,8 @@ RunResult RunVexmor(const std::vector<std::string>& args, const std::string& cwd
   const std::string out_path = capture.File("out");
   const std::string err_path = capture.File("err");
   RunResult result;
-  result.status = WaitForExit(StartVexmor(args, cwd, env, out_path, err_path, file_size_limit));
+  result.status = WaitForExit(StartVexmor(args, cwd, env, out_path, err_path, file_size_limit),
+                              &result.peak_kib);
   result.out = ReadFile(out_path);
   result.err = ReadFile(err_path);
   return result;

@@ -28,7 +28,8 @@ class TempDir {
 };
 
 struct RunResult {
-  int status;  // exit status, or 128 + signal number
+  int status;     // exit status, or 128 + signal number
+  long peak_kib;  // the largest resident set of the process (its getrusage)
   std::string out;
   std::string err;
 };
@@ -57,9 +58,9 @@ int StartVexmor(const std::vector<std::string>& args, const std::string& cwd,
 // status, or 128 + the signal number.
 int RunShell(const std::string& dir, const std::string& script);
 
-// The environment that makes lseek (`call` "SEEK"), fsync ("FSYNC") or
-// close ("CLOSE") fail
-// with EIO in vexmor for every file whose path holds `path_text`.
+// The environment that makes lseek (`call` "SEEK"), fsync ("FSYNC"), close
+// ("CLOSE") or pread ("PREAD") fail with EIO, or pwrite ("PWRITE") with ENOSPC, in
+// vexmor for every file whose path holds `path_text`.
 std::map<std::string, std::string> FailingCall(const std::string& call,
                                                const std::string& path_text);
 
@@ -73,8 +74,9 @@ std::map<std::string, std::string> FailingCall(const std::string& call,
 std::map<std::string, std::string> TermSignalAt(const std::string& point,
                                                 const std::string& path_text);
 
-// Waits for a started process: its exit status, or 128 + signal number.
-int WaitForExit(int pid);
+// Waits for a started process: its exit status, or 128 + signal number;
+// its largest resident set in KiB goes to *peak_kib when given.
+int WaitForExit(int pid, long* peak_kib = nullptr);
 
 // WaitForExit with a deadline: a process still running after `seconds` is
 // killed, and the answer is -1.

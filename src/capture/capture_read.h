@@ -1,4 +1,4 @@
-// What one read of the capture's transactions (by the merge or the indexed
+// What one read of the capture's transactions (by the merge or the sorted
 // join) returns, for command e that writes the lines and command m that
 // counts them: how the read ended, and what it counted for the end-of-run
 // report.
@@ -13,7 +13,7 @@ namespace vexmor {
 
 enum class ReadOutcome {
   kDelivered,   // every line delivered to the sink
-  kNotGrouped,  // the layout defeats the merge: the indexed way reads it
+  kNotGrouped,  // the layout defeats the merge: the sorted way reads it
   kLate,        // element rows lie after their transaction's place: placed later
   kStopped,     // interrupted, a statement failed, or the sink takes no more
 };

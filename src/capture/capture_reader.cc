@@ -5,16 +5,16 @@
 #include "base/interrupt.h"
 #include "base/status_line.h"
 #include "capture/export_statements.h"
-#include "capture/indexed_export.h"
 #include "capture/late_rows.h"
 #include "capture/line_sink.h"
 #include "capture/merged_export.h"
+#include "capture/sorted_export.h"
 #include "db/database_file.h"
 
 namespace vexmor {
 
-CaptureReader::CaptureReader(CatalogueJoin join)
-    : path_(""), join_(join), database_(""), transactions_(&database_), elements_(&database_) {}
+CaptureReader::CaptureReader()
+    : path_(""), database_(""), transactions_(&database_), elements_(&database_) {}
 
 bool CaptureReader::Open(const char* path) {
   path_ = path;
@@ -23,7 +23,7 @@ bool CaptureReader::Open(const char* path) {
 
 bool CaptureReader::RunStatements() {
   return RunStatement(&transactions_, kTransactionSql, "transactions", path_) &&
-         elements_.Execute(join_, path_);
+         elements_.Execute(path_);
 }
 
 bool CaptureReader::ReadFailed(const ReadCounts& run) {
@@ -77,10 +77,10 @@ ReadOutcome CaptureReader::Read(LineSink* sink, const std::function<bool()>& tak
   transactions_.Finalize();
   elements_.Finalize();
   if (outcome != ReadOutcome::kNotGrouped) return outcome;
-  if (!take_back()) return ReadOutcome::kStopped;
-  PrintStatus("Element rows not stored by transaction; indexing them...\n");
+  if (!take_back() || !elements_.Execute(path_)) return ReadOutcome::kStopped;
+  PrintStatus("Element rows not stored by transaction; sorting them...\n");
   *run = ReadCounts();
-  return ExportIndexed(&database_, sink, watch, path_, run);
+  return ExportSorted(&database_, &elements_, sink, watch, path_, run);
 }
 
 }  // namespace vexmor

@@ -1,7 +1,7 @@
 // The reading of a capture's transactions that command e writes out and
 // command m counts: every transaction as one line (see line_sink.h), in
 // stored order, by the merge when the capture's layout allows it and by the
-// indexed join otherwise.
+// sorted join otherwise.
 #ifndef VEXMOR_CAPTURE_CAPTURE_READER_H_
 #define VEXMOR_CAPTURE_CAPTURE_READER_H_
 
@@ -20,9 +20,7 @@ class LineSink;
 
 class CaptureReader {
  public:
-  // `join` says where the element rows get their catalogue names
-  // (element_rows.h).
-  explicit CaptureReader(CatalogueJoin join);
+  CaptureReader();
 
   // Opens the capture database at `path` (see OpenDatabaseFile) and runs
   // the transaction and element statements; reports a failure, naming the
@@ -35,8 +33,8 @@ class CaptureReader {
   // out incomplete (such rows, or a layout the merge cannot follow),
   // `take_back` undoes them (false when it cannot, which stops the reading)
   // and the lines are delivered again: by a second merge that places the
-  // late rows, or by the indexed join. kStopped after reporting a failure, or when
-  // interrupted. REQUIRES: Open succeeded; called once.
+  // late rows, or by the sorted join (sorted_export.h). kStopped after
+  // reporting a failure, or when interrupted. REQUIRES: Open succeeded; called once.
   ReadOutcome Read(LineSink* sink, const std::function<bool()>& take_back,
                    const InterruptWatch& watch, ReadCounts* run);
 
@@ -50,7 +48,6 @@ class CaptureReader {
   bool ReadFailed(const ReadCounts& run);
 
   const char* path_;
-  const CatalogueJoin join_;
   Database database_;
   Query transactions_;
   ElementRows elements_;

@@ -6,9 +6,9 @@
 
 namespace vexmor {
 
-bool ElementRows::Execute(CatalogueJoin join, const char* capture) {
+bool ElementRows::Execute(const char* capture) {
   bool named_here = false;
-  if (join == CatalogueJoin::kInReader && !CanName(capture, &named_here)) return false;
+  if (!CanName(capture, &named_here)) return false;
   joined_ = !named_here;
   if (joined_) return RunStatement(&rows_, kElementSql, "elements", capture);
   if (!RunStatement(&rows_, kElementTypeSql, "elements", capture)) return false;

@@ -1,11 +1,11 @@
 // The rows of the element statement (export_statements.h): every element
 // row of the capture in stored order, with the catalogue names of its
-// Type_ID. Command e reads them as the statement gives them. The other
-// readers, where Elements is a table and the catalogue is keyed by its
-// rowid, read the element rows alone and look the names up themselves (type_names.h): the same
-// rows, without the join's catalogue look-up in the engine for every row,
-// which costs about as much as stepping the element rows themselves
-// (bench/README.md).
+// Type_ID. Where Elements is a table and the catalogue is keyed by its
+// rowid, the element rows are read alone and the names looked up here
+// (type_names.h): the same rows, without the join's catalogue look-up in
+// the engine for every row, which costs about as much as stepping the
+// element rows themselves (bench/README.md). Elsewhere the statement's own
+// join names them.
 #ifndef VEXMOR_CAPTURE_ELEMENT_ROWS_H_
 #define VEXMOR_CAPTURE_ELEMENT_ROWS_H_
 
@@ -18,12 +18,6 @@ namespace vexmor {
 
 class Database;
 
-// Where the element rows get their catalogue names.
-enum class CatalogueJoin {
-  kInStatement,  // always the element statement's own join
-  kInReader,     // looked up by the reader where the catalogue allows it
-};
-
 class ElementRows {
  public:
   // `database` must outlive the object.
@@ -32,7 +26,7 @@ class ElementRows {
 
   // Runs the statement, leaving the rows on their first; false after
   // reporting a failure (`capture` names the file).
-  bool Execute(CatalogueJoin join, const char* capture);
+  bool Execute(const char* capture);
 
   // True after the last row, after a failure, and before Execute.
   bool Eof() const { return rows_.Eof(); }

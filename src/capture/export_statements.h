@@ -50,30 +50,6 @@ constexpr char kElementsKindSql[] =
 constexpr char kCatalogueColumnsSql[] = "PRAGMA table_info(Field_Type);";
 constexpr char kCatalogueSql[] = "SELECT ID, Protocol, Field FROM Field_Type;";
 
-// For captures whose element rows are not grouped by transaction: the
-// element rows copied into a temporary table, indexed by owner. Trans_ID is
-// declared TEXT so that owners match transaction IDs as text ("7" and "07"
-// differ), as in the grouped merge.
-constexpr const char* kIndexElementsSql[] = {
-    "CREATE TEMP TABLE export_elements(Trans_ID TEXT, Protocol, Field, Value);",
-    "INSERT INTO export_elements " VEXMOR_ELEMENT_SELECT ";",
-    "CREATE INDEX export_elements_owner ON export_elements(Trans_ID);",
-};
-
-// Every transaction in stored order, each joined with its element rows in
-// their stored order: 0-3 the transaction columns, 4 the owner (NULL when
-// the transaction has no element row), 5 Protocol, 6 Field, 7 value, 8 the
-// element row's place in the temporary table, which rises within one
-// transaction row's group and starts again with the next.
-constexpr char kIndexedExportSql[] =
-    "SELECT " VEXMOR_TRANSACTION_COLUMNS
-    ", e.Trans_ID, e.Protocol, e.Field, "
-    "e.Value, e.rowid FROM transactions LEFT JOIN export_elements e ON "
-    "e.Trans_ID = transactions.ID;";
-
-// How many element rows the temporary table holds.
-constexpr char kCountElementsSql[] = "SELECT count(*) FROM export_elements;";
-
 // Runs one of the statements above on `query`; reports a failure, naming
 // the capture database and `what` it reads, and returns false.
 bool RunStatement(Query* query, const char* sql, const char* what, const char* capture);

@@ -88,7 +88,7 @@ int ExtractTransactions(const CommandArgs& args) {
   const InterruptWatch watch;  // from the start: an early signal stops the export too
   // The statements run before the transaction file is touched, so that a
   // capture without its tables leaves no new empty file behind.
-  CaptureReader reader(CatalogueJoin::kInStatement);
+  CaptureReader reader;
   if (!reader.Open(capture) || !CheckOutputPath(output_path, capture)) return kExitFailure;
 
   MoveStatusOffFile(output_path);

@@ -4,7 +4,7 @@
 // held in memory, within a budget, so that each goes to the end of its
 // transaction's line (they come after the line's other rows in stored
 // order), inserted into the written line or placed by a second merge,
-// instead of the indexed way copying every element row.
+// instead of the sorted way spilling every element row.
 #ifndef VEXMOR_CAPTURE_LATE_ROWS_H_
 #define VEXMOR_CAPTURE_LATE_ROWS_H_
 

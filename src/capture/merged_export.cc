@@ -21,7 +21,7 @@ namespace {
 
 // The window holds at most this many bytes of items and their runs (see
 // item_bytes): a capture that needs more (a transaction of very many element
-// rows) takes the indexed way, which streams each transaction.
+// rows) takes the sorted way, which streams each transaction.
 constexpr size_t kItemBudget = 4 * 1024 * 1024;
 
 // Owners match transaction IDs as text, byte for byte: 7 and 07 differ.

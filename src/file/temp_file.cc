@@ -58,18 +58,24 @@ bool FindTempDirectory(std::string* directory) {
 }
 
 int CreateTempFile(const std::string& directory, const std::string& prefix, std::string* path) {
+  int fd = -1;
+  const Status made = MakeTempFile(directory, prefix, &fd, path);
+  if (made.ok()) return fd;
+  LogError("%s", made.message().c_str());
+  return -1;
+}
+
+Status MakeTempFile(const std::string& directory, const std::string& prefix, int* fd,
+                    std::string* path) {
   path->clear();
   std::string name = directory;
   if (name.back() != '/') name += '/';
   name += prefix;
   name += "XXXXXX";
-  const int fd = mkostemp(name.data(), O_CLOEXEC);
-  if (fd < 0) {
-    LogSystemError(errno, "Failed to create a temporary file name");
-    return -1;
-  }
+  *fd = mkostemp(name.data(), O_CLOEXEC);
+  if (*fd < 0) return Status::SystemFailure(errno, "Failed to create a temporary file name");
   *path = name;
-  return fd;
+  return Status();
 }
 
 }  // namespace vexmor

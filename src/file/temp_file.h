@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "base/status.h"
+
 namespace vexmor {
 
 // Sets *directory to the temporary directory of the command and of the
@@ -19,6 +21,11 @@ bool FindTempDirectory(std::string* directory);
 // open descriptor, or reports "Failed to create a temporary file name" and
 // returns -1.
 int CreateTempFile(const std::string& directory, const std::string& prefix, std::string* path);
+
+// The same, returning the failure instead of reporting it: sets *fd and
+// *path.
+Status MakeTempFile(const std::string& directory, const std::string& prefix, int* fd,
+                    std::string* path);
 
 }  // namespace vexmor
 

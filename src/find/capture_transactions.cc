@@ -39,6 +39,36 @@ void CaptureTransactions::Restart() {
   base_->Clear();
 }
 
+void CaptureTransactions::EndLine() {
+  if (direct_) {
+    base_->EndTransaction();
+    direct_ = false;
+    return;
+  }
+  lines_.push_back('\n');
+  if (lines_.size() >= kChunk) HandOn();
+}
+
+// The line's head item is never a comment's '#', and its tokens end at
+// their spaces only, so its items are those AddLine would find.
+void CaptureTransactions::GoDirect() {
+  const std::string begun = lines_.substr(line_start_);
+  lines_.resize(line_start_);
+  Finish();
+  base_->BeginTransaction();
+  direct_ = true;
+  AddItems(begun);
+}
+
+void CaptureTransactions::AddItems(std::string_view run) {
+  for (size_t at = 0; at < run.size();) {
+    const size_t space = run.find(' ', at);
+    const size_t end = space == std::string_view::npos ? run.size() : space;
+    if (end > at) base_->AddItem(run.substr(at, end - at));
+    at = end + 1;
+  }
+}
+
 void CaptureTransactions::HandOn() {
   if (!worker_.joinable()) {
     base_->AddLines(lines_);

@@ -28,12 +28,13 @@ class CaptureTransactions : public LineSink {
   CaptureTransactions(const CaptureTransactions&) = delete;
   CaptureTransactions& operator=(const CaptureTransactions&) = delete;
 
-  void BeginLine(const char*) override {}
-  void Items(std::string_view run) override { lines_.append(run); }
-  void EndLine() override {
-    lines_.push_back('\n');
-    if (lines_.size() >= kChunk) HandOn();
+  void BeginLine(const char*) override { line_start_ = lines_.size(); }
+  void Items(std::string_view run) override {
+    if (direct_) return AddItems(run);
+    lines_.append(run);
+    if (lines_.size() - line_start_ > kChunk) GoDirect();
   }
+  void EndLine() override;
   bool ok() const override { return true; }
 
   // Returns once every line delivered is in the base.
@@ -48,9 +49,15 @@ class CaptureTransactions : public LineSink {
 
   void HandOn();
   void Work();
+  // A line longer than a chunk is added item by item as it comes, on this
+  // thread once the lines before it are in, so that it is never held whole.
+  void GoDirect();
+  void AddItems(std::string_view run);
 
   TransactionBase* base_;
-  std::string lines_;  // the lines not yet handed on
+  std::string lines_;      // the lines not yet handed on
+  size_t line_start_ = 0;  // where the line being delivered starts in lines_
+  bool direct_ = false;    // the line being delivered goes item by item
 
   // With a thread: the chunks it has yet to add, guarded by mutex_.
   std::thread worker_;

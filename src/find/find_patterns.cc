@@ -74,7 +74,7 @@ class FindRun {
     PrintStatus("Reading...\n");
     if (InspectDatabaseFile(in_path_) != DatabaseFile::kSqlite2)
       return ReadTransactionFile(in_path_, threads_, &base_);
-    CaptureReader reader(CatalogueJoin::kInReader);
+    CaptureReader reader;
     if (!reader.Open(in_path_)) return false;
     CaptureTransactions sink(&base_, threads_);
     const auto restart = [&sink] {

@@ -14,10 +14,11 @@
 #define VEXMOR_MEASURE_EXAMPLE_ROWS_H_
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "base/status.h"
+#include "file/spill_file.h"
 #include "measure/itemset_tree.h"
 
 namespace vexmor {
@@ -35,7 +36,7 @@ class ExampleRows : public ItemsetTree::ExampleSink {
   // Write holds at most `buffer_bytes` of examples at once in its run (and
   // as much again while it sorts).
   explicit ExampleRows(uint64_t buffer_bytes = 4 << 20) : buffer_bytes_(buffer_bytes) {}
-  ~ExampleRows() override;
+  ~ExampleRows() override = default;
   ExampleRows(const ExampleRows&) = delete;
   ExampleRows& operator=(const ExampleRows&) = delete;
 
@@ -61,6 +62,8 @@ class ExampleRows : public ItemsetTree::ExampleSink {
   bool Write(StagingFile* rules, StagingFile* itemsets, const InterruptWatch& watch);
 
  private:
+  static constexpr char kSpillName[] = "the examples' spill file";
+
   struct Record {
     const std::string* id;
     Kind kind;
@@ -90,21 +93,23 @@ class ExampleRows : public ItemsetTree::ExampleSink {
   };
 
   std::vector<Run> CutRuns() const;
-  bool StageRange(const Range& range, int from, int other);
-  bool Deal(const Range& range, int from, int other, std::vector<Range>* parts);
-  bool StageRun(const Run& run, int from);
+  bool StageRange(const Range& range, SpillFile* from, SpillFile* other);
+  bool Deal(const Range& range, const SpillFile& from, SpillFile* other, std::vector<Range>* parts);
+  bool StageRun(const Run& run, const SpillFile& from);
   void WriteRow(const Header& header, const char* transaction);
-  bool Failed(const char* what);
-  void Close();
+  // Appends to the spill file; the first failure is kept for Finish.
+  void Spill(const void* bytes, size_t size);
+  // Reports `status`, a failure, and returns false.
+  static bool Failed(const Status& status);
 
   uint64_t buffer_bytes_;
   std::vector<int32_t> first_;  // a node's first record, or -1
   std::vector<Record> records_;
   std::string directory_;
-  std::FILE* spill_ = nullptr;
-  int spill_error_ = 0;  // the errno of the first write to it that failed
+  SpillFile spill_{kSpillName, "exam"};
+  Status spill_status_;  // the first write to it that failed
   bool finished_ = false;
-  int other_ = -1;  // the second file of the sort, unnamed
+  SpillFile other_{kSpillName, "exam"};  // the second file of the sort
   // Set during Write.
   std::vector<Run> runs_;
   StagingFile* files_[2] = {nullptr, nullptr};

@@ -125,7 +125,7 @@ class MeasureRun {
     // read), and closed once counted: the capture's statements, run while
     // the records were read, cost the count about a third more CPU at
     // 20,000 rules, and its page cache would stay through the load.
-    CaptureReader reader(CatalogueJoin::kInReader);
+    CaptureReader reader;
     if (!reader.Open(capture_path_)) return false;
     PrintStatus("Counting...\n");
     const ItemTokens tokens(*mining_.keys(), records_.numbers);

@@ -8,7 +8,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <map>
 #include <sstream>
+#include <string>
 
 #include "test_util.h"
 
@@ -367,6 +370,56 @@ TEST_F(CaptureFaultTest, InterruptedMergeLeavesTheMiningDatabaseAsItWas) {
   }
 }
 
+// The sorted way's spill files, on a capture whose element rows (stored
+// backwards, 5 MB of them) outgrow a sort's buffer: a full temporary
+// directory, or a file that goes bad once read from (the last sort's, as
+// the lines are delivered), fails the export, naming the file and the
+// directory, and a signal as they are read back stops it; either way the
+// file is left as it was and no spill file stays behind.
+TEST_F(CaptureFaultTest, TheSortedWaysSpillFilesFailOrStopCleanly) {
+  std::string sql = "BEGIN;";
+  const std::string value(1000, 'v');
+  for (int id = 2; id <= 5001; ++id)
+    sql += "INSERT INTO transactions VALUES(" + std::to_string(id) + ", 0, 0, 0, 0, 10, 1);";
+  for (int id = 5001; id >= 2; --id)
+    sql += "INSERT INTO Elements VALUES(" + std::to_string(id) + ", 1, '" + value + "');";
+  Sql(capture_, sql + "COMMIT;");
+  const std::string tmp = dir_.File("tmp");
+  ASSERT_EQ(mkdir(tmp.c_str(), 0700), 0);
+  const struct {
+    const char* name;
+    std::map<std::string, std::string> env;
+    const char* error;  // null for the signal's stop
+  } cases[] = {
+      {"full", FailingCall("PWRITE", "e-owners"),
+       "writing the element rows' spill file in '%s' failed (error 28: no space left on device)"},
+      {"unreadable", FailingCall("PREAD", "e-lines"),
+       "reading the lines' items' spill file in '%s' failed (error 5: input/output error)"},
+      {"signal", TermSignalAt("AT_PREAD", "e-"), nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto env = c.env;
+    env["TMPDIR"] = tmp;
+    // The last sort's runs are each read once before the delivery begins.
+    env["VEXMOR_FAIL_PREAD_AFTER"] = "8";
+    WriteFile(dir_.File("tx.txt"), "OLD");
+    const RunResult run = RunVexmor({"e", "capture.db", "tx.txt"}, dir_.path(), env);
+    EXPECT_NE(run.out.find("sorting them"), std::string::npos) << run.out;
+    if (c.error != nullptr) {
+      char error[256];
+      std::snprintf(error, sizeof error, c.error, tmp.c_str());
+      EXPECT_EQ(run.status, 1);
+      EXPECT_TRUE(HasErrorLine(run.err, error)) << run.err;
+    } else {
+      EXPECT_EQ(run.status, 130) << run.err;
+      EXPECT_EQ(run.err.find("spill"), std::string::npos) << run.err;
+    }
+    EXPECT_EQ(ReadFile(dir_.File("tx.txt")), "OLD");
+    EXPECT_TRUE(ListDir(tmp).empty());
+  }
+}
+
 // A transaction ID held by two transaction rows leaves its element rows
 // without one line to go to: refused on either way of the export, near or
 // far apart, with or without element rows, and the file left as it was.
@@ -375,12 +428,12 @@ TEST_F(CaptureFaultTest, ExportRefusesATransactionIdHeldTwice) {
     const char* name;
     int repeat_after;  // transactions between the two rows holding ID 5
     bool reversed;     // element rows stored backwards, too wide for the late
-                       // rows' budget: the indexed way
+                       // rows' budget: the sorted way
   } cases[] = {
       {"next to each other", 0, false},
       {"far apart", 2000, false},
-      {"next to each other, indexed", 0, true},
-      {"far apart, indexed", 2000, true},
+      {"next to each other, sorted", 0, true},
+      {"far apart, sorted", 2000, true},
   };
   for (const auto& c : cases) {
     MakeCapture(dir_.File("twice.db"));
@@ -405,7 +458,7 @@ TEST_F(CaptureFaultTest, ExportRefusesATransactionIdHeldTwice) {
     WriteFile(dir_.File("tx.txt"), "OLD");
     const RunResult run = Run("e", "twice.db", "tx.txt");
     EXPECT_EQ(run.status, 1) << c.name;
-    EXPECT_EQ(run.out.find("indexing them") != std::string::npos, c.reversed) << run.out;
+    EXPECT_EQ(run.out.find("sorting them") != std::string::npos, c.reversed) << run.out;
     EXPECT_TRUE(HasErrorLine(run.err,
                              "transaction ID '5' is held by more than one "
                              "transaction row of 'twice.db'"))

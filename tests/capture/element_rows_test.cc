@@ -85,7 +85,7 @@ Rowset ReaderRows(const std::string& capture) {
   Database database("");
   EXPECT_TRUE(database.Open(capture));
   ElementRows rows(&database);
-  EXPECT_TRUE(rows.Execute(CatalogueJoin::kInReader, capture.c_str()));
+  EXPECT_TRUE(rows.Execute(capture.c_str()));
   Rowset printed;
   for (; !rows.Eof(); rows.Next()) {
     std::string row;
@@ -185,7 +185,7 @@ TEST(ElementRowsTest, ACaptureWithoutCatalogueFails) {
   Database database("");
   ASSERT_TRUE(database.Open(capture));
   ElementRows rows(&database);
-  EXPECT_FALSE(rows.Execute(CatalogueJoin::kInReader, capture.c_str()));
+  EXPECT_FALSE(rows.Execute(capture.c_str()));
   EXPECT_TRUE(rows.Eof());
 }
 

@@ -202,14 +202,14 @@ std::string WarningsOf(size_t items, size_t width) {
 
 // The way an export took, from its status lines.
 std::string WayOf(const RunResult& run) {
-  if (run.out.find("indexing") != std::string::npos) return "indexed";
+  if (run.out.find("sorting them") != std::string::npos) return "sorted";
   if (run.out.find("adding them") != std::string::npos) return "inserted";
   return "merge";
 }
 
 // Rows mixed over concurrent transactions stay within the merge's window;
 // rows stored after their transaction's place are inserted into their lines while
-// they fit its budget; the indexed way takes the rest.
+// they fit its budget; the sorted way takes the rest.
 TEST_F(ExtractTransactionsTest, EveryLayoutExportsLikeTheGroupedOne) {
   // More transactions than one block of the merge holds.
   constexpr int kCount = 2500;
@@ -219,9 +219,9 @@ TEST_F(ExtractTransactionsTest, EveryLayoutExportsLikeTheGroupedOne) {
     size_t width;
     const char* way;
   } cases[] = {
-      {Layout::kMixedWindows, 0, "merge"},        {Layout::kFarRows, 0, "inserted"},
-      {Layout::kFarRows, 1000, "inserted"},       {Layout::kReversedGroups, 0, "inserted"},
-      {Layout::kReversedGroups, 1000, "indexed"},
+      {Layout::kMixedWindows, 0, "merge"},       {Layout::kFarRows, 0, "inserted"},
+      {Layout::kFarRows, 1000, "inserted"},      {Layout::kReversedGroups, 0, "inserted"},
+      {Layout::kReversedGroups, 1000, "sorted"},
   };
   for (const auto& c : cases) {
     Sql(capture_, "DELETE FROM Elements;");
@@ -284,7 +284,7 @@ TEST_F(ExtractTransactionsTest, TransactionsWithoutElementRowsNeedNoIndex) {
 
 // Rows of no transaction are late rows of the merge, left over when the
 // late rows are inserted; with a transaction of more items than the window holds,
-// the indexed way skips them.
+// the sorted way skips them.
 TEST_F(ExtractTransactionsTest, RowsOfNoTransactionAreSkippedAndCounted) {
   Sql(capture_,
       "INSERT INTO transactions VALUES(2, 0, 0, 0, 0, 10, 1);"
@@ -307,7 +307,7 @@ TEST_F(ExtractTransactionsTest, RowsOfNoTransactionAreSkippedAndCounted) {
     Sql(capture_, "DELETE FROM Elements;" + InsertElements(stored));
     const RunResult run = Export();
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(WayOf(run), wide_rows == 1 ? "inserted" : "indexed");
+    EXPECT_EQ(WayOf(run), wide_rows == 1 ? "inserted" : "sorted");
     EXPECT_TRUE(ReadFile(dir_.File("tx.txt")) ==
                 line + "IP.proto:two \n" + line + ".:untyped TCP.dport:seven \n" + last + "\n");
     EXPECT_TRUE(HasWarningLine(run.err, "4 element rows of 'capture.db' name no transaction"))
@@ -353,7 +353,7 @@ TEST_F(ExtractTransactionsTest, ASecondExportAppendsAfterTheOldContentOnly) {
       {rows.size(),
        "Element rows stored after their transaction's place; adding them to their "
        "lines...\n"},
-      {rows.size() / 2, "Element rows not stored by transaction; indexing them...\n"},
+      {rows.size() / 2, "Element rows not stored by transaction; sorting them...\n"},
   };
   for (const auto& c : cases) {
     std::vector<ElementRow> stored = rows;
@@ -383,7 +383,7 @@ TEST_F(ExtractTransactionsTest, AnOutputThatCannotBeCutBackGetsExactLines) {
   } cases[] = {
       {Layout::kGrouped, 0, "merge"},
       {Layout::kFarRows, 0, "inserted"},
-      {Layout::kReversedGroups, 1000, "indexed"},
+      {Layout::kReversedGroups, 1000, "sorted"},
   };
   for (const auto& c : cases) {
     std::remove(dir_.File("tx.txt").c_str());
@@ -403,8 +403,8 @@ TEST_F(ExtractTransactionsTest, AnOutputThatCannotBeCutBackGetsExactLines) {
 
 // A view has no rowid; a NULL ID names no transaction. Neither confuses the
 // insertion of late rows, which finds each line by its place among the
-// IDs, nor the indexed way, which tells one transaction's element rows from
-// the next one's by their places.
+// IDs, nor the sorted way, which gives each element row the line of its
+// transaction's place among the IDs.
 TEST_F(ExtractTransactionsTest, ATransactionsViewExportsLikeATable) {
   // Values wide enough that reversed rows outgrow the second merge.
   constexpr int kCount = 1200;
@@ -424,7 +424,7 @@ TEST_F(ExtractTransactionsTest, ATransactionsViewExportsLikeATable) {
   const std::pair<Layout, const char*> cases[] = {
       {Layout::kGrouped, "merge"},
       {Layout::kFarRows, "inserted"},
-      {Layout::kReversedGroups, "indexed"},
+      {Layout::kReversedGroups, "sorted"},
   };
   for (const auto& [layout, way] : cases) {
     std::remove(dir_.File("tx.txt").c_str());
@@ -438,8 +438,8 @@ TEST_F(ExtractTransactionsTest, ATransactionsViewExportsLikeATable) {
 }
 
 // A transaction of more element rows than the merge's window holds takes
-// the indexed way, which streams it.
-TEST_F(ExtractTransactionsTest, AHugeTransactionStreamsThroughTheIndex) {
+// the sorted way, which streams it.
+TEST_F(ExtractTransactionsTest, AHugeTransactionStreamsThroughTheSort) {
   constexpr int kRows = 1000000;
   const std::string head = "Packet.det:0 Packet.byt:10 Packet.pkt:1 Packet.bpp:10 ";
   std::string rows = "1;1;first\n";
@@ -463,13 +463,13 @@ TEST_F(ExtractTransactionsTest, AHugeTransactionStreamsThroughTheIndex) {
           dir_.File("elements.txt") + "' USING DELIMITERS ';';");
   const RunResult run = Export();
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_NE(run.out.find("indexing"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("sorting them"), std::string::npos) << run.out;
   EXPECT_TRUE(ReadFile(dir_.File("tx.txt")) == line);
 }
 
 // Short items of two transactions in strict turn make one run each, which
 // outweighs the item: the window counts the runs too, so such a capture
-// takes the indexed way long before its items alone fill the window.
+// takes the sorted way long before its items alone fill the window.
 TEST_F(ExtractTransactionsTest, MixedShortItemsCountTheirRunsAgainstTheWindow) {
   constexpr int kRows = 400000;
   const std::string head = "Packet.det:0 Packet.byt:10 Packet.pkt:1 Packet.bpp:10 ";
@@ -485,7 +485,7 @@ TEST_F(ExtractTransactionsTest, MixedShortItemsCountTheirRunsAgainstTheWindow) {
           dir_.File("elements.txt") + "' USING DELIMITERS ';';");
   const RunResult run = Export();
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_NE(run.out.find("indexing"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("sorting them"), std::string::npos) << run.out;
   EXPECT_TRUE(ReadFile(dir_.File("tx.txt")) == head + items + "\n" + head + items + "\n");
 }
 

@@ -197,7 +197,7 @@ TEST(TransactionBlockExportTest, RowsMixedAcrossBlockBoundaries) {
     const RunResult run = RunVexmor({"e", "mixed.db", "mixed.txt"}, dir.path());
     ASSERT_EQ(grouped_run.status, 0) << grouped_run.err;
     EXPECT_EQ(run.status, 0) << c.name << run.err;
-    EXPECT_EQ(run.out.find("indexing"), std::string::npos) << c.name << run.out;
+    EXPECT_EQ(run.out.find("sorting them"), std::string::npos) << c.name << run.out;
     EXPECT_EQ(run.out.find("stored after their transaction's place") != std::string::npos, c.late)
         << c.name << run.out;
     EXPECT_TRUE(ReadFile(dir.File("mixed.txt")) == ReadFile(dir.File("grouped.txt"))) << c.name;
@@ -208,8 +208,8 @@ TEST(TransactionBlockExportTest, RowsMixedAcrossBlockBoundaries) {
 
 // The two blocks hold at most 4 MiB of items and runs: one transaction whose
 // items stay a little under that is exported by the merge, one a little
-// over it by the indexed way, and both files are the same lines.
-TEST(TransactionBlockExportTest, ItemsBeyondTheWindowsBudgetTakeTheIndexedWay) {
+// over it by the sorted way, and both files are the same lines.
+TEST(TransactionBlockExportTest, ItemsBeyondTheWindowsBudgetTakeTheSortedWay) {
   TempDir dir;
   const std::string value(100, 'v');  // "IP.proto:<value> ": 110 bytes an item
   const struct {
@@ -217,7 +217,7 @@ TEST(TransactionBlockExportTest, ItemsBeyondTheWindowsBudgetTakeTheIndexedWay) {
     const char* way;
   } cases[] = {
       {(4 << 20) / 110 - 100, "merge"},
-      {(4 << 20) / 110 + 100, "indexed"},
+      {(4 << 20) / 110 + 100, "sorted"},
   };
   for (const auto& c : cases) {
     std::string elements;
@@ -231,7 +231,7 @@ TEST(TransactionBlockExportTest, ItemsBeyondTheWindowsBudgetTakeTheIndexedWay) {
     std::remove(dir.File("tx.txt").c_str());
     const RunResult run = RunVexmor({"e", "capture.db", "tx.txt"}, dir.path());
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out.find("indexing") != std::string::npos ? "indexed" : "merge",
+    EXPECT_EQ(run.out.find("sorting them") != std::string::npos ? "sorted" : "merge",
               std::string(c.way))
         << c.items << run.out;
     std::string items;

@@ -425,7 +425,7 @@ TEST(FindPatternsTest, CaptureMinesAsItsExportAndMeasuresAgree) {
     // The second reading places the late rows and stops before them: it
     // needs no index of the element rows.
     EXPECT_NE(from_capture.out.find("placing them...\n"), std::string::npos) << from_capture.out;
-    EXPECT_EQ(from_capture.out.find("indexing them"), std::string::npos) << from_capture.out;
+    EXPECT_EQ(from_capture.out.find("sorting them"), std::string::npos) << from_capture.out;
     ASSERT_EQ(RunVexmor({"f", "tx.txt", "file.out", format, "-s5", "-c40"}, dir.path()).status, 0);
     const std::string records = ReadFile(dir.File("capture.out"));
     EXPECT_EQ(records, ReadFile(dir.File("file.out"))) << format;

@@ -204,6 +204,44 @@ TEST_F(StoreResultsTest, SecondImportNumbersAfterTheFirst) {
   EXPECT_EQ(Table("SELECT * FROM Elements"), (Rowset{"1|0|1", "3|0|2"}));
 }
 
+// Skipped lines leave gaps in the first import's IDs (each record keeps its
+// line's number); the second numbers on from the largest ID, so no ID is
+// held twice and each ID's item rows are those of one record. A count of
+// the records in place of the largest ID would give the second file 4, 5
+// and 6.
+TEST_F(StoreResultsTest, SecondImportAfterSkippedLinesNumbersFromTheLargestId) {
+  struct Case {
+    const char* format;
+    const char* first;
+    const char* second;
+    const char* records;
+    const char* items;
+  };
+  const Case cases[] = {
+      {"0",
+       "h1 <- x:1 (1%, 2%)\n\nh3 <- x:3 y:3 (1%, 2%)\nx:4 (1%)\nh5 <- x:5 (1%, 2%)\n\n"
+       "h7 <- x:7 (1%,\n",
+       "h8 <- x:8 (1%, 2%)\nh9 <- x:9 z:9 (1%, 2%)\nh10 <- (1%, 2%)\n",
+       "SELECT ID, Value, Elements FROM Rules ORDER BY rowid", "Elements"},
+      {"1", "x:1 (1%)\n\nx:3 y:3 (1%)\nh4 <- x:4 (1%, 2%)\nx:5 (1%)\n\nx:7 (1%,\n",
+       "x:8 (1%)\nx:9 z:9 (1%)\n(1%)\n",
+       "SELECT ID, Support, Elements FROM Itemsets ORDER BY rowid", "Items"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format);
+    ASSERT_EQ(Store(c.first, c.format).status, 0);
+    const RunResult run = Store(c.second, c.format);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const Rowset records = Table(c.records);
+    ASSERT_EQ(records.size(), 6u);
+    std::vector<std::string> ids;
+    for (const std::string& row : records) ids.push_back(row.substr(0, row.find('|')));
+    EXPECT_EQ(ids, (std::vector<std::string>{"1", "3", "5", "6", "7", "8"}));
+    EXPECT_EQ(Table(std::string("SELECT * FROM ") + c.items + " ORDER BY rowid"),
+              (Rowset{"1|0|1", "3|0|3", "3|0|3", "5|0|5", "6|0|8", "7|0|9", "7|0|9"}));
+  }
+}
+
 TEST_F(StoreResultsTest, ProgressLines) {
   std::string lines;
   for (int i = 0; i < 49999; ++i) lines += "TCP.port:1 (1%)\n";

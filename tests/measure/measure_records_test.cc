@@ -393,7 +393,7 @@ TEST_F(MeasureRecordsTest, RoundTripMatchesCountsMadeFromTheTransactionFile) {
   EXPECT_EQ(Table(examples_sql), expected_examples);
 
   // The same values stored in another layout take back the first merge's
-  // lines (a second merge places the late rows, or the indexed way); without
+  // lines (a second merge places the late rows, or the sorted way); without
   // the examples argument, 10 of each are kept.
   const RunResult mixed = Measure({}, "mixed.db");
   ASSERT_EQ(mixed.status, 0) << mixed.err;
