@@ -239,11 +239,15 @@ class ItemsetMiner::Growth {
   bool stopped_ = false;
 };
 
-ItemsetMiner::ItemsetMiner(const TransactionBase& base, uint32_t min_count, Use use)
+ItemsetMiner::ItemsetMiner(const TransactionBase& base, uint32_t min_count, Use use,
+                           const std::vector<Appearance>& appearance)
     : use_(use), min_count_(std::max<uint32_t>(min_count, 1)),
       transaction_count_(static_cast<uint32_t>(base.transaction_count())) {
+  assert(appearance.empty() || appearance.size() == base.item_count());
   for (uint32_t item = 0; item < base.item_count(); ++item)
-    if (base.ItemFrequency(item) >= min_count_) original_.push_back(item);
+    if (base.ItemFrequency(item) >= min_count_ &&
+        (appearance.empty() || appearance[item] != Appearance::kNeither))
+      original_.push_back(item);
   std::stable_sort(original_.begin(), original_.end(), [&base](uint32_t a, uint32_t b) {
     return base.ItemFrequency(a) > base.ItemFrequency(b);
   });

@@ -18,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+#include "find/item_appearance.h"
 #include "find/set_tree.h"
 #include "find/weighted_transactions.h"
 
@@ -43,8 +44,10 @@ class ItemsetMiner {
   enum class Use { kStream, kTree };
 
   // Takes the items of `base` held by at least `min_count` (at least 1)
-  // transactions. `base` must outlive the miner.
-  ItemsetMiner(const TransactionBase& base, uint32_t min_count, Use use);
+  // transactions, but none whose appearance (by item of `base`; empty: every
+  // item anywhere) is kNeither. `base` must outlive the miner.
+  ItemsetMiner(const TransactionBase& base, uint32_t min_count, Use use,
+               const std::vector<Appearance>& appearance);
   ~ItemsetMiner();
 
   uint32_t transaction_count() const { return transaction_count_; }
