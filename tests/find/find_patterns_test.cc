@@ -304,8 +304,8 @@ TEST(FindPatternsTest, ItemAppearanceLimitsTheItemsOfSetsAndRules) {
   for (const char* target : {"", "-tc"}) {
     Thresholds sized = limits;
     sized.target = target;
-    std::vector<std::string> args = {"f",   "tx.txt", "sets.txt", "1",
-                                     "-s5", "-R",     "app.txt",  "-XIP.dst"};
+    std::vector<std::string> args = {"f",  "tx.txt",  "sets.txt", "1",         "-s5",
+                                     "-R", "app.txt", "-XIP.dst", "-Xno.field"};
     if (*target != '\0') args.push_back(target);
     const RunResult found = RunVexmor(args, dir.path());
     ASSERT_EQ(found.status, 0) << found.err;
