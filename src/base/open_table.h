@@ -28,9 +28,9 @@ class OpenTable {
     Reset(slots);
   }
 
-  // Every slot free, `slots` of them (a power of two).
+  // Every slot free, `slots` of them (a power of two, below 2^32).
   void Reset(size_t slots) {
-    assert((slots & (slots - 1)) == 0);
+    assert((slots & (slots - 1)) == 0 && slots <= UINT32_MAX);
     slots_.assign(slots, Slot{});
     taken_.clear();
   }
@@ -38,14 +38,14 @@ class OpenTable {
   // Frees the taken slots and keeps the size: costs what was taken, not
   // the size, for a table that is filled and cleared over and over.
   void Clear() {
-    for (size_t index : taken_) slots_[index] = Slot{};
+    for (uint32_t index : taken_) slots_[index] = Slot{};
     taken_.clear();
   }
 
   // Gives the memory back: empty() until the next Reset.
   void Release() {
     std::vector<Slot>().swap(slots_);
-    std::vector<size_t>().swap(taken_);
+    std::vector<uint32_t>().swap(taken_);
   }
 
   bool empty() const { return slots_.empty(); }
@@ -73,29 +73,31 @@ class OpenTable {
   void Fill(Slot& slot, const Slot& value, const HashOf& hash_of) {
     assert(slot.free() && !value.free());
     slot = value;
-    taken_.push_back(static_cast<size_t>(&slot - slots_.data()));
+    taken_.push_back(static_cast<uint32_t>(&slot - slots_.data()));
     if (8 * taken_.size() > eighths_ * slots_.size()) Grow(hash_of);
   }
 
  private:
+  // Places the slots again in the order they were taken, which is the
+  // order their owners numbered them in: hash_of then reads what it needs
+  // (an item's text, a transaction's items) front to back.
   template <typename HashOf>
   void Grow(const HashOf& hash_of) {
     std::vector<Slot> old(2 * slots_.size(), Slot{});
     old.swap(slots_);
     const size_t mask = slots_.size() - 1;
-    taken_.clear();
-    for (const Slot& slot : old) {
-      if (slot.free()) continue;
-      size_t index = static_cast<size_t>(hash_of(slot)) & mask;
-      while (!slots_[index].free()) index = (index + 1) & mask;
-      slots_[index] = slot;
-      taken_.push_back(index);
+    for (uint32_t& index : taken_) {
+      const Slot& slot = old[index];
+      size_t at = static_cast<size_t>(hash_of(slot)) & mask;
+      while (!slots_[at].free()) at = (at + 1) & mask;
+      slots_[at] = slot;
+      index = static_cast<uint32_t>(at);
     }
   }
 
   unsigned eighths_;
   std::vector<Slot> slots_;
-  std::vector<size_t> taken_;  // the index of every taken slot, for Clear
+  std::vector<uint32_t> taken_;  // the index of every taken slot, in the order taken
 };
 
 }  // namespace vexmor
