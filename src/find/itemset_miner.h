@@ -3,8 +3,11 @@
 // transactions recoded into sorted arrays with equal ones merged, and each
 // set grown by recursion on its conditional transactions (those that hold
 // it, cut to the items of lower number that are still frequent there, equal
-// ones merged again). The memory of each recursion depth is reused by every
-// node at that depth; nothing is allocated per item.
+// ones merged again). Below a set whose conditional transactions hold at
+// most 64 frequent items, each transaction is a bit mask over them and the
+// growth goes on over the masks, in the same order. The memory of each
+// recursion depth is reused by every node at that depth; nothing is
+// allocated per item.
 //
 // The growth splits at the top into tasks, one per frequent item (the sets
 // whose highest item it is), which OrderedTasks runs on its workers, each
