@@ -96,10 +96,7 @@ class FindRun {
                                    ? MinimumRuleCount(body_count, options_.confidence)
                                    : body_count;
     const bool streamed = !rules && options_.target == SetTarget::kAll;
-    std::vector<Appearance> by_base_item;
-    if (appearance_.restricts())
-      for (uint32_t item = 0; item < base_.item_count(); ++item)
-        by_base_item.push_back(appearance_.Of(base_.ItemText(item)));
+    const std::vector<Appearance> by_base_item = BaseAppearance();
     ItemsetMiner miner(base_, set_count,
                        streamed ? ItemsetMiner::Use::kStream : ItemsetMiner::Use::kTree,
                        by_base_item);
@@ -115,6 +112,16 @@ class FindRun {
       return false;
     for (const ResultWriter& writer : writers) lines_ += writer.lines();
     return !watch_.Interrupted();
+  }
+
+  // Where each item of the base may appear; empty where every item may
+  // appear anywhere.
+  std::vector<Appearance> BaseAppearance() const {
+    std::vector<Appearance> appearance;
+    if (appearance_.restricts())
+      for (uint32_t item = 0; item < base_.item_count(); ++item)
+        appearance.push_back(appearance_.Of(base_.ItemText(item)));
+    return appearance;
   }
 
   bool FindSets(const ItemsetMiner& miner, OrderedTasks* tasks,
