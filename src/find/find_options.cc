@@ -27,9 +27,8 @@ bool ReadCount(const char* text, size_t* value) {
   return true;
 }
 
-bool ReadOption(const char* option, FindOptions* options) {
-  const char* const value = option + 2;
-  switch (option[1]) {
+bool ReadOption(char letter, const char* value, FindOptions* options) {
+  switch (letter) {
     case 's':
       return ReadNumber(value, &options->support) && options->support <= 100;
     case 'c':
@@ -58,6 +57,13 @@ bool ReadOption(const char* option, FindOptions* options) {
       if (*value == '\0') return true;
       return ReadNumber(value, &options->improvement) && options->improvement >= 0 &&
              options->improvement <= 100;
+    case 'R':
+      options->appearance_file = value;
+      return *value != '\0';
+    case 'X':
+      if (!options->left_out_fields.empty()) options->left_out_fields += ',';
+      options->left_out_fields += value;
+      return *value != '\0';
     case 'j': {
       size_t threads;
       if (!ReadCount(value, &threads) || threads == 0 || threads > 1024) return false;
@@ -84,7 +90,13 @@ bool ParseFindOptions(const CommandArgs& args, FindOptions* options) {
   }
   for (; next < args.count; ++next) {
     const char* option = args.At(next);
-    if (option[0] != '-' || option[1] == '\0' || !ReadOption(option, options)) {
+    const bool flagged = option[0] == '-' && option[1] != '\0';
+    const char* value = flagged ? option + 2 : option;
+    // -R and -X also take their value as the next argument.
+    if (flagged && (option[1] == 'R' || option[1] == 'X') && *value == '\0' &&
+        next + 1 < args.count)
+      value = args.At(++next);
+    if (!flagged || !ReadOption(option[1], value, options)) {
       LogError("wrong option '%s'", option);
       return false;
     }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "find/rule_drawing.h"
 
@@ -17,15 +18,18 @@ struct FindOptions {
   double confidence = 80;  // percent
   size_t min_items = 1;
   size_t max_items = SIZE_MAX;
-  bool own_support = false;            // -o
-  SetTarget target = SetTarget::kAll;  // -ts, -tc, -tm
-  bool non_redundant = false;          // -r
-  double improvement = 0;              // percent
-  unsigned threads = 0;                // -j; 0: every core
+  bool own_support = false;               // -o
+  SetTarget target = SetTarget::kAll;     // -ts, -tc, -tm
+  bool non_redundant = false;             // -r
+  double improvement = 0;                 // percent
+  unsigned threads = 0;                   // -j; 0: every core
+  const char* appearance_file = nullptr;  // -R: where each item may appear
+  std::string left_out_fields;            // -X: field keys, separated by commas
 };
 
 // Reads the format and the options after the outfile. Reports the first
-// wrong one and returns false.
+// wrong one and returns false. -R and -X take their value joined to the
+// letter or as the next argument.
 bool ParseFindOptions(const CommandArgs& args, FindOptions* options);
 
 // The least number of transactions that must hold a set (or a rule's

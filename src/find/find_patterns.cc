@@ -19,6 +19,7 @@
 #include "file/replaced_file.h"
 #include "find/capture_transactions.h"
 #include "find/find_options.h"
+#include "find/item_appearance.h"
 #include "find/itemset_miner.h"
 #include "find/ordered_tasks.h"
 #include "find/result_writer.h"
@@ -53,9 +54,9 @@ unsigned Workers(unsigned asked) {
 
 class FindRun {
  public:
-  FindRun(const CommandArgs& args, const FindOptions& options)
+  FindRun(const CommandArgs& args, const FindOptions& options, const ItemAppearance& appearance)
       : in_path_(args.InFile()), out_path_(args.OutFile()), options_(options),
-        threads_(Workers(options.threads)) {}
+        appearance_(appearance), threads_(Workers(options.threads)) {}
 
   int Run() {
     MoveStatusOffFile(out_path_);
@@ -95,16 +96,32 @@ class FindRun {
                                    ? MinimumRuleCount(body_count, options_.confidence)
                                    : body_count;
     const bool streamed = !rules && options_.target == SetTarget::kAll;
+    const std::vector<Appearance> by_base_item = BaseAppearance();
     ItemsetMiner miner(base_, set_count,
-                       streamed ? ItemsetMiner::Use::kStream : ItemsetMiner::Use::kTree);
+                       streamed ? ItemsetMiner::Use::kStream : ItemsetMiner::Use::kTree,
+                       by_base_item);
+    std::vector<Appearance> appearance;  // by miner item
+    for (uint32_t item = 0; item < miner.item_count() && !by_base_item.empty(); ++item)
+      appearance.push_back(by_base_item[miner.OriginalItem(item)]);
     OrderedTasks tasks(result_.file(), threads_);
     std::vector<ResultWriter> writers;
     for (unsigned worker = 0; worker < tasks.threads(); ++worker)
       writers.emplace_back(base_, miner, tasks.bytes(worker));
-    if (!(streamed ? FindSets(miner, &tasks, &writers) : DrawFromTree(miner, &tasks, &writers)))
+    if (!(streamed ? FindSets(miner, &tasks, &writers)
+                   : DrawFromTree(miner, appearance, &tasks, &writers)))
       return false;
     for (const ResultWriter& writer : writers) lines_ += writer.lines();
     return !watch_.Interrupted();
+  }
+
+  // Where each item of the base may appear; empty where every item may
+  // appear anywhere.
+  std::vector<Appearance> BaseAppearance() const {
+    std::vector<Appearance> appearance;
+    if (appearance_.restricts())
+      for (uint32_t item = 0; item < base_.item_count(); ++item)
+        appearance.push_back(appearance_.Of(base_.ItemText(item)));
+    return appearance;
   }
 
   bool FindSets(const ItemsetMiner& miner, OrderedTasks* tasks,
@@ -116,8 +133,9 @@ class FindRun {
     return miner.FindSets(options_.min_items, options_.max_items, tasks, sinks);
   }
 
-  bool DrawFromTree(const ItemsetMiner& miner, OrderedTasks* tasks,
-                    std::vector<ResultWriter>* writers) {
+  // `appearance` by miner item; empty: every item anywhere.
+  bool DrawFromTree(const ItemsetMiner& miner, const std::vector<Appearance>& appearance,
+                    OrderedTasks* tasks, std::vector<ResultWriter>* writers) {
     const bool rules = !options_.itemsets;
     // A closed or maximal set of max_items items is judged by its sets of
     // one more item.
@@ -137,7 +155,7 @@ class FindRun {
                                     options_.max_items,
                                     options_.non_redundant,
                                     options_.improvement / 100.0};
-    return DrawRules(tree, thresholds, tasks, pointers);
+    return DrawRules(tree, thresholds, appearance, tasks, pointers);
   }
 
   void Summarize() {
@@ -156,6 +174,7 @@ class FindRun {
   const char* in_path_;
   const char* out_path_;
   const FindOptions options_;
+  const ItemAppearance& appearance_;
   const unsigned threads_;
   InterruptWatch watch_;
   TransactionBase base_;
@@ -163,16 +182,31 @@ class FindRun {
   int64_t lines_ = 0;
 };
 
+// Reads where the items may appear, as -R and -X say.
+Status ReadAppearance(const FindOptions& options, ItemAppearance* appearance) {
+  if (options.appearance_file != nullptr)
+    VEXMOR_RETURN_IF_ERROR(appearance->ReadFile(options.appearance_file));
+  if (!options.left_out_fields.empty())
+    VEXMOR_RETURN_IF_ERROR(appearance->LeaveOutFields(options.left_out_fields));
+  return Status();
+}
+
 }  // namespace
 
 int FindPatterns(const CommandArgs& args) {
   FindOptions options;
   if (!ParseFindOptions(args, &options)) return kExitUsage;
+  ItemAppearance appearance;
+  const Status read = ReadAppearance(options, &appearance);
+  if (!read.ok()) {
+    LogError("%s", read.message().c_str());
+    return read.code() == Status::Code::kUsage ? kExitUsage : kExitFailure;
+  }
   // The one command whose memory grows with its input's sets: running out
   // is a failure like any other, and the unwinding takes the temporary
   // file away.
   try {
-    FindRun run(args, options);
+    FindRun run(args, options, appearance);
     return run.Run();
   } catch (const std::bad_alloc&) {
     LogError("finding ran out of memory; '%s' left as it was", args.OutFile());

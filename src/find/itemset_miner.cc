@@ -184,26 +184,154 @@ class ItemsetMiner::Growth {
     level.Select(miner_.min_count_, support, sink_ != nullptr ? &extensions_ : nullptr);
     if (sink_ != nullptr) HandOut(0, support);
     if (set_.size() < max_items_ && !level.kept.empty()) {
-      level.ListOccurrences();
-      uint32_t first_child = 0;
-      if (tree_ != nullptr) {
-        first_child = static_cast<uint32_t>(tree_->nodes.size());
-        tree_->nodes[node].first_child = first_child;
-        tree_->nodes[node].child_count = static_cast<uint32_t>(level.kept.size());
-        for (uint32_t item : level.kept)
-          tree_->nodes.push_back(SetTree::Node{item, level.frequency[item], 0, 0});
-      }
-      for (size_t k = 0; k < level.kept.size() && !stopped_; ++k) {
-        const uint32_t item = level.kept[k];
-        level.Project(k, &LevelAt(depth + 1));
-        set_.push_back(item);
-        Mine(depth + 1, level.frequency[item],
-             tree_ != nullptr ? first_child + static_cast<uint32_t>(k) : SetTree::kNone);
-        set_.pop_back();
+      if (level.kept.size() <= kMaskBits) {
+        StartMasks(level, depth);
+        GrowMasks(depth, LowBits(level.kept.size()), node);
+      } else {
+        GrowLevel(level, depth, node);
       }
     }
     extensions_.resize(extensions_before);
     level.ClearCounts();
+  }
+
+  void GrowLevel(Level& level, size_t depth, uint32_t node) {
+    level.ListOccurrences();
+    const uint32_t first_child =
+        AddChildren(node, level.kept, [&](size_t k) { return level.frequency[level.kept[k]]; });
+    for (size_t k = 0; k < level.kept.size() && !stopped_; ++k) {
+      const uint32_t item = level.kept[k];
+      level.Project(k, &LevelAt(depth + 1));
+      set_.push_back(item);
+      Mine(depth + 1, level.frequency[item],
+           tree_ != nullptr ? first_child + static_cast<uint32_t>(k) : SetTree::kNone);
+      set_.pop_back();
+    }
+  }
+
+  // Adds to tree_ the children of `node`, one for each of `items` (rising)
+  // with count count(item); returns the first child's place.
+  template <typename Count>
+  uint32_t AddChildren(uint32_t node, const std::vector<uint32_t>& items, const Count& count) {
+    if (tree_ == nullptr) return 0;
+    const uint32_t first_child = static_cast<uint32_t>(tree_->nodes.size());
+    tree_->nodes[node].first_child = first_child;
+    tree_->nodes[node].child_count = static_cast<uint32_t>(items.size());
+    for (size_t i = 0; i < items.size(); ++i)
+      tree_->nodes.push_back(SetTree::Node{items[i], count(i), 0, 0});
+    return first_child;
+  }
+
+  // Below a level whose kept items fit one word, the conditional
+  // transactions are bit masks over those items (bit b: mask_items_[b]),
+  // and everything below it is grown on the masks, finding the same sets
+  // in the same order as the levels would: the items of a set's
+  // conditional transactions are met in the same order (transaction by
+  // transaction, rising within each), so the same ones are set aside in
+  // the same order.
+  static constexpr size_t kMaskBits = 64;
+  static uint64_t LowBits(size_t bits) {
+    return bits >= kMaskBits ? ~uint64_t{0} : (uint64_t{1} << bits) - 1;
+  }
+
+  struct MaskLevel {
+    std::vector<uint64_t> masks;
+    std::vector<uint32_t> weights;
+    uint32_t count[kMaskBits];  // by bit, for the bits of `met`
+    std::vector<uint32_t> met;  // bits, in the order first met
+  };
+
+  MaskLevel& MasksAt(size_t depth) {
+    while (masks_.size() <= depth) masks_.push_back(std::make_unique<MaskLevel>());
+    return *masks_[depth];
+  }
+
+  // The masks of `level`'s transactions over its kept items, with their
+  // counts.
+  void StartMasks(const Level& level, size_t depth) {
+    mask_items_.assign(level.kept.begin(), level.kept.end());
+    MaskLevel& into = MasksAt(depth);
+    into.masks.clear();
+    into.weights.clear();
+    const WeightedTransactions& from = level.transactions;
+    for (size_t t = 0; t < from.size(); ++t) {
+      uint64_t mask = 0;
+      for (const uint32_t* p = from.begin(t); p < from.end(t); ++p)
+        if (level.bucket[*p] != 0) mask |= uint64_t{1} << (level.bucket[*p] - 1);
+      if (mask == 0) continue;
+      into.masks.push_back(mask);
+      into.weights.push_back(from.weight(t));
+    }
+    for (size_t b = 0; b < level.kept.size(); ++b) into.count[b] = level.frequency[level.kept[b]];
+  }
+
+  // Makes the masks of depth + 1 those of `depth` that hold `bit`, cut to
+  // the bits of `kept` below it, and counts them.
+  void ProjectMasks(size_t depth, size_t bit, uint64_t kept) {
+    const MaskLevel& from = MasksAt(depth);
+    MaskLevel& into = MasksAt(depth + 1);
+    into.masks.clear();
+    into.weights.clear();
+    into.met.clear();
+    const uint64_t below = kept & LowBits(bit);
+    uint64_t seen = 0;
+    for (size_t t = 0; t < from.masks.size(); ++t) {
+      if ((from.masks[t] >> bit & 1) == 0) continue;
+      const uint64_t mask = from.masks[t] & below;
+      if (mask == 0) continue;
+      const uint32_t weight = from.weights[t];
+      for (uint64_t fresh = mask & ~seen; fresh != 0; fresh &= fresh - 1) {
+        const uint32_t b = static_cast<uint32_t>(__builtin_ctzll(fresh));
+        into.met.push_back(b);
+        into.count[b] = 0;
+      }
+      seen |= mask;
+      for (uint64_t bits = mask; bits != 0; bits &= bits - 1)
+        into.count[__builtin_ctzll(bits)] += weight;
+      into.masks.push_back(mask);
+      into.weights.push_back(weight);
+    }
+  }
+
+  // Grows set_ by each bit of `kept` in turn, set_'s conditional
+  // transactions being the masks of `depth`.
+  void GrowMasks(size_t depth, uint64_t kept, uint32_t node) {
+    kept_items_.clear();
+    kept_bits_.clear();
+    for (uint64_t bits = kept; bits != 0; bits &= bits - 1) {
+      kept_bits_.push_back(static_cast<uint32_t>(__builtin_ctzll(bits)));
+      kept_items_.push_back(mask_items_[kept_bits_.back()]);
+    }
+    const MaskLevel& level = MasksAt(depth);
+    const uint32_t first_child =
+        AddChildren(node, kept_items_, [&](size_t k) { return level.count[kept_bits_[k]]; });
+    uint32_t child = first_child;
+    for (uint64_t bits = kept; bits != 0 && !stopped_; bits &= bits - 1, ++child) {
+      const size_t bit = static_cast<size_t>(__builtin_ctzll(bits));
+      ProjectMasks(depth, bit, kept);
+      set_.push_back(mask_items_[bit]);
+      MineMasks(depth + 1, MasksAt(depth).count[bit], tree_ != nullptr ? child : SetTree::kNone);
+      set_.pop_back();
+    }
+  }
+
+  // Mine for the masks of `depth`.
+  void MineMasks(size_t depth, uint32_t support, uint32_t node) {
+    if (Stopped()) return;
+    const MaskLevel& level = MasksAt(depth);
+    const size_t extensions_before = extensions_.size();
+    uint64_t kept = 0;
+    for (uint32_t bit : level.met) {
+      if (level.count[bit] < miner_.min_count_) continue;
+      if (sink_ != nullptr && level.count[bit] == support) {
+        extensions_.push_back(mask_items_[bit]);
+      } else {
+        kept |= uint64_t{1} << bit;
+      }
+    }
+    if (sink_ != nullptr) HandOut(0, support);
+    if (set_.size() < max_items_ && kept != 0) GrowMasks(depth, kept, node);
+    extensions_.resize(extensions_before);
   }
 
   // Hands out set_ with every combination of the extensions from
@@ -228,7 +356,11 @@ class ItemsetMiner::Growth {
 
   const ItemsetMiner& miner_;
   const OrderedTasks* tasks_;
-  std::vector<std::unique_ptr<Level>> levels_;  // by depth; 0 unused (the top's)
+  std::vector<std::unique_ptr<Level>> levels_;     // by depth; 0 unused (the top's)
+  std::vector<std::unique_ptr<MaskLevel>> masks_;  // by depth, below a level of few kept items
+  std::vector<uint32_t> mask_items_;               // the item of each bit
+  std::vector<uint32_t> kept_items_;               // GrowMasks' items and bits, for AddChildren
+  std::vector<uint32_t> kept_bits_;
   size_t min_items_ = 0;
   size_t max_items_ = 0;
   SetSink* sink_ = nullptr;           // FindSets
@@ -239,11 +371,15 @@ class ItemsetMiner::Growth {
   bool stopped_ = false;
 };
 
-ItemsetMiner::ItemsetMiner(const TransactionBase& base, uint32_t min_count, Use use)
+ItemsetMiner::ItemsetMiner(const TransactionBase& base, uint32_t min_count, Use use,
+                           const std::vector<Appearance>& appearance)
     : use_(use), min_count_(std::max<uint32_t>(min_count, 1)),
       transaction_count_(static_cast<uint32_t>(base.transaction_count())) {
+  assert(appearance.empty() || appearance.size() == base.item_count());
   for (uint32_t item = 0; item < base.item_count(); ++item)
-    if (base.ItemFrequency(item) >= min_count_) original_.push_back(item);
+    if (base.ItemFrequency(item) >= min_count_ &&
+        (appearance.empty() || appearance[item] != Appearance::kNeither))
+      original_.push_back(item);
   std::stable_sort(original_.begin(), original_.end(), [&base](uint32_t a, uint32_t b) {
     return base.ItemFrequency(a) > base.ItemFrequency(b);
   });

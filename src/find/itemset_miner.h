@@ -3,8 +3,11 @@
 // transactions recoded into sorted arrays with equal ones merged, and each
 // set grown by recursion on its conditional transactions (those that hold
 // it, cut to the items of lower number that are still frequent there, equal
-// ones merged again). The memory of each recursion depth is reused by every
-// node at that depth; nothing is allocated per item.
+// ones merged again). Below a set whose conditional transactions hold at
+// most 64 frequent items, each transaction is a bit mask over them and the
+// growth goes on over the masks, in the same order. The memory of each
+// recursion depth is reused by every node at that depth; nothing is
+// allocated per item.
 //
 // The growth splits at the top into tasks, one per frequent item (the sets
 // whose highest item it is), which OrderedTasks runs on its workers, each
@@ -18,6 +21,7 @@
 #include <memory>
 #include <vector>
 
+#include "find/item_appearance.h"
 #include "find/set_tree.h"
 #include "find/weighted_transactions.h"
 
@@ -43,8 +47,10 @@ class ItemsetMiner {
   enum class Use { kStream, kTree };
 
   // Takes the items of `base` held by at least `min_count` (at least 1)
-  // transactions. `base` must outlive the miner.
-  ItemsetMiner(const TransactionBase& base, uint32_t min_count, Use use);
+  // transactions, but none whose appearance (by item of `base`; empty: every
+  // item anywhere) is kNeither. `base` must outlive the miner.
+  ItemsetMiner(const TransactionBase& base, uint32_t min_count, Use use,
+               const std::vector<Appearance>& appearance);
   ~ItemsetMiner();
 
   uint32_t transaction_count() const { return transaction_count_; }

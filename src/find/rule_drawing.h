@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "find/item_appearance.h"
+
 namespace vexmor {
 
 class OrderedTasks;
@@ -27,10 +29,13 @@ struct RuleThresholds {
   double improvement;
 };
 
-// Writes every rule of `tree`'s sets that meets `thresholds`, on the
-// workers of `tasks`, each through its own writer (writers[worker]). False
-// when an interrupt stopped it.
-bool DrawRules(const SetTree& tree, const RuleThresholds& thresholds, OrderedTasks* tasks,
+// Writes every rule of `tree`'s sets that meets `thresholds` and whose
+// head may appear in a head and whose body items in a body (`appearance`
+// by item of the tree; empty: every item anywhere), on the workers of
+// `tasks`, each through its own writer (writers[worker]). False when an
+// interrupt stopped it.
+bool DrawRules(const SetTree& tree, const RuleThresholds& thresholds,
+               const std::vector<Appearance>& appearance, OrderedTasks* tasks,
                const std::vector<ResultWriter*>& writers);
 
 enum class SetTarget { kAll, kClosed, kMaximal };

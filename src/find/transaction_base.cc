@@ -26,7 +26,8 @@ bool EndsItem(char c) { return kItemEnds.byte[static_cast<unsigned char>(c)]; }
 
 }  // namespace
 
-TransactionBase::TransactionBase() { Clear(); }
+// At most 5/8 of the item table's slots taken keeps the probes short.
+TransactionBase::TransactionBase() : slots_(5, kFirstSlots) { Clear(); }
 
 void TransactionBase::Clear() {
   items_.clear();
@@ -34,7 +35,7 @@ void TransactionBase::Clear() {
   texts_.clear();
   item_ends_.clear();
   frequency_.clear();
-  slots_.assign(kFirstSlots, Slot{});
+  slots_.Reset(kFirstSlots);
 }
 
 void TransactionBase::AddLine(std::string_view line) {
@@ -89,23 +90,17 @@ std::string_view TransactionBase::ItemText(uint32_t item) const {
 
 uint32_t TransactionBase::Number(std::string_view text) {
   assert(!text.empty());
-  const size_t mask = slots_.size() - 1;
   const uint64_t hash = TextHash(text);
   const uint32_t tag = static_cast<uint32_t>(hash >> 32);
-  for (size_t index = hash & mask;; index = (index + 1) & mask) {
-    Slot& slot = slots_[index];
-    if (slot.item == 0) {
-      const uint32_t item = item_count();
-      texts_.append(text);
-      item_ends_.push_back(texts_.size());
-      frequency_.push_back(0);
-      Place(&slot, item, hash);
-      // At most 5/8 of the slots taken keeps the probes short.
-      if (8 * item_ends_.size() > 5 * slots_.size()) Grow();
-      return item;
-    }
-    if (Holds(slot, tag, text)) return slot.item - 1;
-  }
+  Slot& slot = slots_.Probe(hash, [&](const Slot& held) { return Holds(held, tag, text); });
+  if (!slot.free()) return slot.item - 1;
+  const uint32_t item = item_count();
+  texts_.append(text);
+  item_ends_.push_back(texts_.size());
+  frequency_.push_back(0);
+  slots_.Fill(slot, SlotOf(item, hash),
+              [this](const Slot& held) { return TextHash(ItemText(held.item - 1)); });
+  return item;
 }
 
 bool TransactionBase::Holds(const Slot& slot, uint32_t tag, std::string_view text) const {
@@ -115,24 +110,11 @@ bool TransactionBase::Holds(const Slot& slot, uint32_t tag, std::string_view tex
          ItemText(slot.item - 1).substr(kHeadSize) == text.substr(kHeadSize);
 }
 
-void TransactionBase::Place(Slot* slot, uint32_t item, uint64_t hash) {
+TransactionBase::Slot TransactionBase::SlotOf(uint32_t item, uint64_t hash) const {
   const std::string_view text = ItemText(item);
-  slot->tag = static_cast<uint32_t>(hash >> 32);
-  slot->item = item + 1;
-  slot->size = static_cast<uint32_t>(text.size());
-  std::memcpy(slot->head, text.data(), std::min(text.size(), kHeadSize));
-}
-
-// Doubles the slots, placing every item again.
-void TransactionBase::Grow() {
-  slots_.assign(2 * slots_.size(), Slot{});
-  const size_t mask = slots_.size() - 1;
-  for (uint32_t item = 0; item < item_count(); ++item) {
-    const uint64_t hash = TextHash(ItemText(item));
-    size_t index = hash & mask;
-    while (slots_[index].item != 0) index = (index + 1) & mask;
-    Place(&slots_[index], item, hash);
-  }
+  Slot slot{static_cast<uint32_t>(hash >> 32), item + 1, static_cast<uint32_t>(text.size()), {}};
+  std::memcpy(slot.head, text.data(), std::min(text.size(), kHeadSize));
+  return slot;
 }
 
 }  // namespace vexmor

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/open_table.h"
+
 namespace vexmor {
 
 class TransactionBase {
@@ -56,14 +58,13 @@ class TransactionBase {
 
  private:
   uint32_t Number(std::string_view text);
-  void Grow();
 
   std::vector<uint32_t> items_;
   std::vector<size_t> starts_;     // transaction t is items_[starts_[t], starts_[t+1])
   std::string texts_;              // the item texts, one after another
   std::vector<size_t> item_ends_;  // item i's text ends at item_ends_[i]
   std::vector<uint32_t> frequency_;
-  // Open addressing. A slot holds the first bytes of its item's text, so
+  // A slot of the item table holds the first bytes of its item's text, so
   // that finding an item that is already numbered reads one cache line of
   // the table and, for all but long texts, nothing else.
   struct Slot {
@@ -71,12 +72,13 @@ class TransactionBase {
     uint32_t item;  // the item's number + 1; 0 = free
     uint32_t size;  // the text's size
     char head[20];  // its first min(size, 20) bytes
+    bool free() const { return item == 0; }
   };
   static_assert(sizeof(Slot) == 32, "a slot is half a cache line");
   bool Holds(const Slot& slot, uint32_t tag, std::string_view text) const;
-  void Place(Slot* slot, uint32_t item, uint64_t hash);
+  Slot SlotOf(uint32_t item, uint64_t hash) const;
 
-  std::vector<Slot> slots_;
+  OpenTable<Slot> slots_;
   std::vector<uint32_t> line_;     // the items of the line being added
   std::vector<uint32_t> numbers_;  // Append: a part's item numbers here
 };

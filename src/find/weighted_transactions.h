@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+#include "base/open_table.h"
+
 namespace vexmor {
 
 class WeightedTransactions {
@@ -33,7 +35,6 @@ class WeightedTransactions {
 
  private:
   void Reserve(size_t capacity);
-  void Grow();
 
   // The items of every transaction, back to back; not zeroed as it grows,
   // since every item is written before it is read.
@@ -42,8 +43,13 @@ class WeightedTransactions {
   size_t items_capacity_ = 0;
   std::vector<size_t> starts_{0};
   std::vector<uint32_t> weights_;
-  std::vector<uint32_t> slots_;  // open addressing: transaction + 1, 0 = free
-  std::vector<size_t> slot_of_;  // the slot of each transaction, for Clear
+  struct Slot {
+    uint32_t transaction;  // + 1; 0 = free
+    bool free() const { return transaction == 0; }
+  };
+  // The transactions by their items, at most half the slots taken; cleared
+  // slot by slot, as a level's transactions are made again for each set.
+  OpenTable<Slot> slots_{4, 0};
 };
 
 }  // namespace vexmor

@@ -22,8 +22,7 @@ struct TextSink {
 ItemTokens::ItemTokens(const FieldKeyTable& keys, const ItemNumbers& numbers) {
   size_t capacity = 16;
   while (capacity < 4 * numbers.size()) capacity *= 2;
-  slots_.resize(capacity);
-  mask_ = capacity - 1;
+  slots_.Reset(capacity);
   std::unordered_map<int64_t, std::string_view> key_of;
   keys.ForEach([&](std::string_view key, int64_t id) { key_of.emplace(id, key); });
   std::string value;  // NUL-terminated for the writer
@@ -36,16 +35,13 @@ ItemTokens::ItemTokens(const FieldKeyTable& keys, const ItemNumbers& numbers) {
     value.assign(stored.data(), stored.size());
     TextSink sink{&text_};
     WriteItemText(value.c_str(), ItemText::kValue, &sink);
-    Insert(offset, text_.size() - offset, number);
+    const Slot slot{0, static_cast<uint32_t>(offset), static_cast<uint32_t>(text_.size() - offset),
+                    number};
+    const uint64_t hash = Hash(slot);
+    Slot& place = slots_.Probe(hash, [](const Slot&) { return false; });
+    slots_.Fill(place, Slot{Tag(hash), slot.offset, slot.length, number},
+                [this](const Slot& held) { return Hash(held); });
   });
-}
-
-void ItemTokens::Insert(size_t offset, size_t length, int number) {
-  const uint64_t hash = TextHash(std::string_view(text_.data() + offset, length));
-  size_t slot = hash & mask_;
-  while (slots_[slot].number >= 0) slot = (slot + 1) & mask_;
-  slots_[slot] =
-      Slot{Tag(hash), static_cast<uint32_t>(offset), static_cast<uint32_t>(length), number};
 }
 
 }  // namespace vexmor

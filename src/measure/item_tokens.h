@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/open_table.h"
 #include "base/text_hash.h"
 
 namespace vexmor {
@@ -29,34 +30,35 @@ class ItemTokens {
   // The number of the item written as `token`, or -1. Allocates nothing.
   int Find(std::string_view token) const {
     const uint64_t hash = TextHash(token);
-    for (size_t slot = hash & mask_;; slot = (slot + 1) & mask_) {
-      const Slot& entry = slots_[slot];
-      if (entry.number < 0) return -1;
-      if (entry.tag == Tag(hash) && entry.length == token.size() &&
-          std::string_view(text_.data() + entry.offset, entry.length) == token)
-        return entry.number;
-    }
+    return slots_
+        .Probe(hash,
+               [&](const Slot& entry) {
+                 return entry.tag == Tag(hash) && entry.length == token.size() &&
+                        std::string_view(text_.data() + entry.offset, entry.length) == token;
+               })
+        .number;
   }
 
  private:
-  // Open addressing with linear probing, at most a quarter full: most of
-  // the capture's tokens are of no stored item, and such a token then meets
-  // an empty slot at once or soon. Sixteen bytes, four to a cache line.
+  // At most a quarter of the slots taken: most of the capture's tokens are
+  // of no stored item, and such a token then meets a free slot at once or
+  // soon. Sixteen bytes, four to a cache line.
   struct Slot {
     uint32_t tag = 0;     // the hash's high half, which the slot's place does not tell
     uint32_t offset = 0;  // of the token's bytes in text_
     uint32_t length = 0;
-    int number = -1;  // -1: empty
+    int number = -1;  // -1: free
+    bool free() const { return number < 0; }
   };
 
   static uint32_t Tag(uint64_t hash) { return static_cast<uint32_t>(hash >> 32); }
-  void Insert(size_t offset, size_t length, int number);
+  uint64_t Hash(const Slot& slot) const {
+    return TextHash(std::string_view(text_.data() + slot.offset, slot.length));
+  }
 
   std::string text_;  // every token, end to end
-  std::vector<Slot> slots_;
-  size_t mask_ = 0;
+  OpenTable<Slot> slots_{2, 0};
 };
-
 }  // namespace vexmor
 
 #endif  // VEXMOR_MEASURE_ITEM_TOKENS_H_

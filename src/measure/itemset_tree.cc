@@ -5,7 +5,7 @@
 
 namespace vexmor {
 
-ItemsetTree::ItemsetTree() : building_(1), edges_(64, 0) {}
+ItemsetTree::ItemsetTree() : building_(1), edges_(4, 64) {}
 
 ItemsetTree::Node ItemsetTree::Add(const std::vector<int>& items) {
   assert(!building_.empty());  // Seal empties it
@@ -15,27 +15,17 @@ ItemsetTree::Node ItemsetTree::Add(const std::vector<int>& items) {
 }
 
 ItemsetTree::Node ItemsetTree::Child(Node parent, int item) {
-  const size_t mask = edges_.size() - 1;
-  size_t slot = EdgeHash(parent, item) & mask;
-  for (; edges_[slot] != 0; slot = (slot + 1) & mask) {
-    const Building& child = building_[edges_[slot]];
-    if (child.parent == parent && child.item == item) return edges_[slot];
-  }
+  Edge& edge = edges_.Probe(EdgeHash(parent, item), [&](const Edge& held) {
+    const Building& child = building_[held.child];
+    return child.parent == parent && child.item == item;
+  });
+  if (!edge.free()) return edge.child;
   const Node child = static_cast<Node>(building_.size());
   building_.push_back(Building{parent, item, false});
-  edges_[slot] = child;
-  if (2 * building_.size() > edges_.size()) GrowEdges();
+  edges_.Fill(edge, Edge{child}, [this](const Edge& held) {
+    return EdgeHash(building_[held.child].parent, building_[held.child].item);
+  });
   return child;
-}
-
-void ItemsetTree::GrowEdges() {
-  edges_.assign(2 * edges_.size(), 0);
-  const size_t mask = edges_.size() - 1;
-  for (Node node = 1; node < building_.size(); ++node) {
-    size_t slot = EdgeHash(building_[node].parent, building_[node].item) & mask;
-    while (edges_[slot] != 0) slot = (slot + 1) & mask;
-    edges_[slot] = node;
-  }
 }
 
 namespace {
@@ -96,8 +86,7 @@ void ItemsetTree::Seal(size_t examples, ExampleSink* sink) {
   sealed_[size].first = static_cast<uint32_t>(size);
   building_.clear();
   building_.shrink_to_fit();
-  edges_.clear();
-  edges_.shrink_to_fit();
+  edges_.Release();
 }
 
 void ItemsetTree::Restart() {

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/open_table.h"
+
 namespace vexmor {
 
 class ItemsetTree {
@@ -67,8 +69,6 @@ class ItemsetTree {
 
   // The child of `parent` for `item`, added when missing.
   Node Child(Node parent, int item);
-  // Doubles edges_ and places every edge again.
-  void GrowEdges();
   // The product's high half folded onto its low one, where the slot is
   // taken from: the parent alone moves only the high half.
   static size_t EdgeHash(Node parent, int item) {
@@ -113,11 +113,15 @@ class ItemsetTree {
     if (Children(place) > 0) CountBelow(place, id, items, end);
   }
 
-  // Until Seal: the nodes, and the child of each (parent, item) by open
-  // addressing, at most half full (slots hold node numbers, 0 for none:
-  // the root is no one's child).
+  // Until Seal: the nodes, and the child of each (parent, item), at most
+  // half the slots taken (a slot holds the child's node, 0 for none: the
+  // root is no one's child).
+  struct Edge {
+    Node child;
+    bool free() const { return child == 0; }
+  };
   std::vector<Building> building_;
-  std::vector<Node> edges_;
+  OpenTable<Edge> edges_;
   std::vector<uint32_t> place_;  // a node's place in the sealed layout
   std::vector<Node> node_;       // the node at a place
   std::vector<Sealed> sealed_;   // by place, and one more whose `first` ends the last run

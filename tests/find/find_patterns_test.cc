@@ -101,14 +101,18 @@ class BruteForce {
 
   // Rules with the body's support (or, with `own`, the rule's); with
   // `non_redundant`, only those whose confidence beats every rule with the
-  // same head and a proper subset of the body.
-  std::multiset<std::string> Rules(const Thresholds& limits, bool own, bool non_redundant) const {
+  // same head and a proper subset of the body. `heads` and `bodies` hold
+  // the items that may appear there (empty: every item).
+  std::multiset<std::string> Rules(const Thresholds& limits, bool own, bool non_redundant,
+                                   const std::set<std::string>& heads = {},
+                                   const std::set<std::string>& bodies = {}) const {
     std::multiset<std::string> records;
     for (uint32_t mask = 1; mask < counts_.size(); ++mask) {
       if (!Sized(mask, limits) || counts_[mask] == 0) continue;
       for (size_t h = 0; h < items_.size(); ++h) {
         if ((mask & (1u << h)) == 0) continue;
         const uint32_t body = mask & ~(1u << h);
+        if (!heads.empty() && (heads.count(items_[h]) == 0 || !Within(body, bodies))) continue;
         const int64_t rule_count = counts_[mask];
         if (!Frequent(own ? mask : body, limits) ||
             rule_count * 100 < limits.confidence_percent * counts_[body])
@@ -135,6 +139,11 @@ class BruteForce {
         return false;
       if (smaller == 0) return true;
     }
+  }
+  bool Within(uint32_t mask, const std::set<std::string>& allowed) const {
+    for (size_t i = 0; i < items_.size(); ++i)
+      if ((mask & (1u << i)) != 0 && allowed.count(items_[i]) == 0) return false;
+    return true;
   }
   bool Sized(uint32_t mask, const Thresholds& limits) const {
     const size_t size = static_cast<size_t>(__builtin_popcount(mask));
@@ -262,6 +271,123 @@ TEST_P(FindOracleTest, SetsAndRulesEqualTheBruteForceCount) {
 
 INSTANTIATE_TEST_SUITE_P(Inputs, FindOracleTest, ::testing::ValuesIn(OracleCases()),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
+
+// Sets whose conditional transactions hold more frequent items than fit a
+// machine word are grown on their own path: up to three items of 100
+// (every pair frequent), against the subsets of each transaction counted.
+TEST(FindPatternsTest, ManyFrequentItemsBelowASetCountAsFewDo) {
+  TempDir dir;
+  const Transactions transactions = Random(300, 100, 0.3, 9);
+  WriteFile(dir.File("tx.txt"), FileText(transactions));
+  std::map<std::vector<std::string>, int64_t> counts;
+  for (auto t : transactions) {
+    std::sort(t.begin(), t.end());
+    for (size_t a = 0; a < t.size(); ++a) {
+      ++counts[{t[a]}];
+      for (size_t b = a + 1; b < t.size(); ++b) {
+        ++counts[{t[a], t[b]}];
+        for (size_t c = b + 1; c < t.size(); ++c) ++counts[{t[a], t[b], t[c]}];
+      }
+    }
+  }
+  std::multiset<std::string> expected;
+  for (const auto& [items, count] : counts)
+    if (count * 100 >= 5 * 300) expected.insert(SetRecord(items, Percent(count, 300)));
+  const RunResult run = RunVexmor({"f", "tx.txt", "sets.txt", "1", "-s5", "-n3"}, dir.path());
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(ReadRecords(ReadFile(dir.File("sets.txt")), false), expected);
+  EXPECT_GT(expected.size(), 5000u);
+}
+
+// -R and -X: the items that may appear nowhere are as if the transactions
+// did not hold them, and a rule's head and body items come from those that
+// may appear there. The file says it in the classic miner's words (a
+// beginning of one will do), names whole fields with "<key>:*" (an item
+// named itself overrides its field), and -X leaves fields out over it.
+TEST(FindPatternsTest, ItemAppearanceLimitsTheItemsOfSetsAndRules) {
+  TempDir dir;
+  const std::vector<std::string> universe = {"IP.src:1",    "IP.src:2",    "IP.dst:1",
+                                             "TCP.port:80", "TCP.port:22", "x"};
+  Transactions transactions = Random(150, universe.size(), 0.5, 8);
+  for (auto& t : transactions)
+    for (std::string& item : t) item = universe.at(std::stoul(item.substr(1)));
+  WriteFile(dir.File("tx.txt"), FileText(transactions));
+  WriteFile(dir.File("app.txt"),
+            "# what may appear where\n\n bo \nIP.src:* out\nIP.src:2,both\nTCP.port:80\n"
+            "x ign\nIP.dst:1 both\n");
+  // Expected: IP.src:1 heads only, IP.src:2 both, TCP.port:22 bodies only
+  // (the default), IP.dst:1 left out by -X, TCP.port:80 and x nowhere.
+  const std::set<std::string> heads = {"IP.src:1", "IP.src:2"};
+  const std::set<std::string> bodies = {"IP.src:2", "TCP.port:22"};
+  Transactions kept = transactions;
+  for (auto& t : kept)
+    t.erase(std::remove_if(t.begin(), t.end(),
+                           [&](const std::string& item) {
+                             return heads.count(item) == 0 && bodies.count(item) == 0;
+                           }),
+            t.end());
+  const BruteForce oracle(kept);
+  const Thresholds limits{5, 30};
+  for (const char* target : {"", "-tc"}) {
+    Thresholds sized = limits;
+    sized.target = target;
+    std::vector<std::string> args = {"f",  "tx.txt",  "sets.txt", "1",         "-s5",
+                                     "-R", "app.txt", "-XIP.dst", "-Xno.field"};
+    if (*target != '\0') args.push_back(target);
+    const RunResult found = RunVexmor(args, dir.path());
+    ASSERT_EQ(found.status, 0) << found.err;
+    EXPECT_EQ(ReadRecords(ReadFile(dir.File("sets.txt")), false), oracle.Sets(sized)) << target;
+  }
+  for (const char* variant : {"-s5", "-r"}) {
+    const RunResult drawn = RunVexmor(
+        {"f", "tx.txt", "rules.txt", "0", "-s5", "-c30", "-Rapp.txt", "-X", "IP.dst", variant},
+        dir.path());
+    ASSERT_EQ(drawn.status, 0) << drawn.err;
+    const auto expected =
+        oracle.Rules(limits, false, std::string_view(variant) == "-r", heads, bodies);
+    EXPECT_EQ(ReadRecords(ReadFile(dir.File("rules.txt")), true), expected) << variant;
+    EXPECT_GE(expected.size(), 3u) << variant;
+  }
+  // A file that lets every item appear anywhere changes no byte.
+  WriteFile(dir.File("both.txt"), "both\n");
+  ASSERT_EQ(RunVexmor({"f", "tx.txt", "plain.txt", "0", "-s5", "-c30"}, dir.path()).status, 0);
+  ASSERT_EQ(
+      RunVexmor({"f", "tx.txt", "both.out", "0", "-s5", "-c30", "-Rboth.txt"}, dir.path()).status,
+      0);
+  EXPECT_EQ(ReadFile(dir.File("both.out")), ReadFile(dir.File("plain.txt")));
+}
+
+// A wrong appearance file or -X fails before anything is read, saying what
+// is wrong, and leaves the result file as it was.
+TEST(FindPatternsTest, AWrongAppearanceFileFails) {
+  TempDir dir;
+  WriteFile(dir.File("tx.txt"), "a b\na b\n");
+  const struct {
+    const char* file;  // null: no file at that name
+    const char* option;
+    int status;
+    const char* message;
+  } cases[] = {
+      {"both head\n", "-Rapp.txt", 1, "line 1: the first record must be one appearance"},
+      {"# only a comment\n\n", "-Rapp.txt", 1, "holds no appearance for the items"},
+      {"both\na wherever\n", "-Rapp.txt", 1, "line 2: unknown appearance 'wherever'"},
+      {"both\na in\nb out\na out\n", "-Rapp.txt", 1, "line 4: 'a' is named twice"},
+      {"both\nk:* in\nk:* out\n", "-Rapp.txt", 1, "line 3: 'k:*' is named twice"},
+      {"both\na in out\n", "-Rapp.txt", 1, "line 2: more than an item and its appearance"},
+      {nullptr, "-Rapp.txt", 1, "can't open appearance file 'app.txt'"},
+      {"both\n", "-X,", 255, "-X names no field"},
+      {"both\n", "-R", 255, "wrong option '-R'"},
+  };
+  for (const auto& c : cases) {
+    unlink(dir.File("app.txt").c_str());
+    if (c.file != nullptr) WriteFile(dir.File("app.txt"), c.file);
+    WriteFile(dir.File("out.txt"), "old\n");
+    const RunResult run = RunVexmor({"f", "tx.txt", "out.txt", "0", c.option}, dir.path());
+    EXPECT_EQ(run.status, c.status) << c.message;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_EQ(ReadFile(dir.File("out.txt")), "old\n");
+  }
+}
 
 // The mining splits over the threads of -j, and the file is the same byte
 // for byte on any number of them: many more sets than one thread's chunk
