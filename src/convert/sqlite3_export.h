@@ -1,0 +1,35 @@
+// The SQLite 2 database written as one SQLite 3 file: every table with its
+// rows in their stored order, typed as column_plan.h says, then every index,
+// view and trigger that SQLite 3 reads, all in one transaction.
+#ifndef VEXMOR_CONVERT_SQLITE3_EXPORT_H_
+#define VEXMOR_CONVERT_SQLITE3_EXPORT_H_
+
+#include <cstdint>
+#include <string>
+
+#include "base/status.h"
+#include "convert/stored_schema.h"
+
+namespace vexmor {
+
+class Database;
+
+// What an export wrote.
+struct ExportCounts {
+  int64_t tables = 0;
+  int64_t rows = 0;
+  int64_t others = 0;   // indexes, views and triggers carried over
+  int64_t skipped = 0;  // views (or indexes, triggers) that the target could not read
+};
+
+// Writes `source`, whose schema is `schema`, into the new, empty SQLite 3
+// file at `path`. A view, index or trigger whose text SQLite 3 refuses is
+// named in a warning and left out; any other failure ends the export,
+// which then leaves `path` as any mixture, for its caller to remove.
+// Interrupted when a signal came.
+Status WriteSqlite3(Database* source, const StoredSchema& schema, const std::string& path,
+                    ExportCounts* counts);
+
+}  // namespace vexmor
+
+#endif  // VEXMOR_CONVERT_SQLITE3_EXPORT_H_
