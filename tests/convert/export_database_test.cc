@@ -212,6 +212,8 @@ void MakeHostileDatabase(const std::string& path) {
       "CREATE TABLE Rule_Transactions (Rule_ID, Trans_ID);"
       "CREATE TABLE \"a/b\" (v); CREATE TABLE \"..\" (v); CREATE TABLE \"x\ty\" (v);"
       "CREATE TABLE \"100%\" (v);"
+      "CREATE TABLE Declared (c INTEGER, d REAL, u UNIQUE);"
+      "INSERT INTO Declared VALUES ('5', '1.5', 'a'); INSERT INTO Declared VALUES ('07', 'x', 'b');"
       "CREATE INDEX Hostile_t ON Hostile (t);"
       "CREATE VIEW Hostile_View AS SELECT id, t FROM Hostile WHERE n > 0;"
       "INSERT INTO Rule_Transactions VALUES (1, 7); INSERT INTO Rule_Transactions VALUES (2, 8);"
@@ -246,7 +248,7 @@ TEST(ExportDatabaseTest, HostileValuesReadBackThroughPythonsReaders) {
       ReadBack(dir, database, dir.File("out.sqlite3"), dir.File("out"), &status);
   EXPECT_EQ(status, 0) << python;
   if (HavePandas()) {
-    EXPECT_NE(python.find("pandas: 7 tables and views equal"), std::string::npos) << python;
+    EXPECT_NE(python.find("pandas: 8 tables and views equal"), std::string::npos) << python;
   }
   // The names that could not stay file names, each said.
   EXPECT_TRUE(HasWarningLine(csv.err, "table 'a/b' is written as 'a%2Fb.csv'")) << csv.err;
@@ -254,8 +256,9 @@ TEST(ExportDatabaseTest, HostileValuesReadBackThroughPythonsReaders) {
   EXPECT_TRUE(HasWarningLine(csv.err, "table 'x\ty' is written as 'x%09y.csv'")) << csv.err;
   EXPECT_TRUE(HasWarningLine(csv.err, "table '100%' is written as '100%25.csv'")) << csv.err;
   EXPECT_EQ(SortedList(dir.File("out")),
-            (std::vector<std::string>{"%2E..csv", "100%25.csv", "Hostile.csv", "Hostile_View.csv",
-                                      "Rule_Transactions.csv", "a%2Fb.csv", "x%09y.csv"}));
+            (std::vector<std::string>{"%2E..csv", "100%25.csv", "Declared.csv", "Hostile.csv",
+                                      "Hostile_View.csv", "Rule_Transactions.csv", "a%2Fb.csv",
+                                      "x%09y.csv"}));
 }
 
 TEST(ExportDatabaseTest, OnlyNumbersThatReadBackAsTheirTextAreNumbers) {
@@ -263,7 +266,12 @@ TEST(ExportDatabaseTest, OnlyNumbersThatReadBackAsTheirTextAreNumbers) {
   const std::string database = dir.File("hostile.db");
   MakeHostileDatabase(database);
   const std::string out = dir.File("out.sqlite3");
-  ASSERT_EQ(RunVexmor({"x", database, out}).status, 0);
+  const RunResult run = RunVexmor({"x", database, out});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(HasWarningLine(run.err,
+                             "column 'c' of table 'Declared' is declared 'INTEGER' but "
+                             "holds texts; written as TEXT"))
+      << run.err;
   // n: integers and NULL; r: reals with integers among them; t: texts; note
   // is declared a text; Trans_ID is one of the tool's texts, where a column
   // of the same name in a table of another schema (k) is not.
@@ -290,9 +298,15 @@ TEST(ExportDatabaseTest, OnlyNumbersThatReadBackAsTheirTextAreNumbers) {
   EXPECT_EQ(Rows3(out, "SELECT count(*) FROM Hostile WHERE t IS NULL;"), (Rowset{"1"}));
   EXPECT_EQ(Rows3(out,
                   "SELECT name FROM sqlite_master WHERE type IN ('index', 'view') "
-                  "ORDER BY name;"),
+                  "AND name LIKE 'Hostile%' ORDER BY name;"),
             (Rowset{"Hostile_View", "Hostile_t"}));
   EXPECT_EQ(Rows3(out, "PRAGMA integrity_check;"), (Rowset{"ok"}));
+  // A declared numeric type would turn "07" into 7: such a column is
+  // written as TEXT, and said; a UNIQUE constraint keeps its index.
+  EXPECT_EQ(Rows3(out, "SELECT sql FROM sqlite_master WHERE tbl_name = 'Declared';"),
+            (Rowset{"CREATE TABLE \"Declared\" (\"c\" TEXT, \"d\" TEXT, \"u\" TEXT)",
+                    "CREATE UNIQUE INDEX \"(Declared autoindex 1)\" ON \"Declared\" (\"u\")"}));
+  EXPECT_EQ(Rows3(out, "SELECT c, d FROM Declared;"), (Rowset{"5|1.5", "07|x"}));
 }
 
 TEST(ExportDatabaseTest, CsvFieldsAreQuotedAsRfc4180Says) {
