@@ -53,7 +53,6 @@ Status WriteFile(Database* source, const std::string& name, bool view, const std
   if (!query.Execute("SELECT * FROM '%q';", name.c_str())) {
     if (!view) return Status::Failure("can't read %s: %s", what.c_str(), query.LastError().c_str());
     LogWarning("%s left out: %s", what.c_str(), query.LastError().c_str());
-    ++counts->skipped;
     return Status();
   }
   const std::string file_name = CsvFileName(name);

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "base/status.h"
-#include "convert/sqlite3_export.h"
+#include "convert/export_counts.h"
 #include "convert/stored_schema.h"
 
 namespace vexmor {

@@ -123,7 +123,6 @@ void WriteEntries(const StoredSchema& schema, Sqlite3Database* target, ExportCou
       ++counts->others;
       continue;
     }
-    ++counts->skipped;
     LogWarning("%s '%s' left out: SQLite 3 can't read it: %s", entry.type.c_str(),
                entry.name.c_str(), status.message().c_str());
   }

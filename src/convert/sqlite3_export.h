@@ -4,23 +4,15 @@
 #ifndef VEXMOR_CONVERT_SQLITE3_EXPORT_H_
 #define VEXMOR_CONVERT_SQLITE3_EXPORT_H_
 
-#include <cstdint>
 #include <string>
 
 #include "base/status.h"
+#include "convert/export_counts.h"
 #include "convert/stored_schema.h"
 
 namespace vexmor {
 
 class Database;
-
-// What an export wrote.
-struct ExportCounts {
-  int64_t tables = 0;
-  int64_t rows = 0;
-  int64_t others = 0;   // indexes, views and triggers carried over
-  int64_t skipped = 0;  // views (or indexes, triggers) that the target could not read
-};
 
 // Writes `source`, whose schema is `schema`, into the new, empty SQLite 3
 // file at `path`. A view, index or trigger whose text SQLite 3 refuses is

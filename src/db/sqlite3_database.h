@@ -57,6 +57,8 @@ class Sqlite3Statement {
   void BindInteger(int index, int64_t value);
   void BindReal(int index, double value);
   void BindText(int index, std::string_view text);
+  // REQUIRES: !bytes.empty() (the engine would store an empty view's null
+  // pointer as NULL).
   void BindBlob(int index, std::string_view bytes);
 
   // Runs the statement once with the parameters bound, then resets it for
