@@ -114,13 +114,14 @@ std::string Literal(const std::string& text) {
 // The sample's capture database and the mining database that the sample
 // pipeline (c, e, f, s, s, m) makes from it, as scripts/demo.sh runs it.
 void MakeSampleDatabases(const TempDir& dir) {
-  ASSERT_EQ(RunShell(dir.path(), "'" SQLITE2_SHELL "' capture.db < '" SAMPLE_DIR "/capture.sql' && "
-                                 "\"$V\" c capture.db mining.db && "
-                                 "\"$V\" f capture.db rules.txt 0 -s20 -c80 -r && "
-                                 "\"$V\" f capture.db sets.txt 1 -s20 -tc && "
-                                 "\"$V\" s rules.txt mining.db 0 && "
-                                 "\"$V\" s sets.txt mining.db 1 && "
-                                 "\"$V\" m capture.db mining.db >/dev/null"),
+  Sql(dir.File("capture.db"), ReadFile(SAMPLE_DIR "/capture.sql"));
+  ASSERT_EQ(RunShell(dir.path(),
+                     "\"$V\" c capture.db mining.db && "
+                     "\"$V\" f capture.db rules.txt 0 -s20 -c80 -r && "
+                     "\"$V\" f capture.db sets.txt 1 -s20 -tc && "
+                     "\"$V\" s rules.txt mining.db 0 && "
+                     "\"$V\" s sets.txt mining.db 1 && "
+                     "\"$V\" m capture.db mining.db >/dev/null"),
             0);
 }
 
@@ -215,7 +216,7 @@ void MakeHostileDatabase(const std::string& path) {
       "CREATE TABLE Declared (c INTEGER, d REAL, u UNIQUE);"
       "INSERT INTO Declared VALUES ('5', '1.5', 'a'); INSERT INTO Declared VALUES ('07', 'x', 'b');"
       "CREATE INDEX Hostile_t ON Hostile (t);"
-      "CREATE VIEW Hostile_View AS SELECT id, t FROM Hostile WHERE n > 0;"
+      "CREATE VIEW Hostile_View AS SELECT id, t FROM Hostile WHERE id > 1;"
       "INSERT INTO Rule_Transactions VALUES (1, 7); INSERT INTO Rule_Transactions VALUES (2, 8);"
       "INSERT INTO \"a/b\" VALUES ('slash'); INSERT INTO \"..\" VALUES ('dots');"
       "INSERT INTO \"x\ty\" VALUES ('tab'); INSERT INTO \"100%\" VALUES ('percent');";
