@@ -9,6 +9,7 @@
 #include <string>
 
 #include "base/exit_status.h"
+#include "base/file_identity.h"
 #include "base/interrupt.h"
 #include "base/log.h"
 #include "base/status.h"
@@ -39,7 +40,9 @@ bool EndsWith(const std::string& text, const char* end) {
 
 // True when the folder holds nothing but regular files named "*.csv": an
 // earlier CSV export (or an empty folder), which an export may replace.
-bool IsCsvFolder(const std::string& path) {
+// Sets *holds_database when one of them is the file `database` (a
+// database named "*.csv"), which the replacement would remove.
+bool IsCsvFolder(const std::string& path, const struct stat& database, bool* holds_database) {
   DIR* dir = opendir(path.c_str());
   if (dir == nullptr) return false;
   bool csv = true;
@@ -49,6 +52,7 @@ bool IsCsvFolder(const std::string& path) {
     struct stat file;
     csv = csv && EndsWith(name, ".csv") && lstat((path + "/" + name).c_str(), &file) == 0 &&
           S_ISREG(file.st_mode);
+    *holds_database = *holds_database || (csv && SameFile(file, database));
   }
   closedir(dir);
   return csv;
@@ -56,12 +60,20 @@ bool IsCsvFolder(const std::string& path) {
 
 // An existing output is replaced only when it is of the asked format: an
 // SQLite 3 file (or an empty file) for sqlite3, a folder of CSV files for
-// csv; anything else may be something the user wants kept.
-Status CheckReplaceable(const char* path, const OutputFormat& format) {
+// csv; anything else may be something the user wants kept, and so may a
+// folder that holds the database itself.
+Status CheckReplaceable(const char* path, const OutputFormat& format, const char* database) {
   struct stat out;
   if (stat(path, &out) != 0) return Status();
   if (format.kind == ReplacedPath::Kind::kFolder) {
-    if (S_ISDIR(out.st_mode) && IsCsvFolder(path)) return Status();
+    struct stat source;
+    bool holds_database = false;
+    const bool csv = S_ISDIR(out.st_mode) && stat(database, &source) == 0 &&
+                     IsCsvFolder(path, source, &holds_database);
+    if (holds_database)
+      return Status::Failure("the CSV folder '%s' holds the database '%s'; left unchanged", path,
+                             database);
+    if (csv) return Status();
     return Status::Failure("'%s' exists and is not a folder of CSV files; left unchanged", path);
   }
   const DatabaseFile file = InspectDatabaseFile(path);
@@ -124,7 +136,7 @@ int ExportDatabase(const CommandArgs& args) {
   if (!OpenDatabaseFile(in_path, kAnyDatabase, &source) ||
       !CheckDistinctFiles(out_path, format->role, in_path, kAnyDatabase.name))
     return kExitFailure;
-  Status status = CheckReplaceable(out_path, *format);
+  Status status = CheckReplaceable(out_path, *format, in_path);
   ExportCounts counts;
   if (status.ok()) status = Export(&source, out_path, *format, &counts);
   if (status.interrupted()) return UnfinishedStatus(watch, "the export", out_path);

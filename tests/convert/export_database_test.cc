@@ -408,6 +408,16 @@ TEST(ExportDatabaseTest, AnOutputOfAnotherKindIsRefusedAndLeftAsItWas) {
   EXPECT_TRUE(HasErrorLine(same.err, "SQLite 3 file '" + database + "' is the database '" +
                                          database + "' itself; left unchanged"))
       << same.err;
+  // A database named like a CSV file, in the folder that would be replaced.
+  mkdir(dir.File("exports").c_str(), 0777);
+  const std::string inside = dir.File("exports/mining.csv");
+  MakeMining(inside);
+  const RunResult holds = RunVexmor({"x", inside, dir.File("exports"), "csv"});
+  EXPECT_EQ(holds.status, 1);
+  EXPECT_TRUE(HasErrorLine(holds.err, "the CSV folder '" + dir.File("exports") +
+                                          "' holds the database '" + inside + "'; left unchanged"))
+      << holds.err;
+  EXPECT_EQ(Rows(inside, "SELECT count(*) FROM Field_Type;"), (Rowset{"1"}));
   const RunResult format = RunVexmor({"x", database, dir.File("out"), "parquet"});
   EXPECT_EQ(format.status, 255);
   EXPECT_TRUE(HasErrorLine(format.err, "the format must be sqlite3 or csv, not 'parquet'"));
