@@ -213,8 +213,9 @@ void MakeHostileDatabase(const std::string& path) {
       "CREATE TABLE Rule_Transactions (Rule_ID, Trans_ID);"
       "CREATE TABLE \"a/b\" (v); CREATE TABLE \"..\" (v); CREATE TABLE \"x\ty\" (v);"
       "CREATE TABLE \"100%\" (v);"
-      "CREATE TABLE Declared (c INTEGER, d REAL, u UNIQUE);"
-      "INSERT INTO Declared VALUES ('5', '1.5', 'a'); INSERT INTO Declared VALUES ('07', 'x', 'b');"
+      "CREATE TABLE Declared (c INTEGER, d REAL, u UNIQUE, b BLOB);"
+      "INSERT INTO Declared VALUES ('5', '1.5', 'a', '0.5');"
+      "INSERT INTO Declared VALUES ('07', 'x', 'b', '2');"
       "CREATE INDEX Hostile_t ON Hostile (t);"
       "CREATE VIEW Hostile_View AS SELECT id, t FROM Hostile WHERE id > 1;"
       "INSERT INTO Rule_Transactions VALUES (1, 7); INSERT INTO Rule_Transactions VALUES (2, 8);"
@@ -305,9 +306,11 @@ TEST(ExportDatabaseTest, OnlyNumbersThatReadBackAsTheirTextAreNumbers) {
   // A declared numeric type would turn "07" into 7: such a column is
   // written as TEXT, and said; a UNIQUE constraint keeps its index.
   EXPECT_EQ(Rows3(out, "SELECT sql FROM sqlite_master WHERE tbl_name = 'Declared';"),
-            (Rowset{"CREATE TABLE \"Declared\" (\"c\" TEXT, \"d\" TEXT, \"u\" TEXT)",
+            (Rowset{"CREATE TABLE \"Declared\" (\"c\" TEXT, \"d\" TEXT, \"u\" TEXT, \"b\" BLOB)",
                     "CREATE UNIQUE INDEX \"(Declared autoindex 1)\" ON \"Declared\" (\"u\")"}));
   EXPECT_EQ(Rows3(out, "SELECT c, d FROM Declared;"), (Rowset{"5|1.5", "07|x"}));
+  // A column without affinity keeps each value as it is bound: numbers.
+  EXPECT_EQ(Rows3(out, "SELECT typeof(b), b * 2 FROM Declared;"), (Rowset{"real|1.0", "real|4.0"}));
 }
 
 TEST(ExportDatabaseTest, CsvFieldsAreQuotedAsRfc4180Says) {

@@ -109,6 +109,9 @@ TEST(StoredValueTest, Utf8IsStrict) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(IsValidUtf8(c.bytes), c.valid) << testing::PrintToString(std::string(c.bytes));
+  // A sequence cut short by the end of the bytes, whatever follows them.
+  EXPECT_FALSE(IsValidUtf8(std::string_view("caf\xc3\xa9", 4)));
+  EXPECT_FALSE(IsValidUtf8(std::string_view("\xe2\x82\xac", 2)));
 }
 
 TEST(StoredValueTest, CsvFileNamesStayInTheFolderAndApart) {
