@@ -77,9 +77,19 @@ Status CheckReplaceable(const char* path, const OutputFormat& format, const char
     return Status::Failure("'%s' exists and is not a folder of CSV files; left unchanged", path);
   }
   const DatabaseFile file = InspectDatabaseFile(path);
-  if (S_ISREG(out.st_mode) && (file == DatabaseFile::kSqlite3 || file == DatabaseFile::kEmpty))
-    return Status();
-  return Status::Failure("'%s' exists and is not an SQLite 3 database; left unchanged", path);
+  if (!S_ISREG(out.st_mode) || (file != DatabaseFile::kSqlite3 && file != DatabaseFile::kEmpty))
+    return Status::Failure("'%s' exists and is not an SQLite 3 database; left unchanged", path);
+  // A journal beside the file belongs to it (a connection has it open, or
+  // one crashed): SQLite 3 would play it into the new file.
+  for (const char* suffix : {"-wal", "-journal"}) {
+    const std::string journal = std::string(path) + suffix;
+    struct stat info;
+    if (lstat(journal.c_str(), &info) == 0)
+      return Status::Failure(
+          "'%s' has the journal '%s' beside it (it is open, or a crash left it); left unchanged",
+          path, journal.c_str());
+  }
+  return Status();
 }
 
 const OutputFormat* FormatNamed(const char* name) {

@@ -367,6 +367,11 @@ void MakeFolderWithFolder(const std::string& out, const std::string&) {
   mkdir(out.c_str(), 0777);
   mkdir((out + "/sub.csv").c_str(), 0777);
 }
+void MakeSqlite3(const std::string& out, const std::string&);
+void MakeSqlite3WithJournal(const std::string& out, const std::string& database) {
+  MakeSqlite3(out, database);
+  WriteFile(out + "-wal", "");
+}
 void MakeSqlite3(const std::string& out, const std::string&) {
   ASSERT_EQ(std::system(("python3 -c \"import sqlite3; sqlite3.connect('" + out +
                          "').execute('create table k(a)')\"")
@@ -376,14 +381,18 @@ void MakeSqlite3(const std::string& out, const std::string&) {
 
 TEST(ExportDatabaseTest, AnOutputOfAnotherKindIsRefusedAndLeftAsItWas) {
   const Refusal refusals[] = {
-      {"a text file", nullptr, MakeText, "is not an SQLite 3 database; left unchanged"},
-      {"an SQLite 2 file", nullptr, MakeSqlite2, "is not an SQLite 3 database; left unchanged"},
-      {"a folder", nullptr, MakeFolderWithOther, "is not an SQLite 3 database; left unchanged"},
-      {"a text file as csv", "csv", MakeText, "is not a folder of CSV files; left unchanged"},
+      {"a text file", nullptr, MakeText, "exists and is not an SQLite 3 database; left unchanged"},
+      {"an SQLite 2 file", nullptr, MakeSqlite2,
+       "exists and is not an SQLite 3 database; left unchanged"},
+      {"a folder", nullptr, MakeFolderWithOther,
+       "exists and is not an SQLite 3 database; left unchanged"},
+      {"an SQLite 3 file in use", nullptr, MakeSqlite3WithJournal, "has the journal '"},
+      {"a text file as csv", "csv", MakeText,
+       "exists and is not a folder of CSV files; left unchanged"},
       {"a folder with other files", "csv", MakeFolderWithOther,
-       "is not a folder of CSV files; left unchanged"},
+       "exists and is not a folder of CSV files; left unchanged"},
       {"a folder with a folder", "csv", MakeFolderWithFolder,
-       "is not a folder of CSV files; left unchanged"},
+       "exists and is not a folder of CSV files; left unchanged"},
   };
   for (const Refusal& refusal : refusals) {
     SCOPED_TRACE(refusal.what);
@@ -397,11 +406,11 @@ TEST(ExportDatabaseTest, AnOutputOfAnotherKindIsRefusedAndLeftAsItWas) {
     if (refusal.format != nullptr) args.push_back(refusal.format);
     const RunResult run = RunVexmor(args);
     EXPECT_EQ(run.status, 1);
-    EXPECT_TRUE(HasErrorLine(run.err, "'" + out + "' exists and " + refusal.error)) << run.err;
+    EXPECT_TRUE(HasErrorLine(run.err, "'" + out + "' " + refusal.error)) << run.err;
     if (!before.empty()) {
       EXPECT_EQ(ReadFile(out + "/notes.txt"), before);
     }
-    EXPECT_EQ(ListDir(dir.path()).size(), 2u);  // the database and out, no temporary
+    for (const std::string& name : ListDir(dir.path())) EXPECT_NE(name[0], '.') << name;
   }
   TempDir dir;
   const std::string database = dir.File("mining.db");
