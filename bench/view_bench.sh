@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Benchmark of command v (see bench/README.md, "Command v"): a mining
-# database of 200,000 rules with their measures and examples, made with
-# bench_data, c, e, s and m (kept in out/bench/view between runs); then the
+# database of 200,000 rules with their measures and examples
+# (bench/measured_mining.sh, kept in out/bench/view between runs); then the
 # CPU time and size of writing its page, and the time a headless Chromium
 # takes to draw it, read from the mark the page sets once drawn.
 #
@@ -18,22 +18,7 @@ work="$root/out/bench/view"
 mkdir -p "$work"
 cd "$work"
 
-if [ ! -s mining.db ] || [ ! -e measured ]; then
-  rm -f capture.db mining.db transactions.txt rules.txt measured
-  echo "Making 200,000 measured rules over a capture of 100,000 transactions..."
-  "$build/bench/bench_data" capture 100000 capture.db
-  "$build/vexmor" c capture.db mining.db >/dev/null
-  "$build/vexmor" e capture.db transactions.txt >/dev/null
-  "$build/bench/bench_data" measured-rules transactions.txt 200000 rules.txt
-  "$build/vexmor" s rules.txt mining.db 0 >/dev/null
-  # The rules' figures are placeholders, so m warns that they disagree.
-  "$build/vexmor" m capture.db mining.db >/dev/null 2>&1
-  touch measured
-fi
-"$build/sqlite2" mining.db \
-  "SELECT count(*) || ' rules, ' FROM Rule_Measures; SELECT count(*) || ' examples' FROM Rule_Transactions;" |
-  tr -d '\n'
-echo
+"$root/bench/measured_mining.sh" "$build" "$work"
 
 echo "Writing the page ($runs runs): user s, system s, wall s, peak KiB"
 for _ in $(seq "$runs"); do

@@ -3,8 +3,9 @@
 # in sample/: build the capture database, merge its catalogue (c), export
 # its transactions (e), mine them with f for the rules that say something
 # new (-r) and for the closed itemsets, load both (s ... 0, s ... 1),
-# measure them against the capture (m), and show what landed and the rules
-# of highest lift.
+# measure them against the capture (m), show what landed and the rules of
+# highest lift, write the page (v), and write the mining database as
+# SQLite 3 (x).
 #
 #   scripts/demo.sh [work-dir]      (default: ./out/demo, recreated)
 set -euo pipefail
@@ -55,3 +56,6 @@ if command -v chromium >/dev/null; then
     rm -rf "$work/.chromium"
 fi
 printf '\nThe page: %s (open it in a browser)\n' "$work/report.html"
+
+# The mining database for today's tools (Python's sqlite3, pandas, DuckDB).
+step "$vexmor" x mining.db mining.sqlite3

@@ -27,3 +27,5 @@ check s "$root/sample/rules.txt" mining.db 0
 check s "$root/sample/sets.txt" mining.db 1
 check m capture.db mining.db
 check v mining.db report.html
+check x mining.db mining.sqlite3
+check x capture.db capture csv

@@ -32,6 +32,8 @@ struct DatabaseRole {
   bool refuses_capture;  // a database that holds a capture (a transactions table)
 };
 inline constexpr DatabaseRole kCaptureDatabase{"capture database", false, false};
+// Any SQLite 2 file, only read (command x).
+inline constexpr DatabaseRole kAnyDatabase{"database", false, false};
 inline constexpr DatabaseRole kMiningDatabase{"mining database", true, true};
 // A mining database that must already hold what earlier commands stored.
 inline constexpr DatabaseRole kStoredMiningDatabase{"mining database", false, true};

@@ -147,6 +147,25 @@ constexpr MeasureTables kItemsetMeasureTables = {
      "CREATE INDEX Itemset_Transactions_ID ON Itemset_Transactions (Itemset_ID);"},
 };
 
+// The columns that hold texts whatever they look like, in the mining
+// database and in the capture whose catalogue c reads: the catalogue's
+// names, the items' values and the transaction IDs (a value "07" or a
+// transaction "1e5" is not a number). Command x keeps them texts.
+struct TextColumn {
+  const char* table;
+  const char* column;
+};
+constexpr TextColumn kTextColumns[] = {
+    {"Field_Type", "Protocol"},
+    {"Field_Type", "Field"},
+    {"Rules", "Value"},
+    {"Elements", "Value"},
+    {"Items", "Value"},
+    {"Elements", "Trans_ID"},
+    {"Rule_Transactions", "Trans_ID"},
+    {"Itemset_Transactions", "Trans_ID"},
+};
+
 }  // namespace vexmor
 
 #endif  // VEXMOR_DB_MINING_SCHEMA_H_

@@ -27,9 +27,11 @@ ResultBase::ResultBase(Database* database) : database_(database) {}
 
 void ResultBase::BuildColumnMap(const char** names, int count) {
   columns_.clear();
+  names_.clear();
   for (int i = 0; i < count; ++i) {
     const char* name = names[i] != nullptr ? names[i] : "";
     columns_.insert_or_assign(std::string(name), i);
+    names_.emplace_back(name);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vexmor {
 
@@ -29,9 +30,14 @@ class ResultBase {
   // The index stored for `name`, or -1.
   int ColumnIndex(std::string_view name) const;
 
+  // The names of the statement's columns in order, as the last
+  // BuildColumnMap got them; kept after the statement ends.
+  const std::vector<std::string>& ColumnNames() const { return names_; }
+
  protected:
   Database* database_;  // not owned; outlives the result object
   std::map<std::string, int, CaseInsensitiveLess> columns_;
+  std::vector<std::string> names_;
 };
 
 }  // namespace vexmor

@@ -81,6 +81,15 @@ const char kUsageText[] =
     "            - outfile: the page (HTML), replaced once complete\n"
     "            - format:  the number of top records in its tables\n"
     "                       (default 1000)\n"
+    "\n"
+    "        x - writes any database of the tool (any SQLite 2 file) in a format\n"
+    "            that today's tools read: the same tables, rows, indexes and\n"
+    "            views, numbers typed, texts kept byte for byte\n"
+    "\n"
+    "            - infile:  the Draxley or Torvane SQLite database\n"
+    "            - outfile: the SQLite 3 file, or the folder of CSV files (one\n"
+    "                       per table and view), replaced once complete\n"
+    "            - format:  'sqlite3' (default) or 'csv'\n"
     "\n";
 
 namespace {

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 
 #include "base/exit_status.h"
@@ -13,6 +12,7 @@
 #include "base/interrupt.h"
 #include "base/log.h"
 #include "base/status_line.h"
+#include "file/replaced_path.h"
 #include "file/temp_file.h"
 
 namespace vexmor {
@@ -25,37 +25,6 @@ mode_t NewFileMode() {
   const mode_t mask = umask(0);
   umask(mask);
   return 0666 & ~mask;
-}
-
-// The name at the end of the chain of links from `path` (`path` itself
-// when it is no link), each link's text taken from the link's own
-// directory when relative. A path that names no file (`exists` false) may
-// end at a name with nothing there yet, which the result then takes. False
-// when the chain loops or cannot be read, or ends at nothing although the
-// path names a file (a deleted file behind /proc/self/fd).
-bool FinalName(const char* path, bool exists, std::string* target) {
-  std::string name = path;
-  // The system follows 40 links in a row: the name after the 40th is still
-  // looked at.
-  for (int links = 0;; ++links) {
-    struct stat entry;
-    if (lstat(name.c_str(), &entry) != 0) {
-      if (errno != ENOENT || exists) return false;
-      *target = name;
-      return true;
-    }
-    if (!S_ISLNK(entry.st_mode)) {
-      *target = name;
-      return true;
-    }
-    if (links == 40) return false;
-    char text[PATH_MAX];
-    const ssize_t size = readlink(name.c_str(), text, sizeof text);
-    if (size <= 0 || static_cast<size_t>(size) == sizeof text) return false;
-    const size_t slash = name.rfind('/');
-    const std::string directory = slash == std::string::npos ? "" : name.substr(0, slash + 1);
-    name = text[0] == '/' ? std::string(text, size) : directory + std::string(text, size);
-  }
 }
 
 // True when standard output writes to `file` (`> file`, `>> file`, or a

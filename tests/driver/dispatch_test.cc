@@ -6,6 +6,7 @@
 
 #include "capture/create_skeleton.h"
 #include "capture/extract_transactions.h"
+#include "convert/export_database.h"
 #include "import/store_results.h"
 #include "measure/measure_records.h"
 #include "test_util.h"
@@ -19,18 +20,11 @@ TEST(DispatchTest, FirstByteOfTheCommandWordChoosesTheHandler) {
     char letter;
     CommandHandler handler;
   } cases[] = {
-      {'c', CreateSkeleton},
-      {'C', CreateSkeleton},
-      {'e', ExtractTransactions},
-      {'E', ExtractTransactions},
-      {'s', StoreResults},
-      {'S', StoreResults},
-      {'m', MeasureRecords},
-      {'M', MeasureRecords},
-      {'x', nullptr},
-      {'\0', nullptr},
-      {'\xe9', nullptr},
-      {'-', nullptr},
+      {'c', CreateSkeleton},      {'C', CreateSkeleton}, {'e', ExtractTransactions},
+      {'E', ExtractTransactions}, {'s', StoreResults},   {'S', StoreResults},
+      {'m', MeasureRecords},      {'M', MeasureRecords}, {'x', ExportDatabase},
+      {'X', ExportDatabase},      {'q', nullptr},        {'\0', nullptr},
+      {'\xe9', nullptr},          {'-', nullptr},
   };
   for (const auto& c : cases) EXPECT_EQ(HandlerFor(c.letter), c.handler) << c.letter;
 }
@@ -101,7 +95,7 @@ TEST(DispatchTest, HelpAndVersion) {
 
 TEST(DispatchTest, UnknownCommandNamesTheProgramPathAsTyped) {
   TempDir dir;
-  for (const std::string word : {"x", "", "\xc3\xa9", "1"}) {
+  for (const std::string word : {"q", "", "\xc3\xa9", "1"}) {
     const RunResult run = RunVexmor({word, "in.db", "out.db"}, dir.path());
     EXPECT_EQ(run.status, 255);
     EXPECT_EQ(run.out, std::string("Operation not supported.\nType ") + VEXMOR_BINARY +
