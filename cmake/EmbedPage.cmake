@@ -36,6 +36,14 @@ foreach(tag IN LISTS scripts)
   string(REPLACE "${tag}" "<script>\n${script}</script>\n" page "${page}")
 endforeach()
 
+# A style or script that the markup names in any other form would be left
+# for the browser to fetch, and the page would not open from disk alone.
+if(page MATCHES "<link[^>]* href=|<script[^>]* src=")
+  message(FATAL_ERROR "${PAGE} names a file that is not put inline: name each as "
+          "<link rel=\"stylesheet\" href=\"x.css\"> or <script src=\"x.js\"></script> "
+          "on a line of its own")
+endif()
+
 set(marker "VEXMOR_PAGE_DATA")
 string(FIND "${page}" "${marker}" first)
 string(FIND "${page}" "${marker}" last REVERSE)

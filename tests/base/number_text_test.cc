@@ -58,6 +58,10 @@ TEST(NumberTextTest, ReadNumberTakesOnlyAWholeFiniteNumber) {
                    "2",
                    3),
        false, 0},
+      // Either side of the reader's copy on the stack (64 bytes with its
+      // NUL; the sanitizers see a byte written beyond it).
+      {std::string(63, '1'), true, 1.1111111111111111e62},
+      {std::string(64, '1'), true, 1.1111111111111111e63},
       {std::string(70, '1'), true, 1.1111111111111111e69},
   };
   for (const auto& c : cases) {

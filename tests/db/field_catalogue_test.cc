@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -24,13 +26,15 @@ struct Read {
   std::string err;
 };
 
-Read ReadOf(const std::string& sql, bool allow_missing) {
+// `interrupted`: a stop signal has arrived before the read.
+Read ReadOf(const std::string& sql, bool allow_missing, bool interrupted = false) {
   TempDir dir;
   const std::string path = dir.File("m.db");
   Sql(path, sql);
   Database database("");
   EXPECT_TRUE(database.Open(path));
   const InterruptWatch watch;
+  if (interrupted) raise(SIGINT);
   Read read{false, false, {}, ""};
   StderrCapture err;
   read.ok =
@@ -63,6 +67,58 @@ TEST(FieldCatalogueTest, ATableOfTooFewColumnsHasNoRows) {
       false);
   EXPECT_TRUE(read.ok);
   EXPECT_TRUE(read.rows.empty());
+}
+
+// A catalogue with a column after the three it needs is read as well.
+TEST(FieldCatalogueTest, ATableOfMoreColumnsIsRead) {
+  const Read read = ReadOf(
+      "CREATE TABLE Field_Type(id INTEGER PRIMARY KEY, Protocol, Field, Note);"
+      "INSERT INTO Field_Type VALUES(1, 'TCP', 'port', 'n');",
+      false);
+  EXPECT_TRUE(read.ok);
+  EXPECT_EQ(read.rows, (std::vector<std::string>{"1 TCP port"}));
+}
+
+// A catalogue that cannot be read is one message, and none once a stop
+// signal has come (the command then says it was interrupted).
+TEST(FieldCatalogueTest, AnUnreadableTableIsOneMessageUnlessInterrupted) {
+  const std::string unreadable = "CREATE VIEW Field_Type AS SELECT nosuchfn(1) AS id, 2, 3;";
+  const Read failed = ReadOf(unreadable, true);
+  EXPECT_FALSE(failed.ok);
+  EXPECT_FALSE(failed.missing);
+  EXPECT_TRUE(
+      HasErrorLine(failed.err, "reading Field_Type in 'm.db' failed: no such function: nosuchfn"))
+      << failed.err;
+  EXPECT_EQ(std::count(failed.err.begin(), failed.err.end(), '\n'), 1) << failed.err;
+  const Read stopped = ReadOf(unreadable, true, true);
+  EXPECT_FALSE(stopped.ok);
+  EXPECT_EQ(stopped.err, "");
+}
+
+// The page's catalogue: a null name stays null, each name in its own place,
+// and of two rows of one id the later one names it.
+TEST(FieldCatalogueTest, FieldNamesKeepNullsAndTheLaterRowOfAnId) {
+  TempDir dir;
+  const std::string path = dir.File("m.db");
+  Sql(path,
+      "CREATE TABLE Field_Type(id, Protocol, Field);"
+      "INSERT INTO Field_Type VALUES(1, NULL, 'x');"
+      "INSERT INTO Field_Type VALUES(2, 'IP', NULL);"
+      "INSERT INTO Field_Type VALUES(3, 'TCP', 'port');"
+      "INSERT INTO Field_Type VALUES(3, 'UDP', 'dport');");
+  Database database("");
+  ASSERT_TRUE(database.Open(path));
+  const InterruptWatch watch;
+  FieldCatalogue catalogue;
+  ASSERT_TRUE(ReadFieldNames(&database, "m.db", watch, &catalogue));
+  ASSERT_EQ(catalogue.size(), 3u);
+  const auto names = [&catalogue](int64_t id) {
+    const FieldNames& n = catalogue.at(id);
+    return (n.has_protocol ? n.protocol : "-") + "." + (n.has_field ? n.field : "-");
+  };
+  EXPECT_EQ(names(1), "-.x");
+  EXPECT_EQ(names(2), "IP.-");
+  EXPECT_EQ(names(3), "UDP.dport");
 }
 
 TEST(FieldCatalogueTest, AMissingTableIsOneMessageUnlessAllowed) {

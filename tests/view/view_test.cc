@@ -11,6 +11,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "test_util.h"
 
@@ -163,6 +166,100 @@ TEST_F(ViewTest, ARecordShowsAHundredExamplesAndTellsOfMore) {
     EXPECT_NE(page.find(stored > 100 ? "\"e99\"],\"more\":true" : "\"e99\"],\"more\":false"),
               std::string::npos);
     EXPECT_EQ(page.find("\"e100\""), std::string::npos);
+  }
+}
+
+// The page says "the first 100" of a record's examples only when more
+// were kept, not when there are exactly 100.
+TEST_F(ViewTest, TheExamplesSayTheFirstOnlyWhenThereAreMore) {
+  SkipWithoutBrowser();
+  MakeFixture();
+  for (const int stored : {100, 101}) {
+    SCOPED_TRACE(stored);
+    std::string sql = "DELETE FROM Rule_Transactions; BEGIN;";
+    for (int i = 0; i < stored; ++i)
+      sql += "INSERT INTO Rule_Transactions VALUES (1, 'e" + std::to_string(i) + "');";
+    Sql(mining_, sql + "COMMIT;");
+    ASSERT_EQ(RunVexmor({"v", "mining.db", "report.html"}, dir_.path()).status, 0);
+    WriteFile(dir_.File("driven.html"),
+              ReadFile(page_) +
+                  "<script>\n"
+                  "window.vexmorPage.choose('rules', '1');\n"
+                  "var list = document.querySelector('#rules .examples');\n"
+                  "var result = document.createElement('pre'); result.id = 'result';\n"
+                  "result.textContent = list.previousSibling.textContent + list.children.length;\n"
+                  "document.body.appendChild(result);\n"
+                  "</script>\n");
+    const BrowserRun browser = Browse(chromium_, dir_, dir_.File("driven.html"), "--dump-dom");
+    ExpectNoScriptError(browser);
+    EXPECT_EQ(ResultOf(browser.dom), stored > 100 ? "Example transaction IDs (the first 100):100"
+                                                  : "Example transaction IDs:100");
+  }
+}
+
+// An item's names come from the catalogue as stored: a null name, a field
+// the catalogue lacks and a null field id are null on the page, each name
+// in its place (a catalogue row of id 0 names no null field id). A kind
+// that was never measured has no examples, none more, and a plot coloured
+// by how many records share a spot.
+TEST_F(ViewTest, ItemsAreNamedAsTheCatalogueHasThem) {
+  MakeFixture();
+  Sql(mining_,
+      "INSERT INTO Field_Type VALUES (0, 'Zero', 'zero');"
+      "INSERT INTO Field_Type VALUES (5, NULL, 'f5');"
+      "INSERT INTO Field_Type VALUES (6, 'P6', NULL);"
+      "UPDATE Elements SET Field = 5 WHERE Rule_ID = 1;"
+      "UPDATE Elements SET Field = 6 WHERE Rule_ID = 4;"
+      "UPDATE Elements SET Field = NULL WHERE Rule_ID = 6;"
+      "UPDATE Elements SET Field = 9 WHERE Rule_ID = 2;");
+  ASSERT_EQ(RunVexmor({"v", "mining.db", "report.html"}, dir_.path()).status, 0);
+  const std::string page = ReadFile(page_);
+  for (const char* item : {"{\"protocol\":null,\"field\":\"f5\",\"value\":\"80\"}",
+                           "{\"protocol\":\"P6\",\"field\":null,\"value\":\"53\"}",
+                           "{\"protocol\":null,\"field\":null,\"value\":\"7\"}",
+                           "{\"protocol\":null,\"field\":null,\"value\":\"6\"}"})
+    EXPECT_NE(page.find(item), std::string::npos) << item << "\n" << page;
+  EXPECT_EQ(page.find("Zero"), std::string::npos);
+  const size_t itemsets = page.find("\"itemsets\":{");
+  ASSERT_NE(itemsets, std::string::npos);
+  EXPECT_NE(page.find("\"plot\":{\"x\":0,\"y\":1,\"colour\":-1}", itemsets), std::string::npos);
+  EXPECT_NE(page.find("\"examples\":null,\"more\":false", itemsets), std::string::npos);
+}
+
+// The ids of the page's records, in the order written.
+std::vector<std::string> RecordIds(const std::string& page) {
+  std::vector<std::string> ids;
+  const std::string key = "{\"id\":\"";
+  for (size_t at = page.find(key); at != std::string::npos; at = page.find(key, at + 1)) {
+    const size_t start = at + key.size();
+    ids.push_back(page.substr(start, page.find('"', start) - start));
+  }
+  return ids;
+}
+
+// Rules that were never measured rank by the support that s stored; those
+// without one (NULL, no number, beyond a double) come last, in their order
+// in the table, and a limit keeps the first of them.
+TEST_F(ViewTest, UnmeasuredRulesRankByStoredSupportThenByPosition) {
+  MakeMining(mining_);
+  Sql(mining_,
+      "CREATE TABLE Rules (ID, Head, Value, Support, Confidence, Elements);"
+      "CREATE TABLE Elements (Rule_ID, Field, Value);"
+      "INSERT INTO Rules VALUES (1, 1, 'a', 10, 90, 0);"
+      "INSERT INTO Rules VALUES (2, 1, 'b', NULL, 95, 0);"
+      "INSERT INTO Rules VALUES (3, 1, 'c', 30, 10, 0);"
+      "INSERT INTO Rules VALUES (4, 1, 'd', 'x', 99, 0);"
+      "INSERT INTO Rules VALUES (5, 1, 'e', 20, 50, 0);"
+      "INSERT INTO Rules VALUES (6, 1, 'f', '1e999', 97, 0);"
+      "INSERT INTO Rules VALUES (7, 1, 'g', '', 98, 0);"
+      "INSERT INTO Rules VALUES (8, 1, 'h', '-inf', 96, 0);");
+  for (const auto& [limit, ids] : std::vector<std::pair<std::string, std::vector<std::string>>>{
+           {"8", {"3", "5", "1", "2", "4", "6", "7", "8"}},
+           {"6", {"3", "5", "1", "2", "4", "6"}},
+           {"4", {"3", "5", "1", "2"}}}) {
+    SCOPED_TRACE(limit);
+    ASSERT_EQ(RunVexmor({"v", "mining.db", "report.html", limit}, dir_.path()).status, 0);
+    EXPECT_EQ(RecordIds(ReadFile(page_)), ids);
   }
 }
 
