@@ -115,6 +115,30 @@ constexpr MeasureTables kItemsetMeasureTables = {
      "CREATE INDEX Itemset_Transactions_ID ON Itemset_Transactions (Itemset_ID);"},
 };
 
+// The changes between two captures, as command d creates them: every
+// candidate set with its counts and figures (Growth 'inf' when the baseline
+// never holds the set; Explained_By the ID of a subset with the same counts,
+// or NULL), its items, the view that names their fields, and the first
+// incident transactions that hold each set. Replaced whole by every run of d.
+constexpr char kChangeSetsTable[] = "Change_Sets";
+constexpr char kChangeItemsTable[] = "Change_Items";
+constexpr char kChangeTransactionsTable[] = "Change_Transactions";
+constexpr char kChangeSetItemsView[] = "Change_Set_Items";
+constexpr const char* kCreateChangeTables[] = {
+    "CREATE TABLE Change_Sets (ID, Baseline_Count, Baseline_Transactions, Incident_Count, "
+    "Incident_Transactions, Baseline_Support, Incident_Support, Growth, Excess, P_Value, "
+    "Q_Value, Label, Explained_By);",
+    "CREATE TABLE Change_Items (Set_ID, Field, Value);",
+    "CREATE TABLE Change_Transactions (Set_ID, Trans_ID);",
+    "CREATE INDEX Change_Sets_ID ON Change_Sets (ID);",
+    "CREATE INDEX Change_Items_ID ON Change_Items (Set_ID, Field, Value);",
+    "CREATE INDEX Change_Transactions_ID ON Change_Transactions (Set_ID);",
+    "CREATE VIEW Change_Set_Items AS "
+    "SELECT Change_Items.Set_ID AS Set_ID, Field_Type.Protocol AS Protocol, "
+    "Field_Type.Field AS Field, Change_Items.Value AS Value "
+    "FROM Change_Items LEFT JOIN Field_Type ON Field_Type.ID = Change_Items.Field;",
+};
+
 }  // namespace vexmor
 
 #endif  // VEXMOR_DB_MINING_SCHEMA_H_

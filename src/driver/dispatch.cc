@@ -6,6 +6,7 @@
 #include "base/exit_status.h"
 #include "capture/create_skeleton.h"
 #include "capture/extract_transactions.h"
+#include "change/compare_captures.h"
 #include "driver/usage.h"
 #include "find/find_patterns.h"
 #include "import/store_results.h"
@@ -23,8 +24,9 @@ struct Command {
   CommandHandler handler;
 };
 constexpr Command kCommands[] = {
-    {'c', CreateSkeleton}, {'e', ExtractTransactions}, {'s', StoreResults},
-    {'m', MeasureRecords}, {'f', FindPatterns},        {'v', WritePage},
+    {'c', CreateSkeleton},  {'e', ExtractTransactions}, {'s', StoreResults},
+    {'m', MeasureRecords},  {'f', FindPatterns},        {'v', WritePage},
+    {'d', CompareCaptures},
 };
 
 }  // namespace

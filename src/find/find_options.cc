@@ -27,7 +27,9 @@ bool ReadCount(const char* text, size_t* value) {
   return true;
 }
 
-bool ReadOption(const char* option, FindOptions* options) {
+}  // namespace
+
+bool ReadFindOption(const char* option, FindOptions* options) {
   const char* const value = option + 2;
   switch (option[1]) {
     case 's':
@@ -69,8 +71,6 @@ bool ReadOption(const char* option, FindOptions* options) {
   }
 }
 
-}  // namespace
-
 bool ParseFindOptions(const CommandArgs& args, FindOptions* options) {
   int next = 4;
   const char* format = args.Parameter();
@@ -84,7 +84,7 @@ bool ParseFindOptions(const CommandArgs& args, FindOptions* options) {
   }
   for (; next < args.count; ++next) {
     const char* option = args.At(next);
-    if (option[0] != '-' || option[1] == '\0' || !ReadOption(option, options)) {
+    if (option[0] != '-' || option[1] == '\0' || !ReadFindOption(option, options)) {
       LogError("wrong option '%s'", option);
       return false;
     }

@@ -1,0 +1,214 @@
+#include "change/candidate_sets.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "base/interrupt.h"
+#include "change/side_reading.h"
+#include "file/output_file.h"
+#include "find/itemset_miner.h"
+#include "find/ordered_tasks.h"
+#include "find/transaction_base.h"
+#include "measure/itemset_tree.h"
+
+namespace vexmor {
+
+// Takes the examples that the count finds into the candidates' places.
+class CandidateSets::IncidentCount : public ItemsetTree::ExampleSink {
+ public:
+  IncidentCount(CandidateSets* sets, std::vector<uint32_t> tree_node)
+      : sets_(sets), tree_node_(std::move(tree_node)) {}
+  void Take(ItemsetTree::Node node, const char* id) override {
+    const uint32_t at = tree_node_[node];
+    sets_->examples_[at * kExamples + sets_->example_count_[at]++] = id;
+  }
+
+ private:
+  CandidateSets* sets_;
+  std::vector<uint32_t> tree_node_;  // by node of the count's tree
+};
+
+CandidateSets::CandidateSets(const TransactionBase& pooled, size_t baseline_transactions,
+                             const TransactionIds& incident_ids)
+    : pooled_(pooled), baseline_transactions_(baseline_transactions), incident_ids_(incident_ids) {}
+
+CandidateSets::~CandidateSets() = default;
+
+int64_t CandidateSets::incident_transactions() const {
+  return static_cast<int64_t>(pooled_.transaction_count() - baseline_transactions_);
+}
+
+Status CandidateSets::Find(const FindOptions& options, unsigned threads,
+                           const InterruptWatch& watch) {
+  baseline_least_ =
+      std::max(1u, MinimumCount(options.support, static_cast<uint32_t>(baseline_transactions_)));
+  incident_least_ =
+      std::max(1u, MinimumCount(options.support, static_cast<uint32_t>(incident_transactions())));
+  miner_ = std::make_unique<ItemsetMiner>(pooled_, std::min(baseline_least_, incident_least_),
+                                          ItemsetMiner::Use::kTree);
+  // A closed or maximal set of max_items items is judged by its sets of one
+  // more item.
+  const size_t depth = options.target == SetTarget::kAll || options.max_items == SIZE_MAX
+                           ? options.max_items
+                           : options.max_items + 1;
+  // The tree's building writes nothing, but its tasks hand their bytes to
+  // an open file.
+  OutputFile nowhere;
+  if (!nowhere.OpenForAppend("/dev/null"))
+    return Status::Failure("can't open /dev/null for mining");
+  OrderedTasks tasks(&nowhere, threads);
+  if (!miner_->BuildTree(depth, &tasks, &tree_) || watch.Interrupted())
+    return Status::Interrupted();
+  parent_.assign(tree_.nodes.size(), SetTree::kNone);
+  for (uint32_t node = 0; node < tree_.nodes.size(); ++node)
+    for (uint32_t k = 0; k < tree_.nodes[node].child_count; ++k)
+      parent_[tree_.nodes[node].first_child + k] = node;
+  CountIncident();
+  if (watch.Interrupted()) return Status::Interrupted();
+  Choose(options);
+  Explain();
+  return Status();
+}
+
+// Every set of the tree counted in one pass over the incident transactions,
+// each recoded into the miner's numbers (items too rare for any set
+// dropped) and sorted, as the count's tree takes them.
+void CandidateSets::CountIncident() {
+  const size_t nodes = tree_.nodes.size();
+  std::vector<int> miner_item(pooled_.item_count(), -1);
+  for (uint32_t item = 0; item < miner_->item_count(); ++item)
+    miner_item[miner_->OriginalItem(item)] = static_cast<int>(item);
+  ItemsetTree count;
+  std::vector<uint32_t> tree_node(1, 0);
+  std::vector<ItemsetTree::Node> count_node(nodes, 0);
+  std::vector<int> set;
+  for (uint32_t node = 1; node < nodes; ++node) {
+    set.clear();
+    for (uint32_t at = node; at != 0; at = parent_[at])
+      set.push_back(static_cast<int>(tree_.nodes[at].item));
+    const ItemsetTree::Node added = count.Add(set);  // rising: the path from the node up
+    if (added >= tree_node.size()) tree_node.resize(added + 1, 0);
+    tree_node[added] = node;
+    count_node[node] = added;
+    count.KeepExamples(added);
+  }
+  examples_.assign(nodes * kExamples, nullptr);
+  example_count_.assign(nodes, 0);
+  IncidentCount sink(this, std::move(tree_node));
+  count.Seal(kExamples, &sink);
+  std::vector<int> items;
+  for (size_t t = baseline_transactions_; t < pooled_.transaction_count(); ++t) {
+    items.clear();
+    for (const uint32_t* item = pooled_.begin(t); item != pooled_.end(t); ++item)
+      if (miner_item[*item] >= 0) items.push_back(miner_item[*item]);
+    std::sort(items.begin(), items.end());
+    count.Count(incident_ids_.At(t - baseline_transactions_), items.data(),
+                items.data() + items.size());
+  }
+  incident_count_.assign(nodes, 0);
+  for (uint32_t node = 0; node < nodes; ++node)
+    incident_count_[node] = count.count(count_node[node]);
+}
+
+// The flags of a tree node's set on each side, found from the sets of one
+// more item: whether one is held as often (not closed) and whether one is
+// frequent there (not maximal).
+struct CandidateSets::NodeFlags {
+  bool not_closed[2] = {false, false};  // baseline, incident
+  bool not_maximal[2] = {false, false};
+};
+
+void CandidateSets::Choose(const FindOptions& options) {
+  const size_t nodes = tree_.nodes.size();
+  const auto side_count = [this](uint32_t node, int side) {
+    return side == 0 ? tree_.nodes[node].count - incident_count_[node] : incident_count_[node];
+  };
+  const uint32_t least[2] = {baseline_least_, incident_least_};
+  std::vector<NodeFlags> flags(options.target == SetTarget::kAll ? 0 : nodes);
+  std::vector<uint32_t> items;
+  for (uint32_t node = 1; node < nodes && !flags.empty(); ++node) {
+    items = Items(node);
+    for (size_t drop = 0; drop < items.size(); ++drop) {
+      std::vector<uint32_t> subset = items;
+      subset.erase(subset.begin() + static_cast<std::ptrdiff_t>(drop));
+      const uint32_t under = tree_.Find(0, subset.data(), subset.size());
+      assert(under != SetTree::kNone);  // the tree holds every subset of a set
+      for (int side = 0; side < 2; ++side) {
+        if (side_count(node, side) == side_count(under, side)) flags[under].not_closed[side] = true;
+        if (side_count(node, side) >= least[side]) flags[under].not_maximal[side] = true;
+      }
+    }
+  }
+  change_of_node_.assign(nodes, Change::kNone);
+  const size_t min_items = std::max<size_t>(1, options.min_items);
+  for (uint32_t node = 1; node < nodes; ++node) {
+    size_t size = 0;
+    for (uint32_t at = node; at != 0; at = parent_[at]) ++size;
+    if (size < min_items || size > options.max_items) continue;
+    bool kept = false;
+    for (int side = 0; side < 2; ++side) {
+      const bool frequent = side_count(node, side) >= least[side];
+      if (options.target == SetTarget::kAll) kept |= frequent;
+      if (options.target == SetTarget::kClosed) kept |= frequent && !flags[node].not_closed[side];
+      if (options.target == SetTarget::kMaximal) kept |= frequent && !flags[node].not_maximal[side];
+    }
+    if (!kept) continue;
+    change_of_node_[node] = changes_.size();
+    changes_.push_back(Change{node, size, side_count(node, 0), side_count(node, 1)});
+  }
+}
+
+std::vector<uint32_t> CandidateSets::Items(uint32_t node) const {
+  std::vector<uint32_t> items;
+  for (uint32_t at = node; at != 0; at = parent_[at]) items.push_back(tree_.nodes[at].item);
+  std::reverse(items.begin(), items.end());  // falling, as the tree finds a set
+  return items;
+}
+
+namespace {
+constexpr size_t kUnknown = SIZE_MAX - 1;
+}  // namespace
+
+// The candidate with fewest items whose counts equal those of `change` on
+// both sides, reached through subsets of one item fewer each (every set
+// between two with equal counts has those counts too); `change` itself when
+// no such subset is a candidate.
+size_t CandidateSets::Explainer(size_t change) {
+  if (explainer_[change] != kUnknown) return explainer_[change];
+  const Change& set = changes_[change];
+  size_t found = change;
+  const std::vector<uint32_t> items = Items(set.node);
+  for (size_t drop = 0; drop < items.size() && items.size() > 1 && found == change; ++drop) {
+    std::vector<uint32_t> subset = items;
+    subset.erase(subset.begin() + static_cast<std::ptrdiff_t>(drop));
+    const uint32_t under = tree_.Find(0, subset.data(), subset.size());
+    const size_t other = change_of_node_[under];
+    if (other == Change::kNone || changes_[other].baseline_count != set.baseline_count ||
+        changes_[other].incident_count != set.incident_count)
+      continue;
+    found = Explainer(other);
+  }
+  explainer_[change] = found;
+  return found;
+}
+
+void CandidateSets::Explain() {
+  explainer_.assign(changes_.size(), kUnknown);
+  for (size_t change = 0; change < changes_.size(); ++change) {
+    const size_t root = Explainer(change);
+    if (root != change) changes_[change].explained_by = root;
+  }
+}
+
+std::vector<uint32_t> CandidateSets::SetItems(const Change& change) const {
+  std::vector<uint32_t> items = Items(change.node);
+  for (uint32_t& item : items) item = miner_->OriginalItem(item);
+  return items;
+}
+
+std::vector<const char*> CandidateSets::Examples(const Change& change) const {
+  const char* const* first = examples_.data() + change.node * kExamples;
+  return std::vector<const char*>(first, first + example_count_[change.node]);
+}
+
+}  // namespace vexmor
