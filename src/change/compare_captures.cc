@@ -171,7 +171,8 @@ class ChangeRun {
   }
 
   void Report() const;
-  void PrintChange(const Change& change, const char* indent) const;
+  void PrintChange(const Change& change) const;
+  std::string ItemsText(const Change& change) const;
 
   const char* mining_path_;
   const ChangeOptions options_;
@@ -186,22 +187,26 @@ class ChangeRun {
   ChangeRows rows_;
 };
 
-void ChangeRun::PrintChange(const Change& change, const char* indent) const {
-  const double n_b = static_cast<double>(sets_->baseline_transactions());
-  const double n_i = static_cast<double>(sets_->incident_transactions());
+std::string ChangeRun::ItemsText(const Change& change) const {
   std::string items;
   for (const uint32_t item : sets_->SetItems(change)) {
     if (!items.empty()) items += ", ";
     items += ItemDisplay(pooled_.ItemText(item));
   }
-  char line[512];
+  return items;
+}
+
+void ChangeRun::PrintChange(const Change& change) const {
+  const double n_b = static_cast<double>(sets_->baseline_transactions());
+  const double n_i = static_cast<double>(sets_->incident_transactions());
+  char line[256];
   std::snprintf(line, sizeof line,
-                "%s%-8s %+10.0f flows  baseline %" PRId64 " (%.3g%%)  incident %" PRId64
+                "%-8s %+10.0f flows  baseline %" PRId64 " (%.3g%%)  incident %" PRId64
                 " (%.3g%%)  q %.3g  ",
-                indent, LabelName(change.label), change.excess, change.baseline_count,
+                LabelName(change.label), change.excess, change.baseline_count,
                 100.0 * static_cast<double>(change.baseline_count) / n_b, change.incident_count,
                 100.0 * static_cast<double>(change.incident_count) / n_i, change.q_value);
-  PrintStatus((std::string(line) + items + "\n").c_str());
+  PrintStatus((line + ItemsText(change) + "\n").c_str());
 }
 
 void ChangeRun::Report() const {
@@ -219,18 +224,19 @@ void ChangeRun::Report() const {
     if (change.label == ChangeLabel::kStable) break;
     if (change.explained_by != Change::kNone) continue;
     ++findings;
-    PrintChange(change, "");
+    PrintChange(change);
     size_t shown = 0, more = 0;
     for (const size_t other : order_) {
       if (changes[other].explained_by != order_[rank]) continue;
       if (shown++ < kExplainedShown) {
-        PrintChange(changes[other], "  explained: ");
+        PrintStatus(("    the same counts: " + ItemsText(changes[other]) + "\n").c_str());
       } else {
         ++more;
       }
     }
     if (more > 0)
-      PrintStatus(("  and " + std::to_string(more) + " more sets it explains\n").c_str());
+      PrintStatus(
+          ("    and " + std::to_string(more) + " more sets with the same counts\n").c_str());
   }
   if (findings == 0) PrintStatus("No set changed at this growth and level\n");
 }

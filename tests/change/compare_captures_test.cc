@@ -1,0 +1,342 @@
+// Command d end to end, on transaction files and capture databases, its
+// candidates and counts checked against a brute-force count of both sides.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "test_util.h"
+
+namespace vexmor {
+
+namespace {
+
+using Mask = uint32_t;  // a set of the items "S.f:v0" .. "S.f:v7", bit i for v<i>
+constexpr int kItems = 8;
+
+std::string Line(Mask items) {
+  std::string line;
+  for (int i = 0; i < kItems; ++i)
+    if (items & (1u << i)) line += "S.f:v" + std::to_string(i) + " ";
+  return line + "\n";
+}
+
+std::string File(const std::vector<Mask>& transactions) {
+  std::string text;
+  for (const Mask t : transactions) text += Line(t);
+  return text;
+}
+
+struct Counts {
+  int64_t baseline;
+  int64_t incident;
+  bool operator==(const Counts& other) const {
+    return baseline == other.baseline && incident == other.incident;
+  }
+};
+
+// Every non-empty set of the items, counted on both sides by brute force,
+// kept when it reaches `least_b` on the baseline or `least_i` on the
+// incident.
+std::map<Mask, Counts> Oracle(const std::vector<Mask>& baseline, const std::vector<Mask>& incident,
+                              int64_t least_b, int64_t least_i) {
+  std::map<Mask, Counts> expected;
+  for (Mask set = 1; set < (1u << kItems); ++set) {
+    Counts counts{0, 0};
+    for (const Mask t : baseline) counts.baseline += (t & set) == set;
+    for (const Mask t : incident) counts.incident += (t & set) == set;
+    if (counts.baseline >= least_b || counts.incident >= least_i) expected[set] = counts;
+  }
+  return expected;
+}
+
+// The stored sets, by their items, with their counts.
+std::map<Mask, Counts> Stored(const std::string& mining) {
+  std::map<int64_t, Mask> sets;
+  for (const std::string& row : Rows(mining, "SELECT Set_ID, Value FROM Change_Items")) {
+    const size_t bar = row.find('|');
+    sets[std::stoll(row.substr(0, bar))] |= 1u << std::stoi(row.substr(bar + 2));
+  }
+  std::map<Mask, Counts> stored;
+  for (const std::string& row :
+       Rows(mining, "SELECT ID, Baseline_Count, Incident_Count FROM Change_Sets")) {
+    std::istringstream cells(row);
+    std::string id, b, i;
+    std::getline(cells, id, '|');
+    std::getline(cells, b, '|');
+    std::getline(cells, i, '|');
+    stored[sets[std::stoll(id)]] = Counts{std::stoll(b), std::stoll(i)};
+  }
+  return stored;
+}
+
+std::vector<Mask> RandomTransactions(size_t count, unsigned seed, double density) {
+  std::mt19937 random(seed);
+  std::bernoulli_distribution holds(density);
+  std::vector<Mask> transactions;
+  for (size_t t = 0; t < count; ++t) {
+    Mask items = 0;
+    for (int i = 0; i < kItems; ++i)
+      if (holds(random)) items |= 1u << i;
+    transactions.push_back(items);
+  }
+  return transactions;
+}
+
+class CompareCapturesTest : public ::testing::Test {
+ protected:
+  RunResult D(const std::vector<Mask>& baseline, const std::vector<Mask>& incident,
+              const std::vector<std::string>& options) {
+    WriteFile(dir_.File("b.txt"), File(baseline));
+    WriteFile(dir_.File("i.txt"), File(incident));
+    std::vector<std::string> args = {"d", "b.txt", "i.txt", "m.db"};
+    args.insert(args.end(), options.begin(), options.end());
+    return RunVexmor(args, dir_.path());
+  }
+
+  TempDir dir_;
+};
+
+// The candidates are exactly the sets that reach the support on one side at
+// least, whichever side it is and however unequal the sides' sizes, and
+// both counts are exact: a set frequent on one side only is counted on the
+// other too, down to 0.
+TEST_F(CompareCapturesTest, CandidatesAndCountsAreThoseOfABruteForceCount) {
+  struct Case {
+    size_t baseline, incident;
+    double density_b, density_i;
+    const char* support;
+    int64_t least_b, least_i;  // the least counts that support gives
+  };
+  const Case cases[] = {
+      {60, 40, 0.5, 0.3, "-s20", 12, 8},
+      {30, 90, 0.2, 0.6, "-s10", 3, 9},
+      {50, 50, 0.4, 0.4, "-s35", 18, 18},
+      {7, 200, 0.9, 0.1, "-s5", 1, 10},
+  };
+  unsigned seed = 1;
+  for (const Case& c : cases) {
+    const std::vector<Mask> baseline = RandomTransactions(c.baseline, seed++, c.density_b);
+    const std::vector<Mask> incident = RandomTransactions(c.incident, seed++, c.density_i);
+    const RunResult run = D(baseline, incident, {c.support, "-j2"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Stored(dir_.File("m.db")), Oracle(baseline, incident, c.least_b, c.least_i))
+        << c.support;
+    EXPECT_EQ(Rows(dir_.File("m.db"),
+                   "SELECT DISTINCT Baseline_Transactions || ',' || "
+                   "Incident_Transactions FROM Change_Sets"),
+              Rowset{std::to_string(c.baseline) + "," + std::to_string(c.incident)});
+  }
+}
+
+// Flows of ordinary traffic: web clients of a few servers.
+std::string OrdinaryFlow(std::mt19937* random) {
+  std::uniform_int_distribution<int> client(1, 60), server(1, 4), packets(1, 20);
+  const int port = (*random)() % 3 == 0 ? 80 : 443;
+  return "IP.proto:6 IP.src:10.1.0." + std::to_string(client(*random)) + " IP.dst:10.2.0." +
+         std::to_string(server(*random)) + " TCP.dport:" + std::to_string(port) +
+         " Packet.pkt:" + std::to_string(packets(*random)) + "\n";
+}
+
+// A scan planted in the incident (300 one-packet flows from one source to
+// ever other ports) and a name service that stops (150 flows in the
+// baseline only): the scan comes first, new, with its exact counts, the
+// service vanished; the scan's larger sets are explained by its source,
+// and the ordinary traffic, a little diluted, is stable.
+TEST_F(CompareCapturesTest, PlantedScanIsFoundFirstWithItsExactCounts) {
+  std::mt19937 random(7);
+  std::string baseline, incident;
+  for (int i = 0; i < 2000; ++i) baseline += OrdinaryFlow(&random);
+  for (int i = 0; i < 150; ++i) baseline += "IP.proto:17 IP.dst:10.0.0.53 UDP.dport:53\n";
+  for (int i = 0; i < 2000; ++i) incident += OrdinaryFlow(&random);
+  for (int i = 0; i < 300; ++i)
+    incident +=
+        "IP.proto:6 IP.src:10.6.6.6 TCP.dport:" + std::to_string(1000 + i) + " Packet.pkt:1\n";
+  WriteFile(dir_.File("b.txt"), baseline);
+  WriteFile(dir_.File("i.txt"), incident);
+  const RunResult run = RunVexmor({"d", "b.txt", "i.txt", "m.db"}, dir_.path());
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string mining = dir_.File("m.db");
+  EXPECT_EQ(Rows(mining,
+                 "SELECT Label, Baseline_Count, Incident_Count, Growth, Excess, "
+                 "Explained_By FROM Change_Sets WHERE ID = 1"),
+            Rowset{"new|0|300|inf|300|<null>"});
+  EXPECT_EQ(Rows(mining, "SELECT Value FROM Change_Items WHERE Set_ID = 1"), Rowset{"10.6.6.6"});
+  EXPECT_NE(
+      run.out.find("\nnew            +300 flows  baseline 0 (0%)  incident 300 (13%)  q 3e-88  "
+                   "IP.src = 10.6.6.6\n    the same counts: IP.src = 10.6.6.6, "
+                   "IP.proto = 6\n"),
+      std::string::npos)
+      << run.out;
+  // The scan's source with its packet count (and protocol): the same
+  // counts, explained.
+  EXPECT_EQ(Rows(mining,
+                 "SELECT DISTINCT Label, Explained_By FROM Change_Sets WHERE ID IN (SELECT "
+                 "Set_ID FROM Change_Items WHERE Value = '1' AND Set_ID IN (SELECT "
+                 "Set_ID FROM Change_Items WHERE Value = '10.6.6.6'))"),
+            Rowset{"new|1"});
+  EXPECT_EQ(Rows(mining,
+                 "SELECT Label, Baseline_Count, Incident_Count FROM Change_Sets, "
+                 "Change_Items WHERE Set_ID = ID AND Value = '53' AND Explained_By IS "
+                 "NULL"),
+            Rowset{"vanished|150|0"});
+  EXPECT_EQ(Rows(mining,
+                 "SELECT count(*) FROM Change_Sets, Change_Items WHERE Set_ID = ID AND "
+                 "Value = '443' AND Label != 'stable'"),
+            Rowset{"0"});
+  // Its examples: the first ten scan flows, by line number.
+  EXPECT_EQ(
+      Rows(mining, "SELECT Trans_ID FROM Change_Transactions WHERE Set_ID = 1"),
+      (Rowset{"2001", "2002", "2003", "2004", "2005", "2006", "2007", "2008", "2009", "2010"}));
+}
+
+// One capture's flows split in two at random: nothing grew or shrank at the
+// default level, though hundreds of sets are tested.
+TEST_F(CompareCapturesTest, RandomSplitOfOneTrafficGivesNoGrowthOrShrinking) {
+  std::mt19937 random(11);
+  std::string halves[2];
+  for (int i = 0; i < 6000; ++i) halves[random() % 2] += OrdinaryFlow(&random);
+  WriteFile(dir_.File("b.txt"), halves[0]);
+  WriteFile(dir_.File("i.txt"), halves[1]);
+  const RunResult run = RunVexmor({"d", "b.txt", "i.txt", "m.db"}, dir_.path());
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string mining = dir_.File("m.db");
+  EXPECT_GT(std::stoi(Rows(mining, "SELECT count(*) FROM Change_Sets")[0]), 300);
+  EXPECT_EQ(Rows(mining, "SELECT count(*) FROM Change_Sets WHERE Label IN ('grew', 'shrank')"),
+            Rowset{"0"});
+  EXPECT_NE(run.out.find("No set changed"), std::string::npos) << run.out;
+}
+
+// A capture whose flows begin one each at the times that mark the windows'
+// ends; flow k holds the one element "IP.mark" = k.
+void MakeTimedCapture(const std::string& path, const std::vector<std::pair<int64_t, int>>& times) {
+  std::string sql =
+      "CREATE TABLE Field_Type(ID INTEGER PRIMARY KEY, Protocol, Field);"
+      "INSERT INTO Field_Type VALUES(1, 'IP', 'mark');"
+      "CREATE TABLE transactions(ID, First_Seen_s, First_Seen_us, Last_Seen_S, "
+      "Last_Seen_uS, Bytes_Count, Packets_Count);"
+      "CREATE TABLE Elements(Trans_ID, Type_ID, Value);";
+  for (size_t k = 0; k < times.size(); ++k) {
+    const std::string id = std::to_string(100 + k);
+    const std::string s = std::to_string(times[k].first);
+    const std::string us = std::to_string(times[k].second);
+    sql += "INSERT INTO transactions VALUES(" + id + "," + s + "," + us + "," + s + "," + us +
+           ",60,1);INSERT INTO Elements VALUES(" + id + ",1,'" + std::to_string(k) + "');";
+  }
+  Sql(path, sql);
+}
+
+// Windows hold [from, to) to the microsecond, in seconds or as UTC dates;
+// the items are named by the capture's catalogue, merged as c merges it,
+// and the examples are the capture's transaction IDs.
+TEST_F(CompareCapturesTest, WindowsHoldTheirStartAndNotTheirEnd) {
+  const int64_t t = 1798971300;  // 2027-01-03T10:15:00
+  MakeTimedCapture(dir_.File("c.db"), {{t - 1, 999999},
+                                       {t, 0},
+                                       {t, 999999},
+                                       {t + 1, 0},
+                                       {t + 1, 1},
+                                       {t + 2, 499999},
+                                       {t + 2, 500000}});
+  struct Case {
+    std::string baseline, incident;
+  };
+  const std::string s = std::to_string(t);
+  for (const Case& c : {Case{"-b" + s + "," + std::to_string(t + 1),
+                             "-i" + std::to_string(t + 1) + "," + std::to_string(t + 2) + ".5"},
+                        Case{"-b2027-01-03T10:15:00,2027-01-03T10:15:01",
+                             "-i2027-01-03T10:15:01,2027-01-03T10:15:02.5"}}) {
+    const RunResult run =
+        RunVexmor({"d", "c.db", "c.db", "m.db", c.baseline, c.incident, "-s1", "-n1"}, dir_.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string mining = dir_.File("m.db");
+    EXPECT_EQ(Rows(mining,
+                   "SELECT Value || ' ' || Label || ' ' || Baseline_Count || '/' || "
+                   "Baseline_Transactions || ' ' || Incident_Count || '/' || "
+                   "Incident_Transactions FROM Change_Sets, Change_Set_Items WHERE "
+                   "Set_ID = ID AND Protocol = 'IP' AND Field = 'mark' ORDER BY Value"),
+              (Rowset{"1 vanished 1/2 0/3", "2 vanished 1/2 0/3", "3 new 0/2 1/3", "4 new 0/2 1/3",
+                      "5 new 0/2 1/3"}))
+        << c.baseline << " " << c.incident;
+    EXPECT_EQ(Rows(mining,
+                   "SELECT Trans_ID FROM Change_Transactions WHERE Set_ID IN "
+                   "(SELECT Set_ID FROM Change_Items WHERE Value = '4')"),
+              Rowset{"104"});
+    EXPECT_EQ(Rows(mining, "SELECT count(*) FROM Field_Type WHERE Protocol = 'IP'"), Rowset{"1"});
+  }
+}
+
+// Inputs d cannot compare are refused with what is wrong, and no mining
+// database is made.
+TEST_F(CompareCapturesTest, InputsThatCannotBeComparedAreRefusedClearly) {
+  MakeTimedCapture(dir_.File("c.db"), {{100, 0}, {200, 0}});
+  WriteFile(dir_.File("t.txt"), "a b\nb c\n");
+  WriteFile(dir_.File("empty.txt"), "");
+  WriteFile(dir_.File("page.html"), "<!DOCTYPE html>\n<html><body>rules</body></html>\n");
+  ASSERT_EQ(RunVexmor({"c", "c.db", "mining.db"}, dir_.path()).status, 0);
+  struct Case {
+    std::vector<std::string> args;
+    const char* error;
+  };
+  const Case cases[] = {
+      {{"empty.txt", "t.txt"},
+       "the baseline 'empty.txt' holds no transactions: nothing to compare"},
+      {{"t.txt", "empty.txt"}, "the incident 'empty.txt' holds no transactions"},
+      {{"c.db", "c.db", "-b100,150", "-i300,400"},
+       "the incident 'c.db' holds no transactions in its window -i"},
+      {{"c.db", "c.db"}, "the baseline and the incident are the same transactions ('c.db')"},
+      {{"c.db", "c.db", "-b100,150", "-i100,150"},
+       "the baseline and the incident are the same transactions ('c.db' in the same window)"},
+      {{"t.txt", "c.db", "-b1,2"},
+       "the baseline 't.txt' is a transaction file, which holds no "
+       "times: -b needs a capture database"},
+      {{"mining.db", "c.db"}, "can't read the transactions of 'mining.db'"},
+      {{"c.db", "page.html"}, "the incident 'page.html' is a web page"},
+      {{"c.db", "t.txt", "-b200,100"}, "wrong option '-b200,100': the window '200,100' ends"},
+      {{"c.db", "t.txt", "-b2027-02-30T00:00:00,2027-03-01T00:00:00"},
+       "'2027-02-30T00:00:00' is neither seconds since 1970 nor a UTC date"},
+      {{"c.db", "t.txt", "0"}, "rules (format 0) are not compared yet"},
+      {{"c.db", "t.txt", "-o"}, "wrong option '-o'"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"d", c.args[0], c.args[1], "m.db"};
+    args.insert(args.end(), c.args.begin() + 2, c.args.end());
+    const RunResult run = RunVexmor(args, dir_.path());
+    EXPECT_NE(run.status, 0) << c.error;
+    EXPECT_TRUE(HasErrorLine(run.err, c.error)) << run.err;
+    EXPECT_FALSE(FileExists(dir_.File("m.db"))) << c.error;
+  }
+}
+
+// A second run replaces the first's changes; a run stopped as it loads its
+// rows leaves the mining database as it was, byte for byte.
+TEST_F(CompareCapturesTest, SecondRunReplacesTheFirstAndAnInterruptedOneLeavesIt) {
+  const std::vector<Mask> few = {1, 3, 3, 7}, more = {1, 1, 2, 6, 6, 6};
+  ASSERT_EQ(D(few, more, {"-s25"}).status, 0);
+  const std::string mining = dir_.File("m.db");
+  const Rowset first = Rows(mining, "SELECT * FROM Change_Sets");
+  ASSERT_EQ(D(more, few, {"-s25"}).status, 0);
+  const Rowset second = Rows(mining, "SELECT * FROM Change_Sets");
+  EXPECT_NE(second, first);
+  EXPECT_EQ(Rows(mining,
+                 "SELECT count(*) FROM Change_Items WHERE Set_ID NOT IN (SELECT ID FROM "
+                 "Change_Sets)"),
+            Rowset{"0"});
+  const std::string before = ReadFile(mining);
+  auto env = TermSignalAt("AT_FOPEN", dir_.File("ctra"));
+  env["TMPDIR"] = dir_.path();
+  const RunResult stopped = RunVexmor({"d", "i.txt", "b.txt", "m.db", "-s10"}, dir_.path(), env);
+  EXPECT_EQ(stopped.status, 130);
+  EXPECT_TRUE(HasErrorLine(stopped.err, "comparing interrupted; 'm.db' left as it was"))
+      << stopped.err;
+  EXPECT_TRUE(ReadFile(mining) == before) << "m.db changed";
+}
+
+}  // namespace
+
+}  // namespace vexmor
