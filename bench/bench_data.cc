@@ -170,9 +170,9 @@ void DrawScanFlow(long n, Flow* flow) {
   flow->duration_s = 0;
   flow->bytes = 60;
   flow->packets = 1;
-  flow->elements = {{kEthernetType, "0x0800"},    {kIpSrc, "198.51.100.66"},
-                    {kIpDst, "10.0.0.1"},         {kIpProto, "6"},
-                    {kTcpSport, "40000"},         {kTcpDport, std::to_string(1 + n % 65535)},
+  flow->elements = {{kEthernetType, "0x0800"}, {kIpSrc, "198.51.100.66"},
+                    {kIpDst, "10.0.0.1"},      {kIpProto, "6"},
+                    {kTcpSport, "40000"},      {kTcpDport, std::to_string(1 + n % 65535)},
                     {kTcpFlags, "0x002"}};
 }
 

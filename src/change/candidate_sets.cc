@@ -44,8 +44,14 @@ Status CandidateSets::Find(const FindOptions& options, unsigned threads,
       std::max(1u, MinimumCount(options.support, static_cast<uint32_t>(baseline_transactions_)));
   incident_least_ =
       std::max(1u, MinimumCount(options.support, static_cast<uint32_t>(incident_transactions())));
-  miner_ = std::make_unique<ItemsetMiner>(pooled_, std::min(baseline_least_, incident_least_),
-                                          ItemsetMiner::Use::kTree);
+  // A rule's whole set is held at least (its body's least count) x (the
+  // confidence) times on a side where the rule reaches both.
+  const bool rules = !options.itemsets;
+  const uint32_t set_least =
+      rules ? std::max(1u, std::min(MinimumRuleCount(baseline_least_, options.confidence),
+                                    MinimumRuleCount(incident_least_, options.confidence)))
+            : std::min(baseline_least_, incident_least_);
+  miner_ = std::make_unique<ItemsetMiner>(pooled_, set_least, ItemsetMiner::Use::kTree);
   // A closed or maximal set of max_items items is judged by its sets of one
   // more item.
   const size_t depth = options.target == SetTarget::kAll || options.max_items == SIZE_MAX
@@ -65,7 +71,11 @@ Status CandidateSets::Find(const FindOptions& options, unsigned threads,
       parent_[tree_.nodes[node].first_child + k] = node;
   CountIncident();
   if (watch.Interrupted()) return Status::Interrupted();
-  Choose(options);
+  if (rules) {
+    ChooseRules(options);
+  } else {
+    Choose(options);
+  }
   Explain();
   return Status();
 }
@@ -120,9 +130,6 @@ struct CandidateSets::NodeFlags {
 
 void CandidateSets::Choose(const FindOptions& options) {
   const size_t nodes = tree_.nodes.size();
-  const auto side_count = [this](uint32_t node, int side) {
-    return side == 0 ? tree_.nodes[node].count - incident_count_[node] : incident_count_[node];
-  };
   const uint32_t least[2] = {baseline_least_, incident_least_};
   std::vector<NodeFlags> flags(options.target == SetTarget::kAll ? 0 : nodes);
   std::vector<uint32_t> items;
@@ -134,12 +141,11 @@ void CandidateSets::Choose(const FindOptions& options) {
       const uint32_t under = tree_.Find(0, subset.data(), subset.size());
       assert(under != SetTree::kNone);  // the tree holds every subset of a set
       for (int side = 0; side < 2; ++side) {
-        if (side_count(node, side) == side_count(under, side)) flags[under].not_closed[side] = true;
-        if (side_count(node, side) >= least[side]) flags[under].not_maximal[side] = true;
+        if (SideCount(node, side) == SideCount(under, side)) flags[under].not_closed[side] = true;
+        if (SideCount(node, side) >= least[side]) flags[under].not_maximal[side] = true;
       }
     }
   }
-  change_of_node_.assign(nodes, Change::kNone);
   const size_t min_items = std::max<size_t>(1, options.min_items);
   for (uint32_t node = 1; node < nodes; ++node) {
     size_t size = 0;
@@ -147,14 +153,46 @@ void CandidateSets::Choose(const FindOptions& options) {
     if (size < min_items || size > options.max_items) continue;
     bool kept = false;
     for (int side = 0; side < 2; ++side) {
-      const bool frequent = side_count(node, side) >= least[side];
+      const bool frequent = SideCount(node, side) >= least[side];
       if (options.target == SetTarget::kAll) kept |= frequent;
       if (options.target == SetTarget::kClosed) kept |= frequent && !flags[node].not_closed[side];
       if (options.target == SetTarget::kMaximal) kept |= frequent && !flags[node].not_maximal[side];
     }
     if (!kept) continue;
-    change_of_node_[node] = changes_.size();
-    changes_.push_back(Change{node, size, side_count(node, 0), side_count(node, 1)});
+    Keep(Change{node, Change::kNoHead, size, SideCount(node, 0), SideCount(node, 1),
+                baseline_transactions(), incident_transactions()});
+  }
+}
+
+void CandidateSets::Keep(const Change& change) {
+  change_of_[Key(change.node, change.head)] = changes_.size();
+  changes_.push_back(change);
+}
+
+// Every rule of one head item and a body of the rest of a tree's set that
+// reaches the body's least count and the confidence on either side, as f
+// draws rules (the confidence compared lowered by one rounding step).
+void CandidateSets::ChooseRules(const FindOptions& options) {
+  const double confidence = LoweredConfidence(options.confidence);
+  const uint32_t least[2] = {baseline_least_, incident_least_};
+  const size_t min_items = std::max<size_t>(1, options.min_items);
+  for (uint32_t node = 1; node < tree_.nodes.size(); ++node) {
+    const std::vector<uint32_t> items = Items(node);
+    if (items.size() < min_items || items.size() > options.max_items) continue;
+    for (size_t head = 0; head < items.size(); ++head) {
+      std::vector<uint32_t> body = items;
+      body.erase(body.begin() + static_cast<std::ptrdiff_t>(head));
+      const uint32_t body_node = tree_.Find(0, body.data(), body.size());
+      assert(body_node != SetTree::kNone);  // the tree holds every subset of a set
+      bool kept = false;
+      for (int side = 0; side < 2; ++side)
+        kept |= SideCount(body_node, side) >= least[side] &&
+                static_cast<double>(SideCount(node, side)) >=
+                    static_cast<double>(SideCount(body_node, side)) * confidence;
+      if (kept)
+        Keep(Change{node, items[head], items.size(), SideCount(node, 0), SideCount(node, 1),
+                    SideCount(body_node, 0), SideCount(body_node, 1)});
+    }
   }
 }
 
@@ -170,23 +208,26 @@ constexpr size_t kUnknown = SIZE_MAX - 1;
 }  // namespace
 
 // The candidate with fewest items whose counts equal those of `change` on
-// both sides, reached through subsets of one item fewer each (every set
-// between two with equal counts has those counts too); `change` itself when
-// no such subset is a candidate.
+// both sides (for a rule, a rule of the same head whose body is a subset,
+// with the same counts of body and whole), reached through subsets of one
+// item fewer each (every set between two with equal counts has those counts
+// too); `change` itself when no such subset is a candidate.
 size_t CandidateSets::Explainer(size_t change) {
   if (explainer_[change] != kUnknown) return explainer_[change];
-  const Change& set = changes_[change];
+  const Change set = changes_[change];
   size_t found = change;
   const std::vector<uint32_t> items = Items(set.node);
   for (size_t drop = 0; drop < items.size() && items.size() > 1 && found == change; ++drop) {
+    if (items[drop] == set.head) continue;
     std::vector<uint32_t> subset = items;
     subset.erase(subset.begin() + static_cast<std::ptrdiff_t>(drop));
-    const uint32_t under = tree_.Find(0, subset.data(), subset.size());
-    const size_t other = change_of_node_[under];
-    if (other == Change::kNone || changes_[other].baseline_count != set.baseline_count ||
-        changes_[other].incident_count != set.incident_count)
+    const auto other = change_of_.find(Key(tree_.Find(0, subset.data(), subset.size()), set.head));
+    if (other == change_of_.end()) continue;
+    const Change& under = changes_[other->second];
+    if (under.baseline_count != set.baseline_count || under.incident_count != set.incident_count ||
+        under.baseline_body != set.baseline_body || under.incident_body != set.incident_body)
       continue;
-    found = Explainer(other);
+    found = Explainer(other->second);
   }
   explainer_[change] = found;
   return found;
@@ -201,9 +242,20 @@ void CandidateSets::Explain() {
 }
 
 std::vector<uint32_t> CandidateSets::SetItems(const Change& change) const {
-  std::vector<uint32_t> items = Items(change.node);
-  for (uint32_t& item : items) item = miner_->OriginalItem(item);
+  std::vector<uint32_t> items;
+  for (const uint32_t item : Items(change.node))
+    if (item != change.head) items.push_back(miner_->OriginalItem(item));
   return items;
+}
+
+uint32_t CandidateSets::HeadItem(const Change& change) const {
+  assert(change.head != Change::kNoHead);
+  return miner_->OriginalItem(change.head);
+}
+
+int64_t CandidateSets::SideCount(uint32_t node, int side) const {
+  const int64_t incident = incident_count_[node];
+  return side == 0 ? tree_.nodes[node].count - incident : incident;
 }
 
 std::vector<const char*> CandidateSets::Examples(const Change& change) const {

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "base/status.h"
@@ -36,15 +37,19 @@ class CandidateSets {
                 const TransactionIds& incident_ids);
   ~CandidateSets();
 
-  // Mines, counts and keeps the candidates of `options` (support, sizes,
-  // closed or maximal on either side) in changes(), their explanations set.
+  // Mines, counts and keeps the candidates of `options` in changes(), their
+  // explanations set: the itemsets (format 1; support, sizes, closed or
+  // maximal on either side) or the rules (format 0; support of the body and
+  // confidence on either side, sizes of the whole rule).
   Status Find(const FindOptions& options, unsigned threads, const InterruptWatch& watch);
 
   std::vector<Change>& changes() { return changes_; }
   const std::vector<Change>& changes() const { return changes_; }
-  // The items of `change`'s set, as numbers of the pooled base, in falling
-  // miner order.
+  // The items of `change`'s set (a rule's body), as numbers of the pooled
+  // base, in falling miner order.
   std::vector<uint32_t> SetItems(const Change& change) const;
+  // A rule's head, as a number of the pooled base.
+  uint32_t HeadItem(const Change& change) const;
   // The IDs of the first incident transactions that hold `change`'s set
   // (null for SQL NULL), at most kExamples.
   std::vector<const char*> Examples(const Change& change) const;
@@ -58,6 +63,11 @@ class CandidateSets {
 
   void CountIncident();
   void Choose(const FindOptions& options);
+  void ChooseRules(const FindOptions& options);
+  void Keep(const Change& change);
+  // A tree node's count on the baseline (side 0) or the incident (1).
+  int64_t SideCount(uint32_t node, int side) const;
+  static uint64_t Key(uint32_t node, uint32_t head) { return uint64_t{node} << 32 | head; }
   void Explain();
   size_t Explainer(size_t change);
   // The miner's items of the set of tree node `node`, falling.
@@ -70,12 +80,12 @@ class CandidateSets {
   uint32_t incident_least_ = 0;
   std::unique_ptr<ItemsetMiner> miner_;
   SetTree tree_;
-  std::vector<uint32_t> parent_;         // by tree node
-  std::vector<int64_t> incident_count_;  // by tree node
-  std::vector<const char*> examples_;    // by tree node, kExamples places each
-  std::vector<uint8_t> example_count_;   // by tree node
-  std::vector<size_t> change_of_node_;   // by tree node: its change, or Change::kNone
-  std::vector<size_t> explainer_;        // by change, once computed
+  std::vector<uint32_t> parent_;                    // by tree node
+  std::vector<int64_t> incident_count_;             // by tree node
+  std::vector<const char*> examples_;               // by tree node, kExamples places each
+  std::vector<uint8_t> example_count_;              // by tree node
+  std::unordered_map<uint64_t, size_t> change_of_;  // by Key(node, head): the candidate
+  std::vector<size_t> explainer_;                   // by change, once computed
   std::vector<Change> changes_;
 };
 

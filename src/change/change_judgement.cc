@@ -70,7 +70,7 @@ std::vector<size_t> RankChanges(const std::vector<Change>& changes) {
   const auto key = [&changes](size_t i) {
     const Change& change = changes[i];
     return std::make_tuple(change.label == ChangeLabel::kStable, -std::fabs(change.excess),
-                           change.size, change.node);
+                           change.size, change.node, change.head);
   };
   std::sort(order.begin(), order.end(), [&key](size_t x, size_t y) { return key(x) < key(y); });
   return order;

@@ -1,6 +1,10 @@
-// What a candidate set's counts on the two sides say: its supports, growth,
-// excess, Fisher's p-value, Holm's adjustment over every candidate, its
-// label, and the rank the report and the tables list it in.
+// What a candidate set's (or rule's) counts on the two sides say: its
+// supports, growth, excess, Fisher's p-value, Holm's adjustment over every
+// candidate, its label, and the rank the report and the tables list it in.
+// An itemset is tested on (holding it, not holding it) x (baseline,
+// incident); a rule on (body with head, body without head) x (baseline,
+// incident), so on its confidence. Growth and excess are those of the
+// set's (the whole rule's) support.
 #ifndef VEXMOR_CHANGE_CHANGE_JUDGEMENT_H_
 #define VEXMOR_CHANGE_CHANGE_JUDGEMENT_H_
 
@@ -18,10 +22,15 @@ const char* LabelName(ChangeLabel label);
 struct Change {
   static constexpr size_t kNone = SIZE_MAX;
 
-  uint32_t node;  // the set's node in the tree of candidates
-  size_t size;    // its items
-  int64_t baseline_count;
+  static constexpr uint32_t kNoHead = UINT32_MAX;
+
+  uint32_t node;           // the set's (the whole rule's) node in the tree of candidates
+  uint32_t head;           // a rule's head, an item of the set; kNoHead for an itemset
+  size_t size;             // the set's items
+  int64_t baseline_count;  // transactions that hold the set
   int64_t incident_count;
+  int64_t baseline_body;  // a rule's body count; an itemset's: all transactions
+  int64_t incident_body;
   // Filled by JudgeChanges:
   double growth = 0;  // incident support / baseline support; infinite when baseline_count = 0
   double excess = 0;  // incident_count - baseline_count * N_I / N_B

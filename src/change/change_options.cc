@@ -160,8 +160,8 @@ Status ParseChangeOptions(const CommandArgs& args, ChangeOptions* options) {
   if (options->find.max_items < options->find.min_items)
     return Status::Usage("at most %zu items per set is fewer than the least, %zu",
                          options->find.max_items, options->find.min_items);
-  if (!options->find.itemsets)
-    return Status::Usage("d compares itemsets (format 1); rules (format 0) are not compared yet");
+  if (!options->find.itemsets && options->find.target != SetTarget::kAll)
+    return Status::Usage("closed and maximal sets (-tc, -tm) are itemsets: they need format 1");
   return Status();
 }
 

@@ -28,30 +28,62 @@ std::string_view StoredValue(std::string_view value, std::string* decoded) {
                                                                       : value;
 }
 
-void StageSet(const CandidateSets& sets, const Change& change, int64_t id, int64_t explainer_id,
-              StagingFile* row) {
-  const int64_t n_b = sets.baseline_transactions();
-  const int64_t n_i = sets.incident_transactions();
-  row->Integer(id);
-  row->Integer(change.baseline_count);
-  row->Integer(n_b);
-  row->Integer(change.incident_count);
-  row->Integer(n_i);
-  WriteFigure(Percentage(static_cast<uint32_t>(change.baseline_count), static_cast<uint32_t>(n_b)),
-              row);
-  WriteFigure(Percentage(static_cast<uint32_t>(change.incident_count), static_cast<uint32_t>(n_i)),
-              row);
+void WriteId(int64_t id, StagingFile* row) {
+  if (id > 0) {
+    row->Integer(id);
+  } else {
+    row->Verbatim("\\N");
+  }
+}
+
+void WritePercent(int64_t part, int64_t whole, StagingFile* row) {
+  if (whole == 0) {
+    row->Verbatim("\\N");
+    return;
+  }
+  WriteFigure(Percentage(static_cast<uint32_t>(part), static_cast<uint32_t>(whole)), row);
+}
+
+// The figures both kinds store after their counts, from the supports on.
+void WriteFigures(const Change& change, int64_t n_b, int64_t n_i, bool rule, int64_t explainer_id,
+                  StagingFile* row) {
+  WritePercent(change.baseline_count, n_b, row);
+  WritePercent(change.incident_count, n_i, row);
+  if (rule) {
+    WritePercent(change.baseline_count, change.baseline_body, row);
+    WritePercent(change.incident_count, change.incident_body, row);
+  }
   WriteFigure(change.growth, row);
   WriteFigure(change.excess, row);
   WriteFigure(change.p_value, row);
   WriteFigure(change.q_value, row);
   row->Text(LabelName(change.label));
-  if (explainer_id > 0) {
-    row->Integer(explainer_id);
-  } else {
-    row->Verbatim("\\N");
-  }
+  WriteId(explainer_id, row);
   row->EndRow();
+}
+
+// The item token `token` as a field id and a stored value.
+void WriteItem(std::string_view token, FieldKeyTable* keys, StagingFile* row) {
+  std::string decoded;
+  const ItemToken item = SplitItemToken(token);
+  row->Verbatim(keys->Lookup(item.key).text);
+  row->Text(StoredValue(item.value, &decoded));
+}
+
+void StageRecord(const CandidateSets& sets, const Change& change, int64_t id, int64_t explainer_id,
+                 const TransactionBase& pooled, FieldKeyTable* keys, StagingFile* row) {
+  const int64_t n_b = sets.baseline_transactions();
+  const int64_t n_i = sets.incident_transactions();
+  const bool rule = change.head != Change::kNoHead;
+  row->Integer(id);
+  if (rule) WriteItem(pooled.ItemText(sets.HeadItem(change)), keys, row);
+  row->Integer(change.baseline_count);
+  if (rule) row->Integer(change.baseline_body);
+  row->Integer(n_b);
+  row->Integer(change.incident_count);
+  if (rule) row->Integer(change.incident_body);
+  row->Integer(n_i);
+  WriteFigures(change, n_b, n_i, rule, explainer_id, row);
 }
 
 }  // namespace
@@ -62,17 +94,15 @@ void StageChanges(const CandidateSets& sets, const std::vector<size_t>& order,
   std::vector<int64_t> id_of(changes.size());
   for (size_t rank = 0; rank < order.size(); ++rank)
     id_of[order[rank]] = static_cast<int64_t>(rank + 1);
-  std::string decoded;
   for (size_t rank = 0; rank < order.size(); ++rank) {
     const Change& change = changes[order[rank]];
     const int64_t id = static_cast<int64_t>(rank + 1);
-    StageSet(sets, change, id,
-             change.explained_by == Change::kNone ? 0 : id_of[change.explained_by], &rows->sets);
+    StageRecord(sets, change, id,
+                change.explained_by == Change::kNone ? 0 : id_of[change.explained_by], pooled, keys,
+                &rows->records);
     for (const uint32_t item : sets.SetItems(change)) {
-      const ItemToken token = SplitItemToken(pooled.ItemText(item));
       rows->items.Integer(id);
-      rows->items.Verbatim(keys->Lookup(token.key).text);
-      rows->items.Text(StoredValue(token.value, &decoded));
+      WriteItem(pooled.ItemText(item), keys, &rows->items);
       rows->items.EndRow();
     }
     for (const char* example : sets.Examples(change)) {

@@ -1,6 +1,8 @@
 // The rows of command d's tables (db/mining_schema.h) staged for COPY: the
-// changes in their rank order, numbered from 1, with their items and
-// examples.
+// changes in their rank order, numbered from 1, with their items (a rule's
+// body; its head in its own row) and examples. A rule's supports are those
+// of its whole set; its confidences NULL on a side that never holds its
+// body.
 #ifndef VEXMOR_CHANGE_CHANGE_TABLES_H_
 #define VEXMOR_CHANGE_CHANGE_TABLES_H_
 
@@ -16,8 +18,9 @@ class CandidateSets;
 class FieldKeyTable;
 class TransactionBase;
 
+// The rows of one kind of record (db/mining_schema.h's ChangeTables).
 struct ChangeRows {
-  StagingFile sets;
+  StagingFile records;
   StagingFile items;
   StagingFile transactions;
 };

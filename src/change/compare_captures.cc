@@ -139,30 +139,37 @@ class ChangeRun {
         !merge.MergeCopiedCatalogues(kPacketCatalogueNames, std::size(kPacketCatalogueNames)) ||
         !mining_.ReadCatalogue(nullptr) || !StageRows())
       return Stopped();
-    for (const char* table_name : {kChangeSetsTable, kChangeItemsTable, kChangeTransactionsTable})
-      if (!transaction.DropUnlessMissing(table_name, "dropping the earlier changes"))
-        return Stopped();
-    for (const char* sql : kCreateChangeTables)
-      if (!(std::string(sql).rfind("CREATE VIEW", 0) == 0 ? transaction.CreateUnlessExists(sql)
-                                                          : transaction.Run(sql, sql)))
-        return Stopped();
-    if (!transaction.Run("loading the staging file",
-                         rows_.sets.CopyStatement(kChangeSetsTable, '\'')) ||
-        !transaction.Run("loading the staging file",
-                         rows_.items.CopyStatement(kChangeItemsTable, '\'')) ||
-        !transaction.Run("loading the staging file",
-                         rows_.transactions.CopyStatement(kChangeTransactionsTable, '\'')) ||
+    if (!ReplaceTables(kSetChangeTables, options_.find.itemsets) ||
+        !ReplaceTables(kRuleChangeTables, !options_.find.itemsets) ||
         !mining_.Commit("committing the changes"))
       return Stopped();
     return Status();
   }
 
+  // Drops one kind's earlier tables and creates them again, loaded from the
+  // staging files when `compared`.
+  bool ReplaceTables(const ChangeTables& tables, bool compared) {
+    WriteTransaction& transaction = *mining_.transaction();
+    constexpr char kDropStep[] = "dropping the earlier changes";
+    constexpr char kLoadStep[] = "loading the staging file";
+    for (const char* table : {tables.records, tables.items, tables.transactions})
+      if (!transaction.DropUnlessMissing(table, kDropStep)) return false;
+    for (const char* sql : tables.create)
+      if (!transaction.Run(sql, sql)) return false;
+    return transaction.CreateUnlessExists(tables.create_view) &&
+           (!compared ||
+            (transaction.Run(kLoadStep, rows_.records.CopyStatement(tables.records, '\'')) &&
+             transaction.Run(kLoadStep, rows_.items.CopyStatement(tables.items, '\'')) &&
+             transaction.Run(kLoadStep,
+                             rows_.transactions.CopyStatement(tables.transactions, '\''))));
+  }
+
   bool StageRows() {
     if (!mining_.CreateStagingFiles(
-            {{&rows_.sets, "cset"}, {&rows_.items, "citm"}, {&rows_.transactions, "ctra"}}))
+            {{&rows_.records, "crec"}, {&rows_.items, "citm"}, {&rows_.transactions, "ctra"}}))
       return false;
     StageChanges(*sets_, order_, pooled_, mining_.keys(), &rows_);
-    return mining_.CloseStagingFiles({&rows_.sets, &rows_.items, &rows_.transactions}) &&
+    return mining_.CloseStagingFiles({&rows_.records, &rows_.items, &rows_.transactions}) &&
            !watch().Interrupted();
   }
 
@@ -187,10 +194,13 @@ class ChangeRun {
   ChangeRows rows_;
 };
 
+// The set's items; a rule as its head, "<-", and its body.
 std::string ChangeRun::ItemsText(const Change& change) const {
   std::string items;
+  if (change.head != Change::kNoHead)
+    items = ItemDisplay(pooled_.ItemText(sets_->HeadItem(change))) + " <-";
   for (const uint32_t item : sets_->SetItems(change)) {
-    if (!items.empty()) items += ", ";
+    if (!items.empty()) items += change.head != Change::kNoHead && items.back() == '-' ? " " : ", ";
     items += ItemDisplay(pooled_.ItemText(item));
   }
   return items;
@@ -215,9 +225,9 @@ void ChangeRun::Report() const {
   for (const Change& change : changes) labelled += change.label != ChangeLabel::kStable;
   char head[256];
   std::snprintf(head, sizeof head,
-                "%zu sets compared (%zu baseline, %" PRId64
-                " incident transactions): %zu changed\n",
-                changes.size(), baseline_transactions_, sets_->incident_transactions(), labelled);
+                "%zu %s compared (%zu baseline, %" PRId64 " incident transactions): %zu changed\n",
+                changes.size(), options_.find.itemsets ? "sets" : "rules", baseline_transactions_,
+                sets_->incident_transactions(), labelled);
   PrintStatus(head);
   for (size_t rank = 0; rank < order_.size() && findings < kTopChanges; ++rank) {
     const Change& change = changes[order_[rank]];
@@ -238,7 +248,9 @@ void ChangeRun::Report() const {
       PrintStatus(
           ("    and " + std::to_string(more) + " more sets with the same counts\n").c_str());
   }
-  if (findings == 0) PrintStatus("No set changed at this growth and level\n");
+  if (findings == 0)
+    PrintStatus(options_.find.itemsets ? "No set changed at this growth and level\n"
+                                       : "No rule changed at this growth and level\n");
 }
 
 }  // namespace

@@ -115,28 +115,62 @@ constexpr MeasureTables kItemsetMeasureTables = {
      "CREATE INDEX Itemset_Transactions_ID ON Itemset_Transactions (Itemset_ID);"},
 };
 
-// The changes between two captures, as command d creates them: every
-// candidate set with its counts and figures (Growth 'inf' when the baseline
-// never holds the set; Explained_By the ID of a subset with the same counts,
-// or NULL), its items, the view that names their fields, and the first
-// incident transactions that hold each set. Replaced whole by every run of d.
-constexpr char kChangeSetsTable[] = "Change_Sets";
-constexpr char kChangeItemsTable[] = "Change_Items";
-constexpr char kChangeTransactionsTable[] = "Change_Transactions";
-constexpr char kChangeSetItemsView[] = "Change_Set_Items";
-constexpr const char* kCreateChangeTables[] = {
-    "CREATE TABLE Change_Sets (ID, Baseline_Count, Baseline_Transactions, Incident_Count, "
-    "Incident_Transactions, Baseline_Support, Incident_Support, Growth, Excess, P_Value, "
-    "Q_Value, Label, Explained_By);",
-    "CREATE TABLE Change_Items (Set_ID, Field, Value);",
-    "CREATE TABLE Change_Transactions (Set_ID, Trans_ID);",
-    "CREATE INDEX Change_Sets_ID ON Change_Sets (ID);",
-    "CREATE INDEX Change_Items_ID ON Change_Items (Set_ID, Field, Value);",
-    "CREATE INDEX Change_Transactions_ID ON Change_Transactions (Set_ID);",
+// The changes between two captures, as command d creates them, for each
+// kind of record: every candidate with its counts and figures (Growth 'inf'
+// when the baseline never holds it; Explained_By the ID of a candidate with
+// a subset of its items and the same counts, or NULL), its items (a rule's
+// body; its head is in its own row), the view that names their fields, and
+// the first incident transactions that hold each. Every run of d replaces
+// both kinds' tables, the kind it did not compare left empty.
+struct ChangeTables {
+  const char* records;  // the table names
+  const char* items;
+  const char* transactions;
+  const char* create[6];  // the tables and indexes, run in order
+  const char* create_view;
+};
+
+constexpr ChangeTables kSetChangeTables = {
+    "Change_Sets",
+    "Change_Items",
+    "Change_Transactions",
+    {"CREATE TABLE Change_Sets (ID, Baseline_Count, Baseline_Transactions, Incident_Count, "
+     "Incident_Transactions, Baseline_Support, Incident_Support, Growth, Excess, P_Value, "
+     "Q_Value, Label, Explained_By);",
+     "CREATE TABLE Change_Items (Set_ID, Field, Value);",
+     "CREATE TABLE Change_Transactions (Set_ID, Trans_ID);",
+     "CREATE INDEX Change_Sets_ID ON Change_Sets (ID);",
+     "CREATE INDEX Change_Items_ID ON Change_Items (Set_ID, Field, Value);",
+     "CREATE INDEX Change_Transactions_ID ON Change_Transactions (Set_ID);"},
     "CREATE VIEW Change_Set_Items AS "
     "SELECT Change_Items.Set_ID AS Set_ID, Field_Type.Protocol AS Protocol, "
     "Field_Type.Field AS Field, Change_Items.Value AS Value "
     "FROM Change_Items LEFT JOIN Field_Type ON Field_Type.ID = Change_Items.Field;",
+};
+
+constexpr ChangeTables kRuleChangeTables = {
+    "Change_Rules",
+    "Change_Rule_Elements",
+    "Change_Rule_Transactions",
+    {"CREATE TABLE Change_Rules (ID, Head, Value, Baseline_Count, Baseline_Body_Count, "
+     "Baseline_Transactions, Incident_Count, Incident_Body_Count, Incident_Transactions, "
+     "Baseline_Support, Incident_Support, Baseline_Confidence, Incident_Confidence, Growth, "
+     "Excess, P_Value, Q_Value, Label, Explained_By);",
+     "CREATE TABLE Change_Rule_Elements (Rule_ID, Field, Value);",
+     "CREATE TABLE Change_Rule_Transactions (Rule_ID, Trans_ID);",
+     "CREATE INDEX Change_Rules_ID ON Change_Rules (ID);",
+     "CREATE INDEX Change_Rule_Elements_ID ON Change_Rule_Elements (Rule_ID, Field, Value);",
+     "CREATE INDEX Change_Rule_Transactions_ID ON Change_Rule_Transactions (Rule_ID);"},
+    "CREATE VIEW Change_Rule_Items AS "
+    "SELECT Change_Rules.ID AS Rule_ID, 'head' AS Role, Field_Type.Protocol AS Protocol, "
+    "Field_Type.Field AS Field, Change_Rules.Value AS Value "
+    "FROM Change_Rules LEFT JOIN Field_Type ON Field_Type.ID = Change_Rules.Head "
+    "UNION ALL "
+    "SELECT Change_Rule_Elements.Rule_ID AS Rule_ID, 'body' AS Role, "
+    "Field_Type.Protocol AS Protocol, Field_Type.Field AS Field, "
+    "Change_Rule_Elements.Value AS Value "
+    "FROM Change_Rule_Elements LEFT JOIN Field_Type "
+    "ON Field_Type.ID = Change_Rule_Elements.Field;",
 };
 
 }  // namespace vexmor

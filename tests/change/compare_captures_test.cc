@@ -40,18 +40,35 @@ struct Counts {
   }
 };
 
-// Every non-empty set of the items, counted on both sides by brute force,
-// kept when it reaches `least_b` on the baseline or `least_i` on the
-// incident.
-std::map<Mask, Counts> Oracle(const std::vector<Mask>& baseline, const std::vector<Mask>& incident,
-                              int64_t least_b, int64_t least_i) {
-  std::map<Mask, Counts> expected;
-  for (Mask set = 1; set < (1u << kItems); ++set) {
-    Counts counts{0, 0};
-    for (const Mask t : baseline) counts.baseline += (t & set) == set;
-    for (const Mask t : incident) counts.incident += (t & set) == set;
-    if (counts.baseline >= least_b || counts.incident >= least_i) expected[set] = counts;
+int64_t Count(const std::vector<Mask>& transactions, Mask set) {
+  int64_t count = 0;
+  for (const Mask t : transactions) count += (t & set) == set;
+  return count;
+}
+
+// Whether `set` is kept on one side: frequent there (at least `least`)
+// and, for -tc, held more often than each set of one more item, for -tm,
+// no set of one more item frequent there.
+bool KeptOn(const std::vector<Mask>& side, Mask set, int64_t least, char target) {
+  const int64_t count = Count(side, set);
+  if (count < least) return false;
+  for (int i = 0; i < kItems; ++i) {
+    if (set & (1u << i)) continue;
+    const int64_t more = Count(side, set | 1u << i);
+    if ((target == 'c' && more == count) || (target == 'm' && more >= least)) return false;
   }
+  return true;
+}
+
+// Every non-empty set of the items, counted on both sides by brute force,
+// kept when it is kept on the baseline (least count `least_b`) or on the
+// incident (`least_i`).
+std::map<Mask, Counts> Oracle(const std::vector<Mask>& baseline, const std::vector<Mask>& incident,
+                              int64_t least_b, int64_t least_i, char target) {
+  std::map<Mask, Counts> expected;
+  for (Mask set = 1; set < (1u << kItems); ++set)
+    if (KeptOn(baseline, set, least_b, target) || KeptOn(incident, set, least_i, target))
+      expected[set] = Counts{Count(baseline, set), Count(incident, set)};
   return expected;
 }
 
@@ -112,26 +129,95 @@ TEST_F(CompareCapturesTest, CandidatesAndCountsAreThoseOfABruteForceCount) {
     double density_b, density_i;
     const char* support;
     int64_t least_b, least_i;  // the least counts that support gives
+    const char* target;        // f's -t option
   };
   const Case cases[] = {
-      {60, 40, 0.5, 0.3, "-s20", 12, 8},
-      {30, 90, 0.2, 0.6, "-s10", 3, 9},
-      {50, 50, 0.4, 0.4, "-s35", 18, 18},
-      {7, 200, 0.9, 0.1, "-s5", 1, 10},
+      {60, 40, 0.5, 0.3, "-s20", 12, 8, "-ts"},  {30, 90, 0.2, 0.6, "-s10", 3, 9, "-ts"},
+      {50, 50, 0.4, 0.4, "-s35", 18, 18, "-ts"}, {7, 200, 0.9, 0.1, "-s5", 1, 10, "-ts"},
+      {60, 40, 0.5, 0.3, "-s10", 6, 4, "-tc"},   {40, 60, 0.6, 0.4, "-s10", 4, 6, "-tm"},
   };
   unsigned seed = 1;
   for (const Case& c : cases) {
     const std::vector<Mask> baseline = RandomTransactions(c.baseline, seed++, c.density_b);
     const std::vector<Mask> incident = RandomTransactions(c.incident, seed++, c.density_i);
-    const RunResult run = D(baseline, incident, {c.support, "-j2"});
+    const RunResult run = D(baseline, incident, {c.support, c.target, "-j2"});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(Stored(dir_.File("m.db")), Oracle(baseline, incident, c.least_b, c.least_i))
-        << c.support;
+    EXPECT_EQ(Stored(dir_.File("m.db")),
+              Oracle(baseline, incident, c.least_b, c.least_i, c.target[2]))
+        << c.support << " " << c.target;
     EXPECT_EQ(Rows(dir_.File("m.db"),
                    "SELECT DISTINCT Baseline_Transactions || ',' || "
                    "Incident_Transactions FROM Change_Sets"),
               Rowset{std::to_string(c.baseline) + "," + std::to_string(c.incident)});
   }
+}
+
+// A rule by its head and its body.
+struct RuleKey {
+  int head;
+  Mask body;
+  bool operator<(const RuleKey& other) const {
+    return head != other.head ? head < other.head : body < other.body;
+  }
+  bool operator==(const RuleKey& other) const { return head == other.head && body == other.body; }
+};
+struct RuleCounts {
+  int64_t whole_b, body_b, whole_i, body_i;
+  bool operator==(const RuleCounts& other) const {
+    return whole_b == other.whole_b && body_b == other.body_b && whole_i == other.whole_i &&
+           body_i == other.body_i;
+  }
+};
+
+// The rules are exactly those that reach the body's support and the
+// confidence on one side at least, with exact counts of body and whole on
+// both, as a brute force over every head and body finds them.
+TEST_F(CompareCapturesTest, RulesAreThoseOfABruteForceCount) {
+  const std::vector<Mask> baseline = RandomTransactions(50, 21, 0.5);
+  const std::vector<Mask> incident = RandomTransactions(70, 22, 0.35);
+  const RunResult run = D(baseline, incident, {"0", "-s20", "-c60", "-n3"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::map<RuleKey, RuleCounts> expected;
+  const auto reaches = [](int64_t whole, int64_t body, int64_t least) {
+    return body >= least && whole * 100 >= body * 60;
+  };
+  for (Mask set = 1; set < (1u << kItems); ++set) {
+    if (__builtin_popcount(set) > 3) continue;
+    for (int head = 0; head < kItems; ++head) {
+      if (!(set & (1u << head))) continue;
+      const Mask body = set & ~(1u << head);
+      const RuleCounts counts{Count(baseline, set), Count(baseline, body), Count(incident, set),
+                              Count(incident, body)};
+      if (reaches(counts.whole_b, counts.body_b, 10) || reaches(counts.whole_i, counts.body_i, 14))
+        expected[RuleKey{head, body}] = counts;
+    }
+  }
+  const std::string mining = dir_.File("m.db");
+  std::map<int64_t, RuleKey> rules;
+  for (const std::string& row :
+       Rows(mining, "SELECT Rule_ID, Role, Value FROM Change_Rule_Items")) {
+    std::istringstream cells(row);
+    std::string id, role, value;
+    std::getline(cells, id, '|');
+    std::getline(cells, role, '|');
+    std::getline(cells, value, '|');
+    RuleKey& key = rules[std::stoll(id)];
+    if (role == "head") key.head = std::stoi(value.substr(1));
+    if (role == "body") key.body |= 1u << std::stoi(value.substr(1));
+  }
+  std::map<RuleKey, RuleCounts> stored;
+  for (const std::string& row :
+       Rows(mining,
+            "SELECT ID, Baseline_Count, Baseline_Body_Count, Incident_Count, "
+            "Incident_Body_Count FROM Change_Rules")) {
+    std::istringstream cells(row);
+    std::string cell[5];
+    for (std::string& c : cell) std::getline(cells, c, '|');
+    stored[rules[std::stoll(cell[0])]] = RuleCounts{std::stoll(cell[1]), std::stoll(cell[2]),
+                                                    std::stoll(cell[3]), std::stoll(cell[4])};
+  }
+  EXPECT_EQ(stored, expected);
+  EXPECT_EQ(Rows(mining, "SELECT count(*) FROM Change_Sets"), Rowset{"0"});
 }
 
 // Flows of ordinary traffic: web clients of a few servers.
@@ -300,7 +386,7 @@ TEST_F(CompareCapturesTest, InputsThatCannotBeComparedAreRefusedClearly) {
       {{"c.db", "t.txt", "-b200,100"}, "wrong option '-b200,100': the window '200,100' ends"},
       {{"c.db", "t.txt", "-b2027-02-30T00:00:00,2027-03-01T00:00:00"},
        "'2027-02-30T00:00:00' is neither seconds since 1970 nor a UTC date"},
-      {{"c.db", "t.txt", "0"}, "rules (format 0) are not compared yet"},
+      {{"c.db", "t.txt", "0", "-tm"}, "closed and maximal sets (-tc, -tm) are itemsets"},
       {{"c.db", "t.txt", "-o"}, "wrong option '-o'"},
   };
   for (const Case& c : cases) {
