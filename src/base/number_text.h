@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace vexmor {
 
@@ -12,6 +13,13 @@ namespace vexmor {
 // other byte; no digits gives 0. A null text reads as 0. Values beyond the
 // 64-bit range saturate instead of overflowing.
 int64_t LeadingInteger(const char* text);
+
+// Reads `text` whole as a finite number, as strtod reads it (leading white
+// space, a sign, decimal or hexadecimal digits, an exponent), into *value.
+// False for an empty text, text after the number, and a number beyond a
+// double or not one ("inf", "nan"): such text is no figure (*value is then
+// unspecified).
+bool ReadNumber(std::string_view text, double* value);
 
 // Writes `value` in plain decimal (a '-' for negatives, no leading zeros)
 // into `out`, which must hold kMaxDecimalLength bytes; returns the length.

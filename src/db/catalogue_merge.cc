@@ -11,12 +11,6 @@
 
 namespace vexmor {
 
-namespace {
-
-constexpr char kCopyTable[] = "tmpField_Type";
-
-}  // namespace
-
 // The engine fails a statement it stops on a signal; a signal that arrives
 // between two statements, or during one too short for the engine to stop
 // it, stops the merge before the next one. The caller reports an
@@ -39,35 +33,29 @@ bool CatalogueMerge::CopyCatalogue(const char* capture) {
   if (capture == nullptr) {
     if (copied_) return true;
     copied_ = true;
-    return Run("CREATE TEMP TABLE tmpField_Type(id INTEGER PRIMARY KEY, Protocol, Field);");
+    return Run(kCreateEmptyCatalogueCopySql);
   }
   // The path goes in as an argument of the format, quoted by the engine, so
   // that a ' or % in it names that very file.
   if (InterruptRequested()) return false;
-  if (!table_->Execute("ATTACH DATABASE '%q' AS db2;", capture)) {
+  if (!table_->Execute(kAttachCaptureSql, capture)) {
     if (!InterruptRequested())
       LogError("can't attach capture database '%s': %s", capture, table_->LastError().c_str());
     return false;
   }
-  const char* const copy = copied_ ? "INSERT INTO tmpField_Type SELECT * FROM db2.Field_Type;"
-                                   : "CREATE TEMP TABLE tmpField_Type AS SELECT * FROM "
-                                     "db2.Field_Type;";
+  const char* const copy = copied_ ? kAddCaptureCatalogueSql : kCopyCaptureCatalogueSql;
   copied_ = true;
-  return Run(copy) && Run("DETACH db2;");
+  return Run(copy) && Run(kDetachCaptureSql);
 }
 
 bool CatalogueMerge::MergeCopiedCatalogues(const CatalogueName* extra, size_t extra_count) {
   for (size_t i = 0; i < extra_count; ++i) {
     char sql[160];
-    std::snprintf(sql, sizeof sql, "INSERT INTO %s VALUES(NULL,\"%s\",\"%s\");", kCopyTable,
-                  extra[i].protocol, extra[i].field);
+    std::snprintf(sql, sizeof sql, kAddPacketFieldSql, extra[i].protocol, extra[i].field);
     if (!Run(sql)) return false;
   }
-  return Run(kCreateFieldTypeSql, true) &&
-         Run("INSERT INTO Field_Type SELECT NULL AS Id, Protocol, Field FROM (SELECT "
-             "Protocol, Field FROM tmpField_Type EXCEPT SELECT Protocol, Field FROM "
-             "Field_Type);") &&
-         Run("DROP TABLE tmpField_Type;") && Run(kCreateFieldTypeIndexSql, true);
+  return Run(kCreateFieldTypeSql, true) && Run(kMergeCatalogueSql) && Run(kDropCatalogueCopySql) &&
+         Run(kCreateFieldTypeIndexSql, true);
 }
 
 }  // namespace vexmor

@@ -2,7 +2,6 @@
 
 #include "base/item_text.h"
 #include "base/number_text.h"
-#include "db/result_table.h"
 
 namespace vexmor {
 
@@ -22,13 +21,9 @@ FieldKeyTable::FieldId FieldKeyTable::Lookup(std::string_view key) {
   return FieldId{0, "0"};
 }
 
-void BuildFieldKeyTable(const ResultTable& rows, FieldKeyTable* table) {
-  if (rows.ColumnCount() < kFieldTypeColumns) return;
-  std::string key;
-  for (int row = 0; row < rows.RowCount(); ++row) {
-    MakeFieldKey(rows.Cell(row, kFieldTypeProtocol), rows.Cell(row, kFieldTypeField), &key);
-    table->Store(key, LeadingInteger(rows.Cell(row, kFieldTypeId)));
-  }
+void FieldKeyTable::Add(int64_t id, const char* protocol, const char* field) {
+  MakeFieldKey(protocol, field, &probe_);
+  Store(probe_, id);
 }
 
 }  // namespace vexmor

@@ -10,11 +10,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "db/mining_schema.h"
-
 namespace vexmor {
-
-class ResultTable;
 
 class FieldKeyTable {
  public:
@@ -22,6 +18,11 @@ class FieldKeyTable {
 
   // Stores `id` under `key`, replacing an earlier id for the same key.
   void Store(std::string_view key, int64_t id);
+
+  // Stores a row of the catalogue (see ReadCatalogue; null names read as
+  // empty text), keyed as the transaction file writes it (MakeFieldKey):
+  // when two rows share a key, the later row's id wins.
+  void Add(int64_t id, const char* protocol, const char* field);
 
   // A field id, with its decimal text kept so that the staging rows of
   // millions of items copy it instead of formatting it again.
@@ -53,12 +54,6 @@ class FieldKeyTable {
   std::string probe_;  // reused key buffer for lookups
   int64_t unknown_lookups_;
 };
-
-// Fills `table` from the rows of kReadFieldTypeSql, by the column positions
-// above (NULL names read as empty text), the key made as the transaction
-// file writes it (MakeFieldKey). When two rows share a key, the later row's
-// id wins; a table of fewer columns yields nothing.
-void BuildFieldKeyTable(const ResultTable& rows, FieldKeyTable* table);
 
 }  // namespace vexmor
 

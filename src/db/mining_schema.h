@@ -2,6 +2,8 @@
 // that commands c, s and m create in it, and the statements that read them
 // back. Command c makes the catalogue, s the records of each kind (rules,
 // itemsets) with their item tables and views, m the measures of each kind.
+// The reads of command v, each kind as the page shows it, are in
+// record_kind.h.
 #ifndef VEXMOR_DB_MINING_SCHEMA_H_
 #define VEXMOR_DB_MINING_SCHEMA_H_
 
@@ -19,6 +21,30 @@ enum FieldTypeColumn {
   kFieldTypeField = 2,
   kFieldTypeColumns = 3,
 };
+
+// Command c's merge of a capture's catalogue into the mining database's,
+// in the order run (see create_skeleton.cc): the capture attached as db2
+// (its path an argument of the engine's formatter), its catalogue copied
+// into the connection's temporary schema and the capture detached, the
+// Packet pseudo-fields added to the copy (the protocol and the field's name
+// taken by the two "%s"), the rows the catalogue lacks added to it, the
+// copy dropped.
+constexpr char kAttachCaptureSql[] = "ATTACH DATABASE '%q' AS db2;";
+constexpr char kCopyCaptureCatalogueSql[] =
+    "CREATE TEMP TABLE tmpField_Type AS SELECT * FROM db2.Field_Type;";
+constexpr char kDetachCaptureSql[] = "DETACH db2;";
+constexpr char kAddPacketFieldSql[] = "INSERT INTO tmpField_Type VALUES(NULL,\"%s\",\"%s\");";
+constexpr char kMergeCatalogueSql[] =
+    "INSERT INTO Field_Type SELECT NULL AS Id, Protocol, Field FROM (SELECT "
+    "Protocol, Field FROM tmpField_Type EXCEPT SELECT Protocol, Field FROM "
+    "Field_Type);";
+constexpr char kDropCatalogueCopySql[] = "DROP TABLE tmpField_Type;";
+// For a second capture, and for inputs without a catalogue (d's
+// transaction files), the copy made or added to.
+constexpr char kAddCaptureCatalogueSql[] =
+    "INSERT INTO tmpField_Type SELECT * FROM db2.Field_Type;";
+constexpr char kCreateEmptyCatalogueCopySql[] =
+    "CREATE TEMP TABLE tmpField_Type(id INTEGER PRIMARY KEY, Protocol, Field);";
 
 // The views that read the stored rules and itemsets as text: one row per
 // item, with the catalogue's names in place of the field id. Command s
@@ -53,8 +79,14 @@ struct RecordTables {
   const char* create_records;
   const char* create_indexes[2];  // run in order
   const char* create_view;
-  const char* read_records;  // ID first; m reads the figures after it
-  const char* read_items;    // record number, field id, value
+  const char* read_records;   // ID first; m reads the figures after it
+  const char* read_items;     // record number, field id, value
+  const char* count_records;  // one row: how many records the table holds
+  // One row when the table has any, then its highest ID: s numbers the
+  // records it adds after it. The engine's max() leaks its context on an
+  // empty table, so it is asked only of one that has rows.
+  const char* read_any_id;
+  const char* read_highest_id;
 };
 
 // A rule has a head item besides its body: stored in the rule's own row.
@@ -68,6 +100,9 @@ constexpr RecordTables kRuleRecordTables = {
     kCreateRuleItemsView,
     "SELECT ID, Head, Value, Support, Confidence FROM Rules;",
     "SELECT Rule_ID, Field, Value FROM Elements;",
+    "SELECT count(*) FROM Rules;",
+    "SELECT ID FROM Rules LIMIT 1;",
+    "SELECT max(ID) FROM Rules;",
 };
 
 // An itemset has one figure, its support, and no confidence.
@@ -81,6 +116,9 @@ constexpr RecordTables kItemsetRecordTables = {
     kCreateItemsetItemsView,
     "SELECT ID, Support FROM Itemsets;",
     "SELECT Itemset_ID, Field, Value FROM Items;",
+    "SELECT count(*) FROM Itemsets;",
+    "SELECT ID FROM Itemsets LIMIT 1;",
+    "SELECT max(ID) FROM Itemsets;",
 };
 
 // The measures of one kind of record, as command m creates them: one row

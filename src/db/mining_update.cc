@@ -2,8 +2,7 @@
 
 #include "base/log.h"
 #include "base/status_line.h"
-#include "db/mining_schema.h"
-#include "db/result_table.h"
+#include "db/field_catalogue.h"
 #include "db/staging_file.h"
 #include "file/temp_file.h"
 
@@ -15,20 +14,11 @@ bool MiningUpdate::Open(const DatabaseRole& role) {
 }
 
 bool MiningUpdate::ReadCatalogue(const char* status, bool* missing) {
-  ResultTable catalogue(&database_);
-  const bool read = catalogue.Execute("%s", kReadFieldTypeSql);
   PrintStatus(status);
-  if (!read) {
-    if (!SaysNoSuchTable(catalogue.LastError()))
-      return transaction_.Failed("reading Field_Type", catalogue.LastError());
-    if (missing == nullptr) {
-      LogError("'%s' has no Field_Type table (run command c first)", path_);
-      return false;
-    }
-    *missing = true;
-  }
-  BuildFieldKeyTable(catalogue, &keys_);
-  return true;
+  return vexmor::ReadCatalogue(&database_, path_, watch_, missing,
+                               [this](int64_t id, const char* protocol, const char* field) {
+                                 keys_.Add(id, protocol, field);
+                               });
 }
 
 bool MiningUpdate::CreateStagingFiles(std::initializer_list<Staging> files) {

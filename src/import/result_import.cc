@@ -99,14 +99,12 @@ class ResultImport {
   }
 
   // Records of this import are numbered after those already in the table.
-  // max() is asked only of a table that has rows: on an empty one the
-  // engine's aggregate leaks its context.
   bool ReadRecordOffset() {
     ResultTable highest(mining_.database());
-    if (!highest.Execute("SELECT ID FROM %s LIMIT 1;", format_.tables->records))
+    if (!highest.Execute("%s", format_.tables->read_any_id))
       return transaction_.Failed("reading the record ids", highest.LastError());
     if (highest.RowCount() == 0) return true;
-    if (!highest.Execute("SELECT max(ID) FROM %s;", format_.tables->records))
+    if (!highest.Execute("%s", format_.tables->read_highest_id))
       return transaction_.Failed("reading the highest record id", highest.LastError());
     record_offset_ = LeadingInteger(highest.Cell(0, 0));
     return true;

@@ -2,8 +2,8 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
-#include <string>
+
+#include "base/number_text.h"
 
 namespace vexmor {
 
@@ -31,13 +31,11 @@ RuleMeasures MeasureRule(const RuleCounts& counts) {
 }
 
 bool AgreesWithPrinted(std::string_view printed, Measure value) {
-  if (!value || printed.empty()) return false;
-  const std::string text(printed);
-  char* end = nullptr;
-  const double figure = std::strtod(text.c_str(), &end);
-  if (end != text.c_str() + text.size()) return false;
-  const size_t point = text.find('.');
-  const int decimals = point == std::string::npos ? 0 : static_cast<int>(text.size() - point - 1);
+  double figure;
+  if (!value || !ReadNumber(printed, &figure)) return false;
+  const size_t point = printed.find('.');
+  const int decimals =
+      point == std::string_view::npos ? 0 : static_cast<int>(printed.size() - point - 1);
   const double half_unit = 0.5 * std::pow(10.0, -decimals);
   return std::fabs(*value - figure) <= half_unit * (1 + 1e-9) + 1e-9 * std::fabs(figure);
 }

@@ -40,7 +40,8 @@ RuleMeasures MeasureRule(const RuleCounts& counts);
 // to the decimals it was printed with: they differ by at most half a unit
 // of its last digit (and a relative 1e-9, for a value that lies on the
 // rounding boundary and that binary arithmetic puts just beyond it). A
-// figure that is not a number, or an absent value, never agrees.
+// figure that is not wholly a finite number (ReadNumber), or an absent
+// value, never agrees.
 bool AgreesWithPrinted(std::string_view printed, Measure value);
 
 // A stored rule agrees when its confidence does, and its support does as

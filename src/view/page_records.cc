@@ -1,57 +1,22 @@
 #include "view/page_records.h"
 
-#include <algorithm>
 #include <array>
-#include <cassert>
 #include <cmath>
-#include <cstdlib>
 #include <limits>
-#include <queue>
-#include <vector>
+#include <string>
+#include <string_view>
 
 #include "base/interrupt.h"
 #include "base/log.h"
 #include "base/number_text.h"
 #include "db/database.h"
-#include "db/field_key_table.h"
 #include "db/query.h"
+#include "db/record_kind.h"
 #include "db/result_table.h"
-#include "file/output_file.h"
-#include "view/json_text.h"
+#include "view/json_writer.h"
+#include "view/top_records.h"
 
 namespace vexmor {
-
-constexpr int kMaxFigures = 8;
-
-// A figure column of a record query. An optional one (a column that later
-// releases add to the measures) is shown only when the table has it.
-struct FigureColumn {
-  const char* column;
-  const char* label;
-  bool optional;
-};
-
-// One way to read a kind's records: one row per record, its id and its
-// figures, the plot's axes and the table's default order named by column.
-struct RecordSource {
-  const char* select;
-  const char* id_column;
-  std::array<FigureColumn, kMaxFigures> figures;  // ends at a null column
-  const char* plot_x;
-  const char* plot_y;
-  const char* plot_colour;  // null: the plot colours by how many records a bin holds
-  const char* rank;         // the figure that picks the top records
-};
-
-struct RecordKind {
-  const char* name;  // the key of the page's data, "rules" or "itemsets"
-  const char* table;
-  RecordSource measured;    // command m's figures
-  RecordSource stored;      // the figures command s stored
-  const char* head_select;  // the head item of one record; null for itemsets
-  const char* items_select;
-  const char* examples_select;
-};
 
 namespace {
 
@@ -61,65 +26,11 @@ constexpr int kMaxExamples = 100;
 constexpr int kPlotDigits = 5;
 constexpr int kTableDigits = 17;
 
-const RecordKind kRules = {
-    "rules",
-    "Rules",
-    {"SELECT * FROM Rule_Measures;",
-     "Rule_ID",
-     {{{"Support", "Support (%)", false},
-       {"Confidence", "Confidence (%)", false},
-       {"Lift", "Lift", false},
-       {"Leverage", "Leverage", false},
-       {"Conviction", "Conviction", false},
-       {"Improvement", "Improvement", true},
-       {"Agrees", "Agrees", false}}},
-     "Support",
-     "Confidence",
-     "Lift",
-     "Lift"},
-    {"SELECT ID, Support, Confidence FROM Rules;",
-     "ID",
-     {{{"Support", "Stored support (%)", false}, {"Confidence", "Stored confidence (%)", false}}},
-     "Support",
-     "Confidence",
-     nullptr,
-     "Support"},
-    "SELECT Head, Value FROM Rules WHERE ID = %Q;",
-    "SELECT Field, Value FROM Elements WHERE Rule_ID = %Q;",
-    "SELECT Trans_ID FROM Rule_Transactions WHERE Rule_ID = %Q LIMIT %d;",
-};
-
-const RecordKind kItemsets = {
-    "itemsets",
-    "Itemsets",
-    {"SELECT m.Itemset_ID AS Itemset_ID, m.Transactions AS Transactions, "
-     "m.Support AS Support, i.Elements AS Items, m.Agrees AS Agrees "
-     "FROM Itemset_Measures m, Itemsets i WHERE i.ID = m.Itemset_ID;",
-     "Itemset_ID",
-     {{{"Support", "Support (%)", false}, {"Items", "Items", false}, {"Agrees", "Agrees", false}}},
-     "Support",
-     "Items",
-     nullptr,
-     "Support"},
-    {"SELECT ID, Support, Elements AS Items FROM Itemsets;",
-     "ID",
-     {{{"Support", "Stored support (%)", false}, {"Items", "Items", false}}},
-     "Support",
-     "Items",
-     nullptr,
-     "Support"},
-    nullptr,
-    "SELECT Field, Value FROM Items WHERE Itemset_ID = %Q;",
-    "SELECT Trans_ID FROM Itemset_Transactions WHERE Itemset_ID = %Q LIMIT %d;",
-};
-
-// A cell read as a figure: NaN for NULL and for text that is not wholly a
-// number.
+// A cell read as a figure: NaN for NULL and for text that is no number.
 double Figure(const char* cell) {
-  if (cell == nullptr || cell[0] == '\0') return std::numeric_limits<double>::quiet_NaN();
-  char* end = nullptr;
-  const double value = std::strtod(cell, &end);
-  return *end == '\0' ? value : std::numeric_limits<double>::quiet_NaN();
+  double value;
+  if (cell != nullptr && ReadNumber(cell, &value)) return value;
+  return std::numeric_limits<double>::quiet_NaN();
 }
 
 // The query's columns of a source: the figures it has, in order, and the
@@ -136,7 +47,7 @@ struct Columns {
 Columns FindColumns(const RecordSource& source, const Query& rows) {
   Columns columns;
   columns.id = rows.ColumnIndex(source.id_column);
-  columns.transactions = rows.ColumnIndex("Transactions");
+  columns.transactions = rows.ColumnIndex(kTransactionsColumn);
   for (const FigureColumn& figure : source.figures) {
     if (figure.column == nullptr) break;
     const int cell = rows.ColumnIndex(figure.column);
@@ -155,128 +66,27 @@ Columns FindColumns(const RecordSource& source, const Query& rows) {
   return columns;
 }
 
-// A record kept for the table.
-struct TopRecord {
-  double key;     // the ranking figure; NaN ranks last
-  int64_t order;  // position in the query: ties keep it
-  std::string id;
-  std::array<double, kMaxFigures> figures;
-};
-
-// True when `a` ranks before `b`.
-bool RanksBefore(const TopRecord& a, const TopRecord& b) {
-  const bool a_number = !std::isnan(a.key);
-  const bool b_number = !std::isnan(b.key);
-  if (a_number != b_number) return a_number;
-  if (a_number && a.key != b.key) return a.key > b.key;
-  return a.order < b.order;
-}
-
-// The `limit` best records of a stream, held in a heap whose top is the
-// worst kept, so that a record that would not enter costs one comparison.
-class TopRecords {
- public:
-  explicit TopRecords(int64_t limit) : limit_(static_cast<size_t>(limit)) {}
-
-  bool Admits(double key, int64_t order) const {
-    if (heap_.size() < limit_) return true;
-    if (limit_ == 0) return false;
-    TopRecord probe;
-    probe.key = key;
-    probe.order = order;
-    return RanksBefore(probe, heap_.top());
-  }
-
-  void Add(TopRecord record) {
-    heap_.push(std::move(record));
-    if (heap_.size() > limit_) heap_.pop();
-  }
-
-  // The records kept, best first; empties the heap.
-  std::vector<TopRecord> TakeSorted() {
-    std::vector<TopRecord> records;
-    records.reserve(heap_.size());
-    while (!heap_.empty()) {
-      records.push_back(heap_.top());
-      heap_.pop();
-    }
-    std::reverse(records.begin(), records.end());
-    return records;
-  }
-
- private:
-  size_t limit_;
-  std::priority_queue<TopRecord, std::vector<TopRecord>, decltype(&RanksBefore)> heap_{
-      &RanksBefore};
-};
-
-// Writes the separator before every element of a JSON array but the first.
-class ArraySeparator {
- public:
-  explicit ArraySeparator(OutputFile* out) : out_(out) {}
-  void Next() {
-    if (!first_) out_->Put(',');
-    first_ = false;
-  }
-
- private:
-  OutputFile* out_;
-  bool first_ = true;
-};
-
+// An item as {"protocol", "field", "value"}; a name the catalogue lacks is
+// null.
 void WriteItem(const FieldCatalogue& catalogue, const char* field, const char* value,
-               OutputFile* out) {
+               JsonWriter* json) {
   const auto names = catalogue.find(LeadingInteger(field));
-  out->Put('[');
-  if (field == nullptr || names == catalogue.end() || !names->second.has_protocol)
-    out->Write("null");
+  const bool named = field != nullptr && names != catalogue.end();
+  json->BeginObject();
+  json->Key("protocol");
+  if (named && names->second.has_protocol)
+    json->Text(names->second.protocol);
   else
-    WriteJsonText(names->second.protocol, out);
-  out->Put(',');
-  if (field == nullptr || names == catalogue.end() || !names->second.has_field)
-    out->Write("null");
+    json->Null();
+  json->Key("field");
+  if (named && names->second.has_field)
+    json->Text(names->second.field);
   else
-    WriteJsonText(names->second.field, out);
-  out->Put(',');
-  WriteJsonCell(value, out);
-  out->Put(']');
+    json->Null();
+  json->Key("value");
+  json->Cell(value);
+  json->EndObject();
 }
-
-}  // namespace
-
-bool ReadFieldCatalogue(Database* database, const char* path, FieldCatalogue* catalogue) {
-  ResultTable table(database);
-  if (!table.Execute("%s", kReadFieldTypeSql)) {
-    if (SaysNoSuchTable(table.LastError()))
-      LogError("'%s' is not a mining database (it has no Field_Type table)", path);
-    else
-      LogError("can't read Field_Type of '%s': %s", path, table.LastError().c_str());
-    return false;
-  }
-  if (table.ColumnCount() < kFieldTypeColumns) return true;
-  for (int row = 0; row < table.RowCount(); ++row) {
-    const char* protocol = table.Cell(row, kFieldTypeProtocol);
-    const char* field = table.Cell(row, kFieldTypeField);
-    (*catalogue)[LeadingInteger(table.Cell(row, kFieldTypeId))] =
-        FieldNames{protocol != nullptr ? protocol : "", field != nullptr ? field : "",
-                   protocol != nullptr, field != nullptr};
-  }
-  return true;
-}
-
-PageRecords::PageRecords(Database* database, const char* path, const FieldCatalogue* catalogue,
-                         int64_t limit, const InterruptWatch* watch)
-    : database_(database), path_(path), catalogue_(catalogue), limit_(limit), watch_(watch) {}
-
-bool PageRecords::WriteRules(OutputFile* out, KindSummary* summary) {
-  return Write(kRules, out, summary);
-}
-
-bool PageRecords::WriteItemsets(OutputFile* out, KindSummary* summary) {
-  return Write(kItemsets, out, summary);
-}
-
-namespace {
 
 // The reading of one kind into the page. Each statement that fails is
 // reported once, naming the database, unless an interrupt stopped it.
@@ -284,15 +94,15 @@ class KindWriter {
  public:
   KindWriter(const RecordKind& kind, Database* database, const char* path,
              const FieldCatalogue& catalogue, int64_t limit, const InterruptWatch& watch,
-             OutputFile* out, KindSummary* summary)
+             JsonWriter* json, KindSummary* summary)
       : kind_(kind), database_(database), path_(path), catalogue_(catalogue), top_(limit),
-        watch_(watch), out_(out), summary_(summary) {}
+        watch_(watch), json_(json), summary_(summary) {}
 
   bool Write() {
     ResultTable count(database_);
-    if (!count.Execute("SELECT count(*) FROM %s;", kind_.table)) {
+    if (!count.Execute("%s", kind_.count)) {
       if (!SaysNoSuchTable(count.LastError())) return Failed("count", count.LastError());
-      out_->Write("null");
+      json_->Null();
       return true;
     }
     summary_->present = true;
@@ -306,18 +116,17 @@ class KindWriter {
     }
     summary_->measured = source == &kind_.measured;
     const Columns columns = FindColumns(*source, rows);
+    json_->BeginObject();
     WriteHead(columns);
-    if (!WritePoints(columns, &rows)) return false;
-    out_->Write(",\"records\":[");
-    if (!WriteRecords(columns.count)) return false;
-    out_->Write("],\"shown\":");
-    out_->WriteDecimal(summary_->shown);
-    out_->Write(",\"transactions\":");
+    if (!WritePoints(columns, &rows) || !WriteRecords(columns.count)) return false;
+    json_->Key("shown");
+    json_->Integer(summary_->shown);
+    json_->Key("transactions");
     if (summary_->transactions >= 0)
-      out_->WriteDecimal(summary_->transactions);
+      json_->Integer(summary_->transactions);
     else
-      out_->Write("null");
-    out_->Put('}');
+      json_->Null();
+    json_->EndObject();
     return true;
   }
 
@@ -329,37 +138,41 @@ class KindWriter {
   }
 
   void WriteHead(const Columns& columns) {
-    out_->Write("{\"name\":\"");
-    out_->Write(kind_.name);
-    out_->Write("\",\"measured\":");
-    out_->Write(summary_->measured ? "true" : "false");
-    out_->Write(",\"stored\":");
-    out_->WriteDecimal(summary_->stored);
-    out_->Write(",\"figures\":[");
-    ArraySeparator figures(out_);
+    json_->Key("name");
+    json_->Text(kind_.name);
+    json_->Key("measured");
+    json_->Bool(summary_->measured);
+    json_->Key("stored");
+    json_->Integer(summary_->stored);
+    json_->Key("figures");
+    json_->BeginArray();
     for (int i = 0; i < columns.count; ++i) {
-      figures.Next();
-      out_->Write("{\"key\":");
-      WriteJsonText(columns.figures[i]->column, out_);
-      out_->Write(",\"label\":");
-      WriteJsonText(columns.figures[i]->label, out_);
-      out_->Put('}');
+      json_->BeginObject();
+      json_->Key("key");
+      json_->Text(columns.figures[i]->column);
+      json_->Key("label");
+      json_->Text(columns.figures[i]->label);
+      json_->EndObject();
     }
-    out_->Write("],\"plot\":[");
-    out_->WriteDecimal(columns.x);
-    out_->Put(',');
-    out_->WriteDecimal(columns.y);
-    out_->Put(',');
-    out_->WriteDecimal(columns.colour);
-    out_->Write("],\"rank\":");
-    out_->WriteDecimal(columns.rank);
+    json_->EndArray();
+    json_->Key("plot");
+    json_->BeginObject();
+    json_->Key("x");
+    json_->Integer(columns.x);
+    json_->Key("y");
+    json_->Integer(columns.y);
+    json_->Key("colour");
+    json_->Integer(columns.colour);
+    json_->EndObject();
+    json_->Key("rank");
+    json_->Integer(columns.rank);
   }
 
-  // Writes every record with both axes as a point, x, y and colour in a row,
-  // and keeps the top records for the table.
+  // Writes every record with both axes as a point, x, y and colour in a row
+  // of one flat array, and keeps the top records for the table.
   bool WritePoints(const Columns& columns, Query* rows) {
-    out_->Write(",\"points\":[");
-    ArraySeparator points(out_);
+    json_->Key("points");
+    json_->BeginArray();
     for (bool more = !rows->Eof(); more; more = rows->Next()) {
       if (watch_.Interrupted()) return false;
       std::array<double, kMaxFigures> figures{};
@@ -372,15 +185,12 @@ class KindWriter {
       const double x = figures[columns.x];
       const double y = figures[columns.y];
       if (std::isfinite(x) && std::isfinite(y)) {
-        points.Next();
-        WriteJsonNumber(x, kPlotDigits, out_);
-        out_->Put(',');
-        WriteJsonNumber(y, kPlotDigits, out_);
-        out_->Put(',');
+        json_->Number(x, kPlotDigits);
+        json_->Number(y, kPlotDigits);
         if (columns.colour >= 0)
-          WriteJsonNumber(figures[columns.colour], kPlotDigits, out_);
+          json_->Number(figures[columns.colour], kPlotDigits);
         else
-          out_->Write("null");
+          json_->Null();
       }
       const double key = columns.rank >= 0 ? figures[columns.rank] : 0;
       if (top_.Admits(key, order)) {
@@ -388,82 +198,83 @@ class KindWriter {
         top_.Add(TopRecord{key, order, id != nullptr ? id : "", figures});
       }
     }
-    out_->Put(']');
+    json_->EndArray();
     if (!rows->LastError().empty()) return Failed("records", rows->LastError());
     return !watch_.Interrupted();
   }
 
-  // Writes the top records, best first: [id, head, [items], [figures],
-  // [examples] or null, more examples].
+  // Writes the top records, best first.
   bool WriteRecords(int figure_count) {
-    ArraySeparator records(out_);
+    json_->Key("records");
+    json_->BeginArray();
     for (const TopRecord& record : top_.TakeSorted()) {
       if (watch_.Interrupted()) return false;
-      records.Next();
-      out_->Put('[');
-      WriteJsonText(record.id, out_);
-      out_->Put(',');
+      json_->BeginObject();
+      json_->Key("id");
+      json_->Text(record.id);
       if (!WriteHeadItem(record.id) || !WriteItems(record.id)) return false;
-      out_->Write(",[");
-      for (int i = 0; i < figure_count; ++i) {
-        if (i > 0) out_->Put(',');
-        WriteJsonNumber(record.figures[i], kTableDigits, out_);
-      }
-      out_->Write("],");
+      json_->Key("figures");
+      json_->BeginArray();
+      for (int i = 0; i < figure_count; ++i) json_->Number(record.figures[i], kTableDigits);
+      json_->EndArray();
       if (!WriteExamples(record.id)) return false;
-      out_->Put(']');
+      json_->EndObject();
     }
+    json_->EndArray();
     return true;
   }
 
   bool WriteHeadItem(const std::string& id) {
+    json_->Key("head");
     if (kind_.head_select == nullptr) {
-      out_->Write("null,");
+      json_->Null();
       return true;
     }
     Query head(database_);
     if (!head.Execute(kind_.head_select, id.c_str())) return Failed("heads", head.LastError());
     if (head.Eof())
-      out_->Write("null");
+      json_->Null();
     else
-      WriteItem(catalogue_, head.Value(0), head.Value(1), out_);
-    out_->Put(',');
+      WriteItem(catalogue_, head.Value(0), head.Value(1), json_);
     return true;
   }
 
   bool WriteItems(const std::string& id) {
     Query items(database_);
     if (!items.Execute(kind_.items_select, id.c_str())) return Failed("items", items.LastError());
-    out_->Put('[');
-    ArraySeparator separator(out_);
-    for (bool more = !items.Eof(); more; more = items.Next()) {
-      separator.Next();
-      WriteItem(catalogue_, items.Value(0), items.Value(1), out_);
-    }
-    out_->Put(']');
+    json_->Key("items");
+    json_->BeginArray();
+    for (bool more = !items.Eof(); more; more = items.Next())
+      WriteItem(catalogue_, items.Value(0), items.Value(1), json_);
+    json_->EndArray();
     if (!items.LastError().empty()) return Failed("items", items.LastError());
     return true;
   }
 
-  // Writes the examples as an array and whether more were kept, or null,0
-  // when the kind is not measured or its examples table is missing.
+  // Writes the examples and whether more were kept; null and false when the
+  // kind is not measured or its examples table is missing.
   bool WriteExamples(const std::string& id) {
     Query examples(database_);
     if (!summary_->measured ||
         !examples.Execute(kind_.examples_select, id.c_str(), kMaxExamples + 1)) {
       if (summary_->measured && !SaysNoSuchTable(examples.LastError()))
         return Failed("examples", examples.LastError());
-      out_->Write("null,0");
+      json_->Key("examples");
+      json_->Null();
+      json_->Key("more");
+      json_->Bool(false);
       return true;
     }
-    out_->Put('[');
+    json_->Key("examples");
+    json_->BeginArray();
     int count = 0;
     for (bool more = !examples.Eof(); more && count < kMaxExamples; more = examples.Next()) {
-      if (count++ > 0) out_->Put(',');
-      WriteJsonCell(examples.Value(0), out_);
+      json_->Cell(examples.Value(0));
+      ++count;
     }
-    const bool cut = !examples.Eof();
-    out_->Write(cut ? "],1" : "],0");
+    json_->EndArray();
+    json_->Key("more");
+    json_->Bool(!examples.Eof());
     examples.Finalize();
     if (!examples.LastError().empty()) return Failed("examples", examples.LastError());
     return true;
@@ -475,14 +286,26 @@ class KindWriter {
   const FieldCatalogue& catalogue_;
   TopRecords top_;
   const InterruptWatch& watch_;
-  OutputFile* out_;
+  JsonWriter* json_;
   KindSummary* summary_;
 };
 
 }  // namespace
 
-bool PageRecords::Write(const RecordKind& kind, OutputFile* out, KindSummary* summary) {
-  return KindWriter(kind, database_, path_, *catalogue_, limit_, *watch_, out, summary).Write();
+PageRecords::PageRecords(Database* database, const char* path, const FieldCatalogue* catalogue,
+                         int64_t limit, const InterruptWatch* watch)
+    : database_(database), path_(path), catalogue_(catalogue), limit_(limit), watch_(watch) {}
+
+bool PageRecords::WriteRules(JsonWriter* json, KindSummary* summary) {
+  return Write(kRuleKind, json, summary);
+}
+
+bool PageRecords::WriteItemsets(JsonWriter* json, KindSummary* summary) {
+  return Write(kItemsetKind, json, summary);
+}
+
+bool PageRecords::Write(const RecordKind& kind, JsonWriter* json, KindSummary* summary) {
+  return KindWriter(kind, database_, path_, *catalogue_, limit_, *watch_, json, summary).Write();
 }
 
 }  // namespace vexmor

@@ -5,28 +5,15 @@
 #define VEXMOR_VIEW_PAGE_RECORDS_H_
 
 #include <cstdint>
-#include <string>
-#include <unordered_map>
+
+#include "db/field_catalogue.h"
 
 namespace vexmor {
 
 class Database;
 class InterruptWatch;
-class OutputFile;
+class JsonWriter;
 struct RecordKind;
-
-// The catalogue's names of a field id; a missing name is null.
-struct FieldNames {
-  std::string protocol;
-  std::string field;
-  bool has_protocol;
-  bool has_field;
-};
-using FieldCatalogue = std::unordered_map<int64_t, FieldNames>;
-
-// Reads Field_Type into *catalogue. False, reported, when the database has
-// no such table (it is not a mining database) or it cannot be read.
-bool ReadFieldCatalogue(Database* database, const char* path, FieldCatalogue* catalogue);
 
 // What was written of one kind of record, for the header and the report.
 struct KindSummary {
@@ -44,15 +31,15 @@ class PageRecords {
   PageRecords(Database* database, const char* path, const FieldCatalogue* catalogue, int64_t limit,
               const InterruptWatch* watch);
 
-  // Writes the kind's JSON value to `out` (null when the database has no
-  // table of that kind) and fills *summary. False when a statement fails
-  // (reported, naming the database) or an interrupt is requested (not
-  // reported).
-  bool WriteRules(OutputFile* out, KindSummary* summary);
-  bool WriteItemsets(OutputFile* out, KindSummary* summary);
+  // Writes the kind's JSON value (null when the database has no table of
+  // that kind; see page.js for its keys) and fills *summary. False when a
+  // statement fails (reported, naming the database) or an interrupt is
+  // requested (not reported).
+  bool WriteRules(JsonWriter* json, KindSummary* summary);
+  bool WriteItemsets(JsonWriter* json, KindSummary* summary);
 
  private:
-  bool Write(const RecordKind& kind, OutputFile* out, KindSummary* summary);
+  bool Write(const RecordKind& kind, JsonWriter* json, KindSummary* summary);
 
   Database* database_;
   const char* path_;

@@ -16,9 +16,10 @@
 #include "base/status_line.h"
 #include "db/database.h"
 #include "db/database_file.h"
+#include "db/field_catalogue.h"
 #include "file/output_file.h"
 #include "file/replaced_file.h"
-#include "view/json_text.h"
+#include "view/json_writer.h"
 #include "view/page_records.h"
 #include "view/page_text.h"
 
@@ -76,7 +77,7 @@ class PageRun {
   // so that swapped arguments never overwrite one.
   bool Open() {
     if (!OpenDatabaseFile(mining_path_, kStoredMiningDatabase, &mining_) ||
-        !ReadFieldCatalogue(&mining_, mining_path_, &catalogue_))
+        !ReadFieldNames(&mining_, mining_path_, watch_, &catalogue_))
       return false;
     if (!CheckDistinctFiles(page_path_, kPageRole, mining_path_, "mining database") ||
         !CheckNotADatabase(page_path_, kPageRole))
@@ -85,24 +86,28 @@ class PageRun {
     return true;
   }
 
+  // The page's data, between the fixed parts: one object whose keys
+  // page.js reads.
   bool WriteAll() {
     PrintStatus("Writing the page...\n");
     OutputFile* out = page_.file();
     out->Write(kPageStart);
-    out->Write("{\"database\":");
-    WriteJsonText(mining_path_, out);
-    out->Write(",\"written\":");
-    WriteJsonText(WrittenAt(), out);
-    out->Write(",\"limit\":");
-    out->WriteDecimal(limit_);
+    JsonWriter json(out);
+    json.BeginObject();
+    json.Key("database");
+    json.Text(mining_path_);
+    json.Key("written");
+    json.Text(WrittenAt());
+    json.Key("limit");
+    json.Integer(limit_);
     PageRecords records(&mining_, mining_path_, &catalogue_, limit_, &watch_);
-    out->Write(",\"rules\":");
-    if (!records.WriteRules(out, &rules_)) return false;
+    json.Key("rules");
+    if (!records.WriteRules(&json, &rules_)) return false;
     PrintCount("rules", rules_);
-    out->Write(",\"itemsets\":");
-    if (!records.WriteItemsets(out, &itemsets_)) return false;
+    json.Key("itemsets");
+    if (!records.WriteItemsets(&json, &itemsets_)) return false;
     PrintCount("itemsets", itemsets_);
-    out->Put('}');
+    json.EndObject();
     out->Write(kPageEnd);
     return true;
   }

@@ -2,13 +2,23 @@
 
 #include <gtest/gtest.h>
 
+#include "base/interrupt.h"
 #include "db/database.h"
-#include "db/result_table.h"
+#include "db/field_catalogue.h"
 #include "test_util.h"
 
 namespace vexmor {
 
 namespace {
+
+// Reads the catalogue of `database` into *table as s and m do.
+bool ReadInto(Database* database, bool* missing, FieldKeyTable* table) {
+  const InterruptWatch watch;
+  return ReadCatalogue(database, "m.db", watch, missing,
+                       [table](int64_t id, const char* protocol, const char* field) {
+                         table->Add(id, protocol, field);
+                       });
+}
 
 TEST(FieldKeyTableTest, BuiltFromTheCatalogueByPosition) {
   TempDir dir;
@@ -25,10 +35,8 @@ TEST(FieldKeyTableTest, BuiltFromTheCatalogueByPosition) {
       "INSERT INTO Field_Type VALUES(8, 'SMB', 'share name:x');");
   Database database("");
   ASSERT_TRUE(database.Open(path));
-  ResultTable rows(&database);
-  ASSERT_TRUE(rows.Execute("SELECT * FROM Field_Type;"));
   FieldKeyTable table;
-  BuildFieldKeyTable(rows, &table);
+  ASSERT_TRUE(ReadInto(&database, nullptr, &table));
   EXPECT_EQ(table.Lookup("TCP.port").id, 4);
   EXPECT_EQ(table.Lookup("TCP.port").text, "4");
   EXPECT_EQ(table.Lookup("Packet.det").id, 2);
@@ -48,13 +56,22 @@ TEST(FieldKeyTableTest, BuiltFromTheCatalogueByPosition) {
   EXPECT_EQ(table.size(), 7u);
 }
 
-TEST(FieldKeyTableTest, EmptyOrFailedCatalogueGivesZeroForEveryKey) {
+// s loads a database without a catalogue, every item with field id 0; a
+// catalogue that cannot be read fails the run.
+TEST(FieldKeyTableTest, MissingOrFailedCatalogueGivesZeroForEveryKey) {
+  TempDir dir;
+  Sql(dir.File("m.db"), "CREATE TABLE notes (text);");
   Database database("");
-  ResultTable rows(&database);
-  EXPECT_FALSE(rows.Execute("SELECT * FROM Field_Type;"));
+  ASSERT_TRUE(database.Open(dir.File("m.db")));
   FieldKeyTable table;
-  BuildFieldKeyTable(rows, &table);
+  bool missing = false;
+  EXPECT_TRUE(ReadInto(&database, &missing, &table));
+  EXPECT_TRUE(missing);
   EXPECT_EQ(table.Lookup("TCP.port").id, 0);
+  Database closed("");
+  StderrCapture err;
+  EXPECT_FALSE(ReadInto(&closed, &missing, &table));
+  EXPECT_NE(err.Finish().find("reading Field_Type in 'm.db' failed: "), std::string::npos);
   EXPECT_EQ(table.Lookup("TCP.port").id, 0);
   EXPECT_EQ(table.unknown_lookups(), 2);
 }

@@ -15,14 +15,25 @@ TEST(RecordMeasuresTest, AgreementIsToThePrecisionPrinted) {
     Measure value;
     bool agrees;
   } cases[] = {
-      {"83.3", 250.0 / 3, true},  {"83.33", 250.0 / 3, true},
-      {"83.4", 250.0 / 3, false}, {"83.333333", 250.0 / 3, true},
-      {"83", 83.4, true},         {"83", 83.6, false},
-      {"0.0", 0.0, true},         {"0.1", 0.0, false},
-      {"12.5", 12.55, true},      {"12.5", 12.45, true},
-      {"12.5", 12.56, false},     {"100.0", 100.0, true},
-      {"", 0.0, false},           {"abc", 0.0, false},
-      {"12.5%", 12.5, false},     {"50.0", std::nullopt, false},
+      {"83.3", 250.0 / 3, true},
+      {"83.33", 250.0 / 3, true},
+      {"83.4", 250.0 / 3, false},
+      {"83.333333", 250.0 / 3, true},
+      {"83", 83.4, true},
+      {"83", 83.6, false},
+      {"0.0", 0.0, true},
+      {"0.1", 0.0, false},
+      {"12.5", 12.55, true},
+      {"12.5", 12.45, true},
+      {"12.5", 12.56, false},
+      {"100.0", 100.0, true},
+      {"", 0.0, false},
+      {"abc", 0.0, false},
+      {"12.5%", 12.5, false},
+      {"50.0", std::nullopt, false},
+      // A figure beyond a double is none: it agrees with no value.
+      {"inf", 12.5, false},
+      {"1e999", 100.0, false},
   };
   for (const auto& c : cases)
     EXPECT_EQ(AgreesWithPrinted(c.printed, c.value), c.agrees)

@@ -74,7 +74,7 @@ TEST_F(ViewFaultTest, DatabasesThatAreNotMiningDatabasesAreRefused) {
       {"capture", MakeCapture,
        "mining database 'mining.db' is a capture database (it holds a transactions table)"},
       {"other database", [](const std::string& path) { Sql(path, "CREATE TABLE notes (text);"); },
-       "'mining.db' is not a mining database (it has no Field_Type table)"},
+       "'mining.db' has no Field_Type table (run command c first)"},
   };
   for (const auto& c : cases) {
     std::remove(mining_.c_str());

@@ -141,7 +141,12 @@ TEST_F(ViewTest, AFigureThatIsNoNumberIsNull) {
   ASSERT_EQ(RunVexmor({"v", "mining.db", "report.html"}, dir_.path()).status, 0);
   const std::string page = ReadFile(page_);
   // Rule 2's support, confidence, lift, leverage, conviction, agreement.
-  EXPECT_NE(page.find("[10,50,null,0.04,null,1]"), std::string::npos) << page;
+  EXPECT_NE(page.find("\"figures\":[10,50,null,0.04,null,1]"), std::string::npos) << page;
+  // Nor does it rank: by lift, rule 2 comes after every rule with one.
+  Sql(mining_, "UPDATE Rule_Measures SET Lift = '1e999' WHERE Rule_ID = 2;");
+  ASSERT_EQ(RunVexmor({"v", "mining.db", "report.html"}, dir_.path()).status, 0);
+  const std::string ranked = ReadFile(page_);
+  EXPECT_LT(ranked.find("{\"id\":\"4\""), ranked.find("{\"id\":\"2\"")) << ranked;
 }
 
 // A record shows its first 100 examples, and says whether there are more.
@@ -155,7 +160,8 @@ TEST_F(ViewTest, ARecordShowsAHundredExamplesAndTellsOfMore) {
     Sql(mining_, sql + "COMMIT;");
     ASSERT_EQ(RunVexmor({"v", "mining.db", "report.html"}, dir_.path()).status, 0);
     const std::string page = ReadFile(page_);
-    EXPECT_NE(page.find(stored > 100 ? "\"e99\"],1" : "\"e99\"],0"), std::string::npos);
+    EXPECT_NE(page.find(stored > 100 ? "\"e99\"],\"more\":true" : "\"e99\"],\"more\":false"),
+              std::string::npos);
     EXPECT_EQ(page.find("\"e100\""), std::string::npos);
   }
 }
@@ -186,7 +192,9 @@ TEST_F(ViewTest, PageShowsTheRecordsAndAnswersClicksAndFilters) {
   EXPECT_EQ(page.find("http"), std::string::npos) << "the page must need no network";
 
   // The driver clicks the header of the first figure (support) twice, then
-  // filters by an item and by a lift range, clears them, and chooses rule 3.
+  // filters by an item, by a lift range and by a leverage range (a figure
+  // the plot does not show, so that every point stays), clears them, and
+  // chooses rule 3.
   WriteFile(dir_.File("driven.html"),
             page +
                 "<script>\n"
@@ -202,6 +210,9 @@ TEST_F(ViewTest, PageShowsTheRecordsAndAnswersClicksAndFilters) {
                 "p.setRange('rules', 'Lift', 1.1, null);\n"
                 "out.push('lift=' + ids(), 'lift-points=' + p.pointCount('rules'));\n"
                 "p.setRange('rules', 'Lift', null, null);\n"
+                "p.setRange('rules', 'Leverage', 0.05, null);\n"
+                "out.push('leverage=' + ids(), 'leverage-points=' + p.pointCount('rules'));\n"
+                "p.setRange('rules', 'Leverage', null, null);\n"
                 "p.choose('rules', '3');\n"
                 "var examples = document.querySelectorAll('#rules .examples li');\n"
                 "out.push('examples=' + Array.prototype.map.call(examples, function (li) "
@@ -211,9 +222,10 @@ TEST_F(ViewTest, PageShowsTheRecordsAndAnswersClicksAndFilters) {
                 "</script>\n");
   const BrowserRun browser = Browse(chromium_, dir_, dir_.File("driven.html"), "--dump-dom");
   ExpectNoScriptError(browser);
-  EXPECT_EQ(ResultOf(browser.dom),
-            "points=5;top=2,3,1,5;support-desc=5,1,3,2;support-asc=2,3,1,5;uri=2,3;byte=5;"
-            "lift=2,3,1;lift-points=3;examples=T-17,NULL,T&lt;9&gt;");
+  EXPECT_EQ(
+      ResultOf(browser.dom),
+      "points=5;top=2,3,1,5;support-desc=5,1,3,2;support-asc=2,3,1,5;uri=2,3;byte=5;"
+      "lift=2,3,1;lift-points=3;leverage=3,1;leverage-points=5;examples=T-17,NULL,T&lt;9&gt;");
 
   // Hostile texts appear as text; nothing of them ran.
   EXPECT_NE(browser.dom.find("<title>vexmor report</title>"), std::string::npos);
@@ -297,7 +309,7 @@ TEST_F(ViewTest, ShowsAnOptionalMeasureWhenTheTableHasIt) {
       "DROP TABLE Rule_Measures; CREATE TABLE Rule_Measures AS SELECT * FROM Measures_2;");
   ASSERT_EQ(RunVexmor({"v", mining_, page_}).status, 0);
   EXPECT_NE(ReadFile(page_).find(improvement), std::string::npos);
-  EXPECT_NE(ReadFile(page_).find(",[10,50,3.5,0.04,1.4,2.5,1],"), std::string::npos)
+  EXPECT_NE(ReadFile(page_).find("\"figures\":[10,50,3.5,0.04,1.4,2.5,1],"), std::string::npos)
       << "rule 2's figures, each read back as stored";
 }
 

@@ -1,76 +1,19 @@
-#include "view/page_text.h"
-
-namespace vexmor {
-
-// The first script records every script error in the page itself (the
-// element "errors" and the attribute data-errors), so that a page read back
-// from a browser shows whether its script failed.
-const char kPageStart[] = R"page(<!DOCTYPE html>
-<html lang="en">
-<head>
-<meta charset="utf-8">
-<meta name="viewport" content="width=device-width, initial-scale=1">
-<title>vexmor report</title>
-<script>
-window.onerror = function (message, source, line, column) {
-  var box = document.getElementById('errors');
-  var text = 'script error: ' + message + ' (line ' + line + ':' + column + ')';
-  if (box) { box.hidden = false; box.textContent += text + '\n'; }
-  var root = document.documentElement;
-  root.setAttribute('data-errors', String(Number(root.getAttribute('data-errors') || 0) + 1));
-  if (window.console) console.error(text);
-};
-</script>
-<style>
-body { font: 14px/1.4 system-ui, sans-serif; margin: 0 1.5em 2em; color: #1d2430; background: #fbfbfd; }
-header { border-bottom: 1px solid #d5d9e0; padding: .8em 0; }
-header h1 { font-size: 1.35em; margin: 0 0 .3em; }
-header dl { display: flex; flex-wrap: wrap; gap: .2em 1.6em; margin: 0; }
-header dt { font-weight: 600; } header dd { margin: 0 0 0 .3em; }
-header div { display: flex; }
-section { margin-top: 1.4em; }
-h2 { font-size: 1.15em; margin: 0 0 .4em; }
-.note { color: #5a6372; }
-#errors { color: #a40000; white-space: pre-wrap; }
-#empty { font-size: 1.1em; padding: 1em; background: #fff4d6; border: 1px solid #e6cf8a; }
-.plot { display: block; background: #fff; border: 1px solid #d5d9e0; max-width: 100%; }
-.filters { display: flex; flex-wrap: wrap; gap: .4em 1.2em; align-items: center; margin: .6em 0; }
-.filters label { white-space: nowrap; }
-.filters input[type=number] { width: 6.5em; }
-.filters input[type=search] { width: 18em; }
-.layout { display: flex; gap: 1.2em; align-items: flex-start; flex-wrap: wrap; }
-.tablebox { max-height: 34em; overflow: auto; border: 1px solid #d5d9e0; background: #fff; flex: 1 1 40em; }
-table { border-collapse: collapse; width: 100%; }
-th, td { padding: .2em .5em; border-bottom: 1px solid #eceef2; text-align: right; vertical-align: top; }
-th { position: sticky; top: 0; background: #eef1f6; cursor: pointer; user-select: none; }
-th.sorted-desc::after { content: " \25BC"; } th.sorted-asc::after { content: " \25B2"; }
-td.items, th.items { text-align: left; }
-td.items { font-family: ui-monospace, monospace; font-size: 12.5px; white-space: pre-wrap; word-break: break-all; }
-tr.chosen td { background: #fff3c4; }
-tbody tr:hover td { background: #f1f5ff; cursor: pointer; }
-.byte { color: #b0006a; background: #fde8f3; border-radius: 2px; }
-.missing { color: #8a93a3; font-style: italic; }
-.arrow { color: #5a6372; }
-.details { flex: 0 1 26em; background: #fff; border: 1px solid #d5d9e0; padding: .6em .8em; }
-.details ul { padding-left: 1.2em; margin: .3em 0; }
-.details li { font-family: ui-monospace, monospace; font-size: 12.5px; word-break: break-all; }
-</style>
-</head>
-<body>
-<header>
-<h1>Rules and itemsets of a mining database</h1>
-<dl id="summary"></dl>
-</header>
-<pre id="errors" hidden></pre>
-<p id="empty" hidden></p>
-<noscript><p>This page draws its plots and tables with JavaScript; enable it to see them.</p></noscript>
-<main id="kinds"></main>
-<script type="application/json" id="page-data">)page";
-
-const char kPageEnd[] = R"page(</script>
-<script>
 (function () {
   'use strict';
+  // The data that command v writes (src/view/page_records.cc), one object:
+  //   database, written: texts; limit: the records a table holds at most;
+  //   rules, itemsets: null when the database has no such table, else
+  //     name, measured (by command m), stored (records in the table),
+  //     figures: [{ key (the column), label }], by position;
+  //     plot: { x, y, colour }, rank: positions in figures, -1 for none;
+  //     points: x, y, colour of every record with both axes, flat;
+  //     records: the top ones, best first, each { id, head (null for an
+  //       itemset), items, figures (by position), examples (null when not
+  //       measured), more (examples beyond those given) };
+  //     shown (records read), transactions (measured, or null).
+  // An item is { protocol, field, value }. A text is a string, or an array
+  // of strings and the numbers of bytes that are no printable UTF-8; null is
+  // SQL NULL.
   var data = JSON.parse(document.getElementById('page-data').textContent);
   var MAX_ROWS = 2000;
   var PLOT = { width: 820, height: 460, left: 74, right: 130, top: 18, bottom: 56, bin: 2, marker: 5 };
@@ -102,19 +45,19 @@ const char kPageEnd[] = R"page(</script>
     });
   }
 
-  // An item [protocol, field, value] as "Protocol.Field = value".
+  // An item { protocol, field, value } as "Protocol.Field = value".
   function appendItem(parent, item) {
-    appendText(parent, item[0], '?');
+    appendText(parent, item.protocol, '?');
     parent.appendChild(document.createTextNode('.'));
-    appendText(parent, item[1], '?');
+    appendText(parent, item.field, '?');
     parent.appendChild(document.createTextNode(' = '));
-    appendText(parent, item[2], 'NULL');
+    appendText(parent, item.value, 'NULL');
   }
 
   function itemText(item) {
-    return (item[0] === null ? '?' : flatText(item[0])) + '.' +
-        (item[1] === null ? '?' : flatText(item[1])) + ' = ' +
-        (item[2] === null ? 'NULL' : flatText(item[2]));
+    return (item.protocol === null ? '?' : flatText(item.protocol)) + '.' +
+        (item.field === null ? '?' : flatText(item.field)) + ' = ' +
+        (item.value === null ? 'NULL' : flatText(item.value));
   }
 
   function formatNumber(value) {
@@ -156,12 +99,16 @@ const char kPageEnd[] = R"page(</script>
              value: function (t) { return low + t * (high - low); } };
   }
 
-  function passesRanges(state, values) {
+  // The range filters, on the figures that valueOf(i) gives: undefined for
+  // a figure that is not at hand (the plot holds only its axes and colour)
+  // passes, null or NaN for one that is missing does not.
+  function passesRanges(state, valueOf) {
     for (var i = 0; i < state.ranges.length; ++i) {
       var range = state.ranges[i];
       if (range.min === null && range.max === null) continue;
-      var v = values(i);
-      if (v === null || v === undefined || isNaN(v)) return false;
+      var v = valueOf(i);
+      if (v === undefined) continue;
+      if (v === null || isNaN(v)) return false;
       if (range.min !== null && v < range.min) return false;
       if (range.max !== null && v > range.max) return false;
     }
@@ -176,10 +123,10 @@ const char kPageEnd[] = R"page(</script>
       ranges: kind.figures.map(function () { return { min: null, max: null }; })
     };
     kind.records.forEach(function (record) {
-      var items = (record[1] ? [record[1]] : []).concat(record[2]);
+      var items = (record.head ? [record.head] : []).concat(record.items);
       record.search = items.map(itemText).join('\n').toLowerCase();
     });
-    var xs = [], ys = [], cs = [], xMax = 0, yMax = 0, cLow = Infinity, cHigh = -Infinity;
+    var xMax = 0, yMax = 0, cLow = Infinity, cHigh = -Infinity;
     for (var i = 0; i + 2 < kind.points.length; i += 3) {
       var x = kind.points[i], y = kind.points[i + 1], c = kind.points[i + 2];
       if (x > xMax) xMax = x;
@@ -187,8 +134,8 @@ const char kPageEnd[] = R"page(</script>
       if (c !== null) { if (c < cLow) cLow = c; if (c > cHigh) cHigh = c; }
     }
     state.xMax = niceMax(xMax);
-    state.yMax = kind.figures[plot[1]].key === 'Items' ? Math.max(2, Math.ceil(yMax) + 1) : niceMax(yMax);
-    state.colourScale = plot[2] >= 0 && cLow <= cHigh ? makeScale(cLow, cHigh) : null;
+    state.yMax = kind.figures[plot.y].key === 'Items' ? Math.max(2, Math.ceil(yMax) + 1) : niceMax(yMax);
+    state.colourScale = plot.colour >= 0 && cLow <= cHigh ? makeScale(cLow, cHigh) : null;
     state.cLow = cLow; state.cHigh = cHigh;
     states[kind.name] = state;
     buildSection(state);
@@ -206,8 +153,8 @@ const char kPageEnd[] = R"page(</script>
       document.getElementById('kinds').appendChild(section);
       return;
     }
-    var x = kind.figures[kind.plot[0]].label, y = kind.figures[kind.plot[1]].label;
-    var what = kind.plot[2] >= 0 ? 'coloured by ' + kind.figures[kind.plot[2]].label.toLowerCase()
+    var x = kind.figures[kind.plot.x].label, y = kind.figures[kind.plot.y].label;
+    var what = kind.plot.colour >= 0 ? 'coloured by ' + kind.figures[kind.plot.colour].label.toLowerCase()
                                  : 'coloured by how many ' + kind.name + ' share a spot';
     section.appendChild(element('p', 'note', 'Every ' + kind.name.replace(/s$/, '') + ' as a point: ' +
         x.toLowerCase() + ' against ' + y.toLowerCase() + ', ' + what + '.' +
@@ -283,12 +230,14 @@ const char kPageEnd[] = R"page(</script>
     var needRanges = state.ranges.some(function (r) { return r.min !== null || r.max !== null; });
     var triple = [0, 0, 0];
     var valueOf = function (index) {
-      for (var p = 0; p < 3; ++p) if (plot[p] === index) return triple[p];
+      if (index === plot.x) return triple[0];
+      if (index === plot.y) return triple[1];
+      if (index === plot.colour) return triple[2];
       return undefined;
     };
     for (var i = 0; i + 2 < points.length; i += 3) {
       triple[0] = points[i]; triple[1] = points[i + 1]; triple[2] = points[i + 2];
-      if (needRanges && !passesRangesOfPlot(state, valueOf)) continue;
+      if (needRanges && !passesRanges(state, valueOf)) continue;
       var bx = Math.min(binsX - 1, Math.max(0, Math.floor(triple[0] / state.xMax * binsX)));
       var by = Math.min(binsY - 1, Math.max(0, Math.floor(triple[1] / state.yMax * binsY)));
       var bin = by * binsX + bx;
@@ -319,27 +268,13 @@ const char kPageEnd[] = R"page(</script>
       context.fillRect(x - inset / 2, y - inset / 2, inset, inset);
     });
     drawAxes(state, context, width, height);
-    if (state.colourScale) drawLegend(context, width, height, state.colourScale, state.cLow, state.cHigh, kind.figures[plot[2]].label);
+    if (state.colourScale) drawLegend(context, width, height, state.colourScale, state.cLow, state.cHigh, kind.figures[plot.colour].label);
     else drawLegend(context, width, height, density, 1, Math.max(2, maxCount), kind.name + ' per spot');
     state.points = drawn;
     state.countNode.setAttribute('data-points', String(drawn));
     state.countNode.textContent = drawn + ' of ' + kind.shown + ' ' + kind.name + ' drawn' +
         (kind.shown > kind.points.length / 3 ? ' (' + (kind.shown - kind.points.length / 3) + ' without both figures)' : '') +
         (kind.measured ? '' : '; ' + kind.stored + ' stored');
-  }
-
-  // The range filters apply to the plot through the figures it holds.
-  function passesRangesOfPlot(state, valueOf) {
-    for (var i = 0; i < state.ranges.length; ++i) {
-      var range = state.ranges[i];
-      if (range.min === null && range.max === null) continue;
-      var v = valueOf(i);
-      if (v === undefined) continue;
-      if (v === null || isNaN(v)) return false;
-      if (range.min !== null && v < range.min) return false;
-      if (range.max !== null && v > range.max) return false;
-    }
-    return true;
   }
 
   function drawAxes(state, context, width, height) {
@@ -361,11 +296,11 @@ const char kPageEnd[] = R"page(</script>
     }
     context.font = '13px system-ui, sans-serif';
     context.textAlign = 'center'; context.textBaseline = 'bottom';
-    context.fillText(kind.figures[kind.plot[0]].label, PLOT.left + width / 2, PLOT.height - 6);
+    context.fillText(kind.figures[kind.plot.x].label, PLOT.left + width / 2, PLOT.height - 6);
     context.save();
     context.translate(16, PLOT.top + height / 2); context.rotate(-Math.PI / 2);
     context.textBaseline = 'top';
-    context.fillText(kind.figures[kind.plot[1]].label, 0, 0);
+    context.fillText(kind.figures[kind.plot.y].label, 0, 0);
     context.restore();
   }
 
@@ -392,10 +327,10 @@ const char kPageEnd[] = R"page(</script>
     var key = state.sortKey, sign = state.descending ? -1 : 1;
     return function (a, b) {
       var left, right;
-      if (key === 'id') { left = Number(flatText(a[0])); right = Number(flatText(b[0]));
-        if (isNaN(left) || isNaN(right)) { left = flatText(a[0]); right = flatText(b[0]); } }
+      if (key === 'id') { left = Number(flatText(a.id)); right = Number(flatText(b.id));
+        if (isNaN(left) || isNaN(right)) { left = flatText(a.id); right = flatText(b.id); } }
       else if (key === 'items') { left = a.search; right = b.search; }
-      else { left = a[3][key]; right = b[3][key];
+      else { left = a.figures[key]; right = b.figures[key];
         if (left === null && right === null) return 0;
         if (left === null) return 1;
         if (right === null) return -1; }
@@ -407,29 +342,29 @@ const char kPageEnd[] = R"page(</script>
     var kind = state.kind, text = state.text.toLowerCase();
     state.visible = kind.records.filter(function (record) {
       return (text === '' || record.search.indexOf(text) >= 0) &&
-             passesRanges(state, function (i) { return record[3][i]; });
+             passesRanges(state, function (i) { return record.figures[i]; });
     });
     state.visible.sort(compare(state));
     var body = element('tbody');
     state.visible.slice(0, MAX_ROWS).forEach(function (record) {
       var row = element('tr');
-      row.setAttribute('data-id', flatText(record[0]));
+      row.setAttribute('data-id', flatText(record.id));
       if (state.chosen === record) row.className = 'chosen';
       var id = element('td');
-      appendText(id, record[0], 'NULL');
+      appendText(id, record.id, 'NULL');
       row.appendChild(id);
       var items = element('td', 'items');
-      record[2].forEach(function (item, index) {
+      record.items.forEach(function (item, index) {
         if (index > 0) items.appendChild(document.createTextNode(', '));
         appendItem(items, item);
       });
-      if (record[1]) {
-        if (record[2].length > 0) items.appendChild(document.createTextNode(' '));
+      if (record.head) {
+        if (record.items.length > 0) items.appendChild(document.createTextNode(' '));
         items.appendChild(element('span', 'arrow', '\u21D2 '));
-        appendItem(items, record[1]);
+        appendItem(items, record.head);
       }
       row.appendChild(items);
-      record[3].forEach(function (value) { row.appendChild(element('td', '', formatNumber(value))); });
+      record.figures.forEach(function (value) { row.appendChild(element('td', '', formatNumber(value))); });
       row.addEventListener('click', function () { chooseRecord(state, record); });
       body.appendChild(row);
     });
@@ -449,34 +384,34 @@ const char kPageEnd[] = R"page(</script>
   function chooseRecord(state, record) {
     state.chosen = record;
     var kind = state.kind, details = element('div', 'details');
-    details.appendChild(element('h3', '', (kind.name === 'rules' ? 'Rule ' : 'Itemset ') + flatText(record[0])));
+    details.appendChild(element('h3', '', (kind.name === 'rules' ? 'Rule ' : 'Itemset ') + flatText(record.id)));
     var list = element('ul');
-    if (record[1]) {
+    if (record.head) {
       var head = element('li');
       head.appendChild(document.createTextNode('head: '));
-      appendItem(head, record[1]);
+      appendItem(head, record.head);
       list.appendChild(head);
     }
-    record[2].forEach(function (item) {
+    record.items.forEach(function (item) {
       var li = element('li');
-      if (record[1]) li.appendChild(document.createTextNode('body: '));
+      if (record.head) li.appendChild(document.createTextNode('body: '));
       appendItem(li, item);
       list.appendChild(li);
     });
     details.appendChild(list);
     var figures = element('p');
     figures.textContent = kind.figures.map(function (figure, i) {
-      return figure.label + ' ' + formatNumber(record[3][i]);
+      return figure.label + ' ' + formatNumber(record.figures[i]);
     }).join(' \u00B7 ');
     details.appendChild(figures);
-    if (record[4] === null) {
+    if (record.examples === null) {
       details.appendChild(element('p', 'note', 'No example transactions: run command m.'));
-    } else if (record[4].length === 0) {
+    } else if (record.examples.length === 0) {
       details.appendChild(element('p', 'note', 'No example transactions were kept.'));
     } else {
-      details.appendChild(element('p', '', 'Example transaction IDs' + (record[5] ? ' (the first ' + record[4].length + ')' : '') + ':'));
+      details.appendChild(element('p', '', 'Example transaction IDs' + (record.more ? ' (the first ' + record.examples.length + ')' : '') + ':'));
       var examples = element('ul', 'examples');
-      record[4].forEach(function (id) {
+      record.examples.forEach(function (id) {
         var li = element('li');
         appendText(li, id, 'NULL');
         examples.appendChild(li);
@@ -486,7 +421,7 @@ const char kPageEnd[] = R"page(</script>
     state.details.parentNode.replaceChild(details, state.details);
     state.details = details;
     Array.prototype.forEach.call(state.body.children, function (row) {
-      row.className = row.getAttribute('data-id') === flatText(record[0]) ? 'chosen' : '';
+      row.className = row.getAttribute('data-id') === flatText(record.id) ? 'chosen' : '';
     });
   }
 
@@ -526,7 +461,7 @@ const char kPageEnd[] = R"page(</script>
 
   function choose(name, id) {
     var state = stateOf(name);
-    var record = state.kind.records.find(function (r) { return flatText(r[0]) === String(id); });
+    var record = state.kind.records.find(function (r) { return flatText(r.id) === String(id); });
     if (!record) throw new Error('no record ' + id);
     chooseRecord(state, record);
   }
@@ -569,16 +504,10 @@ const char kPageEnd[] = R"page(</script>
   });
   window.vexmorPage = {
     sortBy: sortBy, filter: filter, setRange: setRange, choose: choose,
-    visibleIds: function (name) { return stateOf(name).visible.map(function (r) { return flatText(r[0]); }); },
+    visibleIds: function (name) { return stateOf(name).visible.map(function (r) { return flatText(r.id); }); },
     pointCount: function (name) { return stateOf(name).points; }
   };
   if (performance.mark) performance.mark('vexmor-drawn');
   document.documentElement.setAttribute('data-drawn-ms', String(Math.round(performance.now())));
   document.documentElement.setAttribute('data-ready', '1');
 })();
-</script>
-</body>
-</html>
-)page";
-
-}  // namespace vexmor
