@@ -275,6 +275,14 @@ TEST_F(CompareCapturesTest, PlantedScanIsFoundFirstWithItsExactCounts) {
                  "SELECT count(*) FROM Change_Sets, Change_Items WHERE Set_ID = ID AND "
                  "Value = '443' AND Label != 'stable'"),
             Rowset{"0"});
+  // TCP grew from 2000 of 2150 flows to all 2300: significant, but by a
+  // growth of 1.08, far from 2, so stable. (IP.proto, of no catalogue row,
+  // has field id 0.)
+  EXPECT_EQ(Rows(mining, "SELECT Label, Baseline_Count, Incident_Count, Q_Value < 1e-20 FROM "
+                         "Change_Sets WHERE ID IN (SELECT Set_ID FROM Change_Items WHERE Field = "
+                         "0 AND Value = '6') AND ID NOT IN (SELECT Set_ID FROM Change_Items WHERE "
+                         "Field != 0 OR Value != '6')"),
+            Rowset{"stable|2000|2300|1"});
   // Its examples: the first ten scan flows, by line number.
   EXPECT_EQ(
       Rows(mining, "SELECT Trans_ID FROM Change_Transactions WHERE Set_ID = 1"),
