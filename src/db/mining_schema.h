@@ -166,6 +166,32 @@ struct ChangeTables {
   const char* transactions;
   const char* create[6];  // the tables and indexes, run in order
   const char* create_view;
+  // v's reads: every record in ID order (the columns of ChangeColumn, a
+  // rule's head and confidences after them), one record's items and its
+  // examples.
+  const char* read_records;
+  const char* read_items;
+  const char* read_examples;
+};
+
+// The columns of a ChangeTables::read_records row.
+enum ChangeColumn {
+  kChangeId = 0,
+  kChangeLabel,
+  kChangeBaselineCount,
+  kChangeIncidentCount,
+  kChangeBaselineTransactions,
+  kChangeIncidentTransactions,
+  kChangeBaselineSupport,
+  kChangeIncidentSupport,
+  kChangeGrowth,
+  kChangeExcess,
+  kChangeQValue,
+  kChangeExplainedBy,
+  kChangeHead,  // rules only: the head's field id and value, both confidences
+  kChangeHeadValue,
+  kChangeBaselineConfidence,
+  kChangeIncidentConfidence,
 };
 
 constexpr ChangeTables kSetChangeTables = {
@@ -184,6 +210,11 @@ constexpr ChangeTables kSetChangeTables = {
     "SELECT Change_Items.Set_ID AS Set_ID, Field_Type.Protocol AS Protocol, "
     "Field_Type.Field AS Field, Change_Items.Value AS Value "
     "FROM Change_Items LEFT JOIN Field_Type ON Field_Type.ID = Change_Items.Field;",
+    "SELECT ID, Label, Baseline_Count, Incident_Count, Baseline_Transactions, "
+    "Incident_Transactions, Baseline_Support, Incident_Support, Growth, Excess, Q_Value, "
+    "Explained_By FROM Change_Sets;",
+    "SELECT Field, Value FROM Change_Items WHERE Set_ID = %Q;",
+    "SELECT Trans_ID FROM Change_Transactions WHERE Set_ID = %Q;",
 };
 
 constexpr ChangeTables kRuleChangeTables = {
@@ -209,6 +240,11 @@ constexpr ChangeTables kRuleChangeTables = {
     "Change_Rule_Elements.Value AS Value "
     "FROM Change_Rule_Elements LEFT JOIN Field_Type "
     "ON Field_Type.ID = Change_Rule_Elements.Field;",
+    "SELECT ID, Label, Baseline_Count, Incident_Count, Baseline_Transactions, "
+    "Incident_Transactions, Baseline_Support, Incident_Support, Growth, Excess, Q_Value, "
+    "Explained_By, Head, Value, Baseline_Confidence, Incident_Confidence FROM Change_Rules;",
+    "SELECT Field, Value FROM Change_Rule_Elements WHERE Rule_ID = %Q;",
+    "SELECT Trans_ID FROM Change_Rule_Transactions WHERE Rule_ID = %Q;",
 };
 
 }  // namespace vexmor

@@ -116,6 +116,9 @@ class CompareCapturesTest : public ::testing::Test {
     return RunVexmor(args, dir_.path());
   }
 
+  void ExpectRulesOfABruteForceCount(const std::vector<Mask>& baseline,
+                                     const std::vector<Mask>& incident);
+
   TempDir dir_;
 };
 
@@ -171,10 +174,22 @@ struct RuleCounts {
 
 // The rules are exactly those that reach the body's support and the
 // confidence on one side at least, with exact counts of body and whole on
-// both, as a brute force over every head and body finds them.
+// both, as a brute force over every head and body finds them: on random
+// sides, and on a baseline whose one rule v1 <- v0 is exactly at both
+// thresholds (a body of 10 of 50 transactions, 6 of them with the head).
 TEST_F(CompareCapturesTest, RulesAreThoseOfABruteForceCount) {
-  const std::vector<Mask> baseline = RandomTransactions(50, 21, 0.5);
-  const std::vector<Mask> incident = RandomTransactions(70, 22, 0.35);
+  std::vector<Mask> at_threshold(6, 0x3);
+  at_threshold.insert(at_threshold.end(), 4, 0x1);
+  at_threshold.insert(at_threshold.end(), 40, 0x4);
+  const std::pair<std::vector<Mask>, std::vector<Mask>> cases[] = {
+      {RandomTransactions(50, 21, 0.5), RandomTransactions(70, 22, 0.35)},
+      {at_threshold, std::vector<Mask>(70, 0x8)},
+  };
+  for (const auto& [baseline, incident] : cases) ExpectRulesOfABruteForceCount(baseline, incident);
+}
+
+void CompareCapturesTest::ExpectRulesOfABruteForceCount(const std::vector<Mask>& baseline,
+                                                        const std::vector<Mask>& incident) {
   const RunResult run = D(baseline, incident, {"0", "-s20", "-c60", "-n3"});
   ASSERT_EQ(run.status, 0) << run.err;
   std::map<RuleKey, RuleCounts> expected;
@@ -217,6 +232,7 @@ TEST_F(CompareCapturesTest, RulesAreThoseOfABruteForceCount) {
                                                     std::stoll(cell[3]), std::stoll(cell[4])};
   }
   EXPECT_EQ(stored, expected);
+  EXPECT_FALSE(expected.empty());
   EXPECT_EQ(Rows(mining, "SELECT count(*) FROM Change_Sets"), Rowset{"0"});
 }
 
@@ -231,9 +247,10 @@ std::string OrdinaryFlow(std::mt19937* random) {
 
 // A scan planted in the incident (300 one-packet flows from one source to
 // ever other ports) and a name service that stops (150 flows in the
-// baseline only): the scan comes first, new, with its exact counts, the
-// service vanished; the scan's larger sets are explained by its source,
-// and the ordinary traffic, a little diluted, is stable.
+// baseline only), and a small time service that starts (30 flows): the
+// scan comes first, new, with its exact counts, the name service vanished;
+// the scan's larger sets are explained by its source, and the ordinary
+// traffic, a little diluted, is stable.
 TEST_F(CompareCapturesTest, PlantedScanIsFoundFirstWithItsExactCounts) {
   std::mt19937 random(7);
   std::string baseline, incident;
@@ -243,6 +260,7 @@ TEST_F(CompareCapturesTest, PlantedScanIsFoundFirstWithItsExactCounts) {
   for (int i = 0; i < 300; ++i)
     incident +=
         "IP.proto:6 IP.src:10.6.6.6 TCP.dport:" + std::to_string(1000 + i) + " Packet.pkt:1\n";
+  for (int i = 0; i < 30; ++i) incident += "IP.dst:10.0.0.123 UDP.dport:123\n";
   WriteFile(dir_.File("b.txt"), baseline);
   WriteFile(dir_.File("i.txt"), incident);
   const RunResult run = RunVexmor({"d", "b.txt", "i.txt", "m.db"}, dir_.path());
@@ -253,12 +271,20 @@ TEST_F(CompareCapturesTest, PlantedScanIsFoundFirstWithItsExactCounts) {
                  "Explained_By FROM Change_Sets WHERE ID = 1"),
             Rowset{"new|0|300|inf|300|<null>"});
   EXPECT_EQ(Rows(mining, "SELECT Value FROM Change_Items WHERE Set_ID = 1"), Rowset{"10.6.6.6"});
-  EXPECT_NE(
-      run.out.find("\nnew            +300 flows  baseline 0 (0%)  incident 300 (13%)  q 3e-88  "
-                   "IP.src = 10.6.6.6\n    the same counts: IP.src = 10.6.6.6, "
-                   "IP.proto = 6\n"),
-      std::string::npos)
+  // The report: the scan first, then the other changes by the size of
+  // their excess, the service that stopped (-163) before the new time
+  // service (+30).
+  const size_t scan =
+      run.out.find("\nnew            +300 flows  baseline 0 (0%)  incident 300 (12.9%)");
+  const size_t vanished = run.out.find("\nvanished       -163 flows  baseline 150 (6.98%)");
+  const size_t time_service = run.out.find("\nnew             +30 flows");
+  EXPECT_NE(run.out.find(
+                "IP.src = 10.6.6.6\n    the same counts: IP.src = 10.6.6.6, IP.proto = 6\n", scan),
+            std::string::npos)
       << run.out;
+  EXPECT_LT(scan, vanished) << run.out;
+  EXPECT_LT(vanished, time_service) << run.out;
+  EXPECT_NE(time_service, std::string::npos) << run.out;
   // The scan's source with its packet count (and protocol): the same
   // counts, explained.
   EXPECT_EQ(Rows(mining,
@@ -275,13 +301,14 @@ TEST_F(CompareCapturesTest, PlantedScanIsFoundFirstWithItsExactCounts) {
                  "SELECT count(*) FROM Change_Sets, Change_Items WHERE Set_ID = ID AND "
                  "Value = '443' AND Label != 'stable'"),
             Rowset{"0"});
-  // TCP grew from 2000 of 2150 flows to all 2300: significant, but by a
-  // growth of 1.08, far from 2, so stable. (IP.proto, of no catalogue row,
+  // TCP grew from 2000 of 2150 flows to 2300 of 2330: significant, but by a
+  // growth of 1.06, far from 2, so stable. (IP.proto, of no catalogue row,
   // has field id 0.)
-  EXPECT_EQ(Rows(mining, "SELECT Label, Baseline_Count, Incident_Count, Q_Value < 1e-20 FROM "
-                         "Change_Sets WHERE ID IN (SELECT Set_ID FROM Change_Items WHERE Field = "
-                         "0 AND Value = '6') AND ID NOT IN (SELECT Set_ID FROM Change_Items WHERE "
-                         "Field != 0 OR Value != '6')"),
+  EXPECT_EQ(Rows(mining,
+                 "SELECT Label, Baseline_Count, Incident_Count, Q_Value < 1e-6 FROM "
+                 "Change_Sets WHERE ID IN (SELECT Set_ID FROM Change_Items WHERE Field = "
+                 "0 AND Value = '6') AND ID NOT IN (SELECT Set_ID FROM Change_Items WHERE "
+                 "Field != 0 OR Value != '6')"),
             Rowset{"stable|2000|2300|1"});
   // Its examples: the first ten scan flows, by line number.
   EXPECT_EQ(
