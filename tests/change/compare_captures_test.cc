@@ -35,8 +35,9 @@ std::string File(const std::vector<Mask>& transactions) {
 struct Counts {
   int64_t baseline;
   int64_t incident;
+  bool explained;  // a smaller candidate has these counts
   bool operator==(const Counts& other) const {
-    return baseline == other.baseline && incident == other.incident;
+    return baseline == other.baseline && incident == other.incident && explained == other.explained;
   }
 };
 
@@ -68,7 +69,14 @@ std::map<Mask, Counts> Oracle(const std::vector<Mask>& baseline, const std::vect
   std::map<Mask, Counts> expected;
   for (Mask set = 1; set < (1u << kItems); ++set)
     if (KeptOn(baseline, set, least_b, target) || KeptOn(incident, set, least_i, target))
-      expected[set] = Counts{Count(baseline, set), Count(incident, set)};
+      expected[set] = Counts{Count(baseline, set), Count(incident, set), false};
+  for (auto& [set, counts] : expected)
+    for (Mask under = (set - 1) & set; under != 0; under = (under - 1) & set) {
+      const auto other = expected.find(under);
+      if (other != expected.end() && other->second.baseline == counts.baseline &&
+          other->second.incident == counts.incident)
+        counts.explained = true;
+    }
   return expected;
 }
 
@@ -81,13 +89,16 @@ std::map<Mask, Counts> Stored(const std::string& mining) {
   }
   std::map<Mask, Counts> stored;
   for (const std::string& row :
-       Rows(mining, "SELECT ID, Baseline_Count, Incident_Count FROM Change_Sets")) {
+       Rows(mining,
+            "SELECT ID, Baseline_Count, Incident_Count, Explained_By IS NOT NULL FROM "
+            "Change_Sets")) {
     std::istringstream cells(row);
-    std::string id, b, i;
+    std::string id, b, i, explained;
     std::getline(cells, id, '|');
     std::getline(cells, b, '|');
     std::getline(cells, i, '|');
-    stored[sets[std::stoll(id)]] = Counts{std::stoll(b), std::stoll(i)};
+    std::getline(cells, explained, '|');
+    stored[sets[std::stoll(id)]] = Counts{std::stoll(b), std::stoll(i), explained == "1"};
   }
   return stored;
 }
@@ -166,9 +177,13 @@ struct RuleKey {
 };
 struct RuleCounts {
   int64_t whole_b, body_b, whole_i, body_i;
-  bool operator==(const RuleCounts& other) const {
+  bool explained;  // a rule of the same head and a smaller body has these counts
+  bool SameCounts(const RuleCounts& other) const {
     return whole_b == other.whole_b && body_b == other.body_b && whole_i == other.whole_i &&
            body_i == other.body_i;
+  }
+  bool operator==(const RuleCounts& other) const {
+    return SameCounts(other) && explained == other.explained;
   }
 };
 
@@ -202,11 +217,18 @@ void CompareCapturesTest::ExpectRulesOfABruteForceCount(const std::vector<Mask>&
       if (!(set & (1u << head))) continue;
       const Mask body = set & ~(1u << head);
       const RuleCounts counts{Count(baseline, set), Count(baseline, body), Count(incident, set),
-                              Count(incident, body)};
+                              Count(incident, body), false};
       if (reaches(counts.whole_b, counts.body_b, 10) || reaches(counts.whole_i, counts.body_i, 14))
         expected[RuleKey{head, body}] = counts;
     }
   }
+  for (auto& [rule, counts] : expected)
+    for (Mask under = (rule.body - 1) & rule.body; rule.body != 0;
+         under = (under - 1) & rule.body) {
+      const auto other = expected.find(RuleKey{rule.head, under});
+      if (other != expected.end() && other->second.SameCounts(counts)) counts.explained = true;
+      if (under == 0) break;
+    }
   const std::string mining = dir_.File("m.db");
   std::map<int64_t, RuleKey> rules;
   for (const std::string& row :
@@ -224,12 +246,13 @@ void CompareCapturesTest::ExpectRulesOfABruteForceCount(const std::vector<Mask>&
   for (const std::string& row :
        Rows(mining,
             "SELECT ID, Baseline_Count, Baseline_Body_Count, Incident_Count, "
-            "Incident_Body_Count FROM Change_Rules")) {
+            "Incident_Body_Count, Explained_By IS NOT NULL FROM Change_Rules")) {
     std::istringstream cells(row);
-    std::string cell[5];
+    std::string cell[6];
     for (std::string& c : cell) std::getline(cells, c, '|');
-    stored[rules[std::stoll(cell[0])]] = RuleCounts{std::stoll(cell[1]), std::stoll(cell[2]),
-                                                    std::stoll(cell[3]), std::stoll(cell[4])};
+    stored[rules[std::stoll(cell[0])]] =
+        RuleCounts{std::stoll(cell[1]), std::stoll(cell[2]), std::stoll(cell[3]),
+                   std::stoll(cell[4]), cell[5] == "1"};
   }
   EXPECT_EQ(stored, expected);
   EXPECT_FALSE(expected.empty());
@@ -421,6 +444,9 @@ TEST_F(CompareCapturesTest, InputsThatCannotBeComparedAreRefusedClearly) {
       {{"c.db", "t.txt", "-b200,100"}, "wrong option '-b200,100': the window '200,100' ends"},
       {{"c.db", "t.txt", "-b2027-02-30T00:00:00,2027-03-01T00:00:00"},
        "'2027-02-30T00:00:00' is neither seconds since 1970 nor a UTC date"},
+      // A leap day is a date: its window is read, and holds none of c.db.
+      {{"c.db", "t.txt", "-b2028-02-29T00:00:00,2028-03-01T00:00:00"},
+       "the baseline 'c.db' holds no transactions in its window -b"},
       {{"c.db", "t.txt", "0", "-tm"}, "closed and maximal sets (-tc, -tm) are itemsets"},
       {{"c.db", "t.txt", "-o"}, "wrong option '-o'"},
   };
