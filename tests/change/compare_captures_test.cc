@@ -189,16 +189,24 @@ struct RuleCounts {
 
 // The rules are exactly those that reach the body's support and the
 // confidence on one side at least, with exact counts of body and whole on
-// both, as a brute force over every head and body finds them: on random
-// sides, and on a baseline whose one rule v1 <- v0 is exactly at both
-// thresholds (a body of 10 of 50 transactions, 6 of them with the head).
+// both, and explained exactly where a rule of the same head and a smaller
+// body has the same counts, as a brute force over every head and body
+// finds them: on random sides, on a baseline whose one rule v1 <- v0 is
+// exactly at both thresholds (a body of 10 of 50 transactions, 6 of them
+// with the head), and on rules whose whole counts agree but bodies differ.
 TEST_F(CompareCapturesTest, RulesAreThoseOfABruteForceCount) {
   std::vector<Mask> at_threshold(6, 0x3);
   at_threshold.insert(at_threshold.end(), 4, 0x1);
   at_threshold.insert(at_threshold.end(), 40, 0x4);
+  // v2 <- v0 v1 and v2 <- v0: the same whole counts on both sides, but
+  // not the same bodies, so neither explains the other.
+  std::vector<Mask> bodies_differ(6, 0x7);
+  bodies_differ.insert(bodies_differ.end(), 4, 0x1);
+  bodies_differ.insert(bodies_differ.end(), 40, 0x0);
   const std::pair<std::vector<Mask>, std::vector<Mask>> cases[] = {
       {RandomTransactions(50, 21, 0.5), RandomTransactions(70, 22, 0.35)},
       {at_threshold, std::vector<Mask>(70, 0x8)},
+      {bodies_differ, std::vector<Mask>(70, 0x7)},
   };
   for (const auto& [baseline, incident] : cases) ExpectRulesOfABruteForceCount(baseline, incident);
 }
