@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <random>
 #include <set>
@@ -365,44 +366,70 @@ TEST_F(CompareCapturesTest, RandomSplitOfOneTrafficGivesNoGrowthOrShrinking) {
 }
 
 // A capture whose flows begin one each at the times that mark the windows'
-// ends; flow k holds the one element "IP.mark" = k.
-void MakeTimedCapture(const std::string& path, const std::vector<std::pair<int64_t, int>>& times) {
+// ends; flow k holds the one element "IP.mark" = k. With `far`, 1000 more
+// flows an hour later come after them, and the element rows of the first
+// ones are stored after all of theirs: too far for the reading's one pass,
+// which starts again.
+void MakeTimedCapture(const std::string& path, const std::vector<std::pair<int64_t, int>>& times,
+                      bool far = false) {
   std::string sql =
       "CREATE TABLE Field_Type(ID INTEGER PRIMARY KEY, Protocol, Field);"
       "INSERT INTO Field_Type VALUES(1, 'IP', 'mark');"
       "CREATE TABLE transactions(ID, First_Seen_s, First_Seen_us, Last_Seen_S, "
       "Last_Seen_uS, Bytes_Count, Packets_Count);"
       "CREATE TABLE Elements(Trans_ID, Type_ID, Value);";
+  std::string elements;
   for (size_t k = 0; k < times.size(); ++k) {
     const std::string id = std::to_string(100 + k);
     const std::string s = std::to_string(times[k].first);
     const std::string us = std::to_string(times[k].second);
     sql += "INSERT INTO transactions VALUES(" + id + "," + s + "," + us + "," + s + "," + us +
-           ",60,1);INSERT INTO Elements VALUES(" + id + ",1,'" + std::to_string(k) + "');";
+           ",60,1);";
+    const std::string element =
+        "INSERT INTO Elements VALUES(" + id + ",1,'" + std::to_string(k) + "');";
+    elements += element;
   }
-  Sql(path, sql);
+  if (!far) {
+    Sql(path, sql + elements);
+    return;
+  }
+  for (int k = 0; k < 1000; ++k) {
+    const std::string id = std::to_string(2000 + k);
+    const std::string s = std::to_string(times[0].first + 3600);
+    sql += "INSERT INTO transactions VALUES(" + id + "," + s + ",0," + s + ",0,60,1);" +
+           "INSERT INTO Elements VALUES(" + id + ",1,'late');";
+  }
+  Sql(path, "BEGIN;" + sql + elements + "COMMIT;");
 }
 
-// Windows hold [from, to) to the microsecond, in seconds or as UTC dates;
-// the items are named by the capture's catalogue, merged as c merges it,
-// and the examples are the capture's transaction IDs.
+// Windows hold [from, to) to the microsecond, in seconds or as UTC dates,
+// also when the reading takes a second pass; the items are named by the
+// capture's catalogue, merged as c merges it, and the examples are the
+// capture's transaction IDs.
 TEST_F(CompareCapturesTest, WindowsHoldTheirStartAndNotTheirEnd) {
   const int64_t t = 1798971300;  // 2027-01-03T10:15:00
-  MakeTimedCapture(dir_.File("c.db"), {{t - 1, 999999},
-                                       {t, 0},
-                                       {t, 999999},
-                                       {t + 1, 0},
-                                       {t + 1, 1},
-                                       {t + 2, 499999},
-                                       {t + 2, 500000}});
   struct Case {
     std::string baseline, incident;
+    bool far;
   };
   const std::string s = std::to_string(t);
-  for (const Case& c : {Case{"-b" + s + "," + std::to_string(t + 1),
-                             "-i" + std::to_string(t + 1) + "," + std::to_string(t + 2) + ".5"},
-                        Case{"-b2027-01-03T10:15:00,2027-01-03T10:15:01",
-                             "-i2027-01-03T10:15:01,2027-01-03T10:15:02.5"}}) {
+  for (const Case& c :
+       {Case{"-b" + s + "," + std::to_string(t + 1),
+             "-i" + std::to_string(t + 1) + "," + std::to_string(t + 2) + ".5", false},
+        Case{"-b2027-01-03T10:15:00,2027-01-03T10:15:01",
+             "-i2027-01-03T10:15:01,2027-01-03T10:15:02.5", false},
+        Case{"-b2027-01-03T10:15:00,2027-01-03T10:15:01",
+             "-i2027-01-03T10:15:01,2027-01-03T10:15:02.5", true}}) {
+    std::remove(dir_.File("c.db").c_str());
+    MakeTimedCapture(dir_.File("c.db"),
+                     {{t - 1, 999999},
+                      {t, 0},
+                      {t, 999999},
+                      {t + 1, 0},
+                      {t + 1, 1},
+                      {t + 2, 499999},
+                      {t + 2, 500000}},
+                     c.far);
     const RunResult run =
         RunVexmor({"d", "c.db", "c.db", "m.db", c.baseline, c.incident, "-s1", "-n1"}, dir_.path());
     ASSERT_EQ(run.status, 0) << run.err;
