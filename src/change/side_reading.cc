@@ -1,5 +1,7 @@
 #include "change/side_reading.h"
 
+#include <strings.h>
+
 #include <cstdio>
 #include <cstring>
 

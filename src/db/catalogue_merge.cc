@@ -1,5 +1,6 @@
 #include "db/catalogue_merge.h"
 
+#include <cassert>
 #include <cstdio>
 #include <string>
 
@@ -49,6 +50,7 @@ bool CatalogueMerge::CopyCatalogue(const char* capture) {
 }
 
 bool CatalogueMerge::MergeCopiedCatalogues(const CatalogueName* extra, size_t extra_count) {
+  assert(copied_);
   for (size_t i = 0; i < extra_count; ++i) {
     char sql[160];
     std::snprintf(sql, sizeof sql, kAddPacketFieldSql, extra[i].protocol, extra[i].field);

@@ -29,14 +29,15 @@ class CatalogueMerge {
   // must outlive the merge.
   CatalogueMerge(ResultTable* table, const char* mining) : table_(table), mining_(mining) {}
 
-  // Copies the catalogue of the capture database at `capture` (none yet
-  // copied: an empty copy is made when `capture` is null, for an input
-  // without one). REQUIRES: outside a write transaction.
+  // Copies the catalogue of the capture database at `capture` (an empty
+  // copy, when `capture` is null and none was copied, for inputs without
+  // one). Runs before the write transaction begins: the engine attaches
+  // nothing within one. Reports a failure, naming the files.
   bool CopyCatalogue(const char* capture);
 
   // Adds the copied rows and `extra` that the mining database lacks, the
-  // table and its index created when missing. REQUIRES: inside the write
-  // transaction, after CopyCatalogue.
+  // table and its index created when missing; runs within the write
+  // transaction. REQUIRES: a catalogue copied (CopyCatalogue).
   bool MergeCopiedCatalogues(const CatalogueName* extra, size_t extra_count);
 
   // Runs one statement of the merge (BEGIN and COMMIT for a caller whose
