@@ -13,19 +13,22 @@
 
 namespace vexmor {
 
-// Takes the examples that the count finds into the candidates' places.
-class CandidateSets::IncidentCount : public ItemsetTree::ExampleSink {
- public:
-  IncidentCount(CandidateSets* sets, std::vector<uint32_t> tree_node)
-      : sets_(sets), tree_node_(std::move(tree_node)) {}
-  void Take(ItemsetTree::Node node, const char* id) override {
-    const uint32_t at = tree_node_[node];
-    sets_->examples_[at * kExamples + sets_->example_count_[at]++] = id;
-  }
+// One worker's count of the incident: a tree of every set of its own and
+// the first examples of each among the transactions the worker counted (as
+// incident transaction numbers), taken in rising order.
+struct CandidateSets::IncidentCount : public ItemsetTree::ExampleSink {
+  ItemsetTree tree;
+  std::vector<uint32_t> tree_node;            // by node of `tree`: the node of tree_
+  std::vector<ItemsetTree::Node> count_node;  // by node of tree_: the node of `tree`
+  std::vector<uint32_t> examples;             // by node of tree_, kExamples places each
+  std::vector<uint8_t> example_count;
+  size_t counting = 0;  // the incident transaction being counted
+  std::vector<int> items;
 
- private:
-  CandidateSets* sets_;
-  std::vector<uint32_t> tree_node_;  // by node of the count's tree
+  void Take(ItemsetTree::Node node, const char*) override {
+    const uint32_t at = tree_node[node];
+    examples[at * kExamples + example_count[at]++] = static_cast<uint32_t>(counting);
+  }
 };
 
 CandidateSets::CandidateSets(const TransactionBase& pooled, size_t baseline_transactions,
@@ -69,8 +72,7 @@ Status CandidateSets::Find(const FindOptions& options, unsigned threads,
   for (uint32_t node = 0; node < tree_.nodes.size(); ++node)
     for (uint32_t k = 0; k < tree_.nodes[node].child_count; ++k)
       parent_[tree_.nodes[node].first_child + k] = node;
-  CountIncident();
-  if (watch.Interrupted()) return Status::Interrupted();
+  if (!CountIncident(&tasks) || watch.Interrupted()) return Status::Interrupted();
   if (rules) {
     ChooseRules(options);
   } else {
@@ -82,42 +84,78 @@ Status CandidateSets::Find(const FindOptions& options, unsigned threads,
 
 // Every set of the tree counted in one pass over the incident transactions,
 // each recoded into the miner's numbers (items too rare for any set
-// dropped) and sorted, as the count's tree takes them.
-void CandidateSets::CountIncident() {
-  const size_t nodes = tree_.nodes.size();
+// dropped) and sorted, as the count's tree takes them. The transactions are
+// split into runs that the workers count, each in a tree of its own; the
+// counts are summed, and each set's first examples are the first among
+// those of every worker, since a worker takes its runs in rising order.
+bool CandidateSets::CountIncident(OrderedTasks* tasks) {
   std::vector<int> miner_item(pooled_.item_count(), -1);
   for (uint32_t item = 0; item < miner_->item_count(); ++item)
     miner_item[miner_->OriginalItem(item)] = static_cast<int>(item);
-  ItemsetTree count;
-  std::vector<uint32_t> tree_node(1, 0);
-  std::vector<ItemsetTree::Node> count_node(nodes, 0);
+  std::vector<std::unique_ptr<IncidentCount>> counts;
+  for (unsigned worker = 0; worker < tasks->threads(); ++worker) counts.push_back(StartCount());
+  const size_t first = baseline_transactions_, end = pooled_.transaction_count();
+  const size_t runs = std::max<size_t>(1, std::min<size_t>(end - first, 8 * tasks->threads()));
+  const size_t run_size = (end - first + runs - 1) / runs;
+  const bool counted = tasks->Run(runs, [&](size_t run, unsigned worker) {
+    if (InterruptRequested()) return false;
+    IncidentCount& count = *counts[worker];
+    for (size_t t = first + run * run_size; t < std::min(end, first + (run + 1) * run_size); ++t) {
+      count.items.clear();
+      for (const uint32_t* item = pooled_.begin(t); item != pooled_.end(t); ++item)
+        if (miner_item[*item] >= 0) count.items.push_back(miner_item[*item]);
+      std::sort(count.items.begin(), count.items.end());
+      count.counting = t - first;
+      count.tree.Count(nullptr, count.items.data(), count.items.data() + count.items.size());
+    }
+    return true;
+  });
+  if (!counted) return false;
+  JoinCounts(counts);
+  return true;
+}
+
+// A worker's tree of every set of tree_, sealed, keeping examples of each.
+std::unique_ptr<CandidateSets::IncidentCount> CandidateSets::StartCount() const {
+  auto count = std::make_unique<IncidentCount>();
+  const size_t nodes = tree_.nodes.size();
+  count->tree_node.assign(1, 0);
+  count->count_node.assign(nodes, 0);
   std::vector<int> set;
   for (uint32_t node = 1; node < nodes; ++node) {
     set.clear();
     for (uint32_t at = node; at != 0; at = parent_[at])
       set.push_back(static_cast<int>(tree_.nodes[at].item));
-    const ItemsetTree::Node added = count.Add(set);  // rising: the path from the node up
-    if (added >= tree_node.size()) tree_node.resize(added + 1, 0);
-    tree_node[added] = node;
-    count_node[node] = added;
-    count.KeepExamples(added);
+    const ItemsetTree::Node added = count->tree.Add(set);  // rising: the path from the node up
+    if (added >= count->tree_node.size()) count->tree_node.resize(added + 1, 0);
+    count->tree_node[added] = node;
+    count->count_node[node] = added;
+    count->tree.KeepExamples(added);
   }
-  examples_.assign(nodes * kExamples, nullptr);
-  example_count_.assign(nodes, 0);
-  IncidentCount sink(this, std::move(tree_node));
-  count.Seal(kExamples, &sink);
-  std::vector<int> items;
-  for (size_t t = baseline_transactions_; t < pooled_.transaction_count(); ++t) {
-    items.clear();
-    for (const uint32_t* item = pooled_.begin(t); item != pooled_.end(t); ++item)
-      if (miner_item[*item] >= 0) items.push_back(miner_item[*item]);
-    std::sort(items.begin(), items.end());
-    count.Count(incident_ids_.At(t - baseline_transactions_), items.data(),
-                items.data() + items.size());
-  }
+  count->examples.assign(nodes * kExamples, 0);
+  count->example_count.assign(nodes, 0);
+  count->tree.Seal(kExamples, count.get());
+  return count;
+}
+
+void CandidateSets::JoinCounts(const std::vector<std::unique_ptr<IncidentCount>>& counts) {
+  const size_t nodes = tree_.nodes.size();
   incident_count_.assign(nodes, 0);
-  for (uint32_t node = 0; node < nodes; ++node)
-    incident_count_[node] = count.count(count_node[node]);
+  examples_.assign(nodes * kExamples, 0);
+  example_count_.assign(nodes, 0);
+  std::vector<uint32_t> found;
+  for (uint32_t node = 0; node < nodes; ++node) {
+    found.clear();
+    for (const auto& count : counts) {
+      incident_count_[node] += count->tree.count(count->count_node[node]);
+      const uint32_t* first = count->examples.data() + node * kExamples;
+      found.insert(found.end(), first, first + count->example_count[node]);
+    }
+    std::sort(found.begin(), found.end());
+    example_count_[node] = static_cast<uint8_t>(std::min(found.size(), kExamples));
+    std::copy(found.begin(), found.begin() + example_count_[node],
+              examples_.begin() + node * kExamples);
+  }
 }
 
 // The flags of a tree node's set on each side, found from the sets of one
@@ -259,8 +297,11 @@ int64_t CandidateSets::SideCount(uint32_t node, int side) const {
 }
 
 std::vector<const char*> CandidateSets::Examples(const Change& change) const {
-  const char* const* first = examples_.data() + change.node * kExamples;
-  return std::vector<const char*>(first, first + example_count_[change.node]);
+  std::vector<const char*> ids;
+  const uint32_t* first = examples_.data() + change.node * kExamples;
+  for (size_t i = 0; i < example_count_[change.node]; ++i)
+    ids.push_back(incident_ids_.At(first[i]));
+  return ids;
 }
 
 }  // namespace vexmor

@@ -23,6 +23,7 @@ namespace vexmor {
 
 class InterruptWatch;
 class ItemsetMiner;
+class OrderedTasks;
 class TransactionBase;
 class TransactionIds;
 
@@ -58,10 +59,13 @@ class CandidateSets {
   int64_t incident_transactions() const;
 
  private:
-  class IncidentCount;
+  struct IncidentCount;
   struct NodeFlags;
 
-  void CountIncident();
+  // False when an interrupt stopped the count.
+  bool CountIncident(OrderedTasks* tasks);
+  std::unique_ptr<IncidentCount> StartCount() const;
+  void JoinCounts(const std::vector<std::unique_ptr<IncidentCount>>& counts);
   void Choose(const FindOptions& options);
   void ChooseRules(const FindOptions& options);
   void Keep(const Change& change);
@@ -80,9 +84,9 @@ class CandidateSets {
   uint32_t incident_least_ = 0;
   std::unique_ptr<ItemsetMiner> miner_;
   SetTree tree_;
-  std::vector<uint32_t> parent_;                    // by tree node
-  std::vector<int64_t> incident_count_;             // by tree node
-  std::vector<const char*> examples_;               // by tree node, kExamples places each
+  std::vector<uint32_t> parent_;         // by tree node
+  std::vector<int64_t> incident_count_;  // by tree node
+  std::vector<uint32_t> examples_;  // by tree node, kExamples places each: incident transactions
   std::vector<uint8_t> example_count_;              // by tree node
   std::unordered_map<uint64_t, size_t> change_of_;  // by Key(node, head): the candidate
   std::vector<size_t> explainer_;                   // by change, once computed
