@@ -348,6 +348,22 @@ TEST_F(ViewTest, ChangesShowInLabelOrderWithTheExplainedUnderTheirSubset) {
   EXPECT_EQ(ResultOf(browser.dom),
             "points=7;new|Packet.byt = 4;\u21B3 same counts|Packet.byt = 4, Packet.pkt = 1;"
             "vanished|Packet.byt = 3;\u21B3 same counts|Packet.byt = 3, Packet.pkt = 1;all=7");
+  // The plot's points carry their labels, which the section counts.
+  EXPECT_NE(
+      browser.dom.find("7 itemsets compared, 80 baseline and 80 incident transactions: 2 new, "
+                       "0 grew, 0 shrank, 2 vanished, 3 stable."),
+      std::string::npos)
+      << browser.dom;
+
+  // With a limit, the table holds the first records only; the plot all.
+  ASSERT_EQ(RunVexmor({"v", "mining.db", "limited.html", "2"}, dir_.path()).status, 0);
+  const BrowserRun limited = Browse(chromium_, dir_, dir_.File("limited.html"), "--dump-dom");
+  ExpectNoScriptError(limited);
+  EXPECT_NE(limited.dom.find("2 of 2 rows shown (0 stable hidden); the table holds the first 2 of "
+                             "7 in the order of command d"),
+            std::string::npos)
+      << limited.dom;
+  EXPECT_NE(limited.dom.find("data-points=\"7\""), std::string::npos);
 }
 
 }  // namespace
