@@ -52,8 +52,8 @@ void JudgeChanges(const ChangeTest& test, std::vector<Change>* changes) {
                                                : (incident / n_i) / (baseline / n_b);
     change.excess = incident - baseline * n_i / n_b;
     change.p_value =
-        FisherTwoSided(change.baseline_count, test.baseline_transactions - change.baseline_count,
-                       change.incident_count, test.incident_transactions - change.incident_count);
+        FisherTwoSided(change.baseline_count, change.baseline_body - change.baseline_count,
+                       change.incident_count, change.incident_body - change.incident_count);
     p.push_back(change.p_value);
   }
   HolmAdjust(&p);

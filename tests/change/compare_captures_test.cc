@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "change/fisher_test.h"
 #include "test_util.h"
 
 namespace vexmor {
@@ -164,6 +165,20 @@ TEST_F(CompareCapturesTest, CandidatesAndCountsAreThoseOfABruteForceCount) {
                    "SELECT DISTINCT Baseline_Transactions || ',' || "
                    "Incident_Transactions FROM Change_Sets"),
               Rowset{std::to_string(c.baseline) + "," + std::to_string(c.incident)});
+    // A set is tested on (holding it, not holding it) x (baseline, incident).
+    for (const std::string& row : Rows(dir_.File("m.db"),
+                                       "SELECT Baseline_Count, Incident_Count, P_Value FROM "
+                                       "Change_Sets")) {
+      std::istringstream cells(row);
+      std::string b, i, p;
+      std::getline(cells, b, '|');
+      std::getline(cells, i, '|');
+      std::getline(cells, p, '|');
+      const int64_t n_b = std::stoll(b), n_i = std::stoll(i);
+      const int64_t all_b = static_cast<int64_t>(c.baseline);
+      const int64_t all_i = static_cast<int64_t>(c.incident);
+      EXPECT_EQ(std::stod(p), FisherTwoSided(n_b, all_b - n_b, n_i, all_i - n_i)) << row;
+    }
   }
 }
 
@@ -255,10 +270,17 @@ void CompareCapturesTest::ExpectRulesOfABruteForceCount(const std::vector<Mask>&
   for (const std::string& row :
        Rows(mining,
             "SELECT ID, Baseline_Count, Baseline_Body_Count, Incident_Count, "
-            "Incident_Body_Count, Explained_By IS NOT NULL FROM Change_Rules")) {
+            "Incident_Body_Count, Explained_By IS NOT NULL, P_Value FROM Change_Rules")) {
     std::istringstream cells(row);
-    std::string cell[6];
+    std::string cell[7];
     for (std::string& c : cell) std::getline(cells, c, '|');
+    // A rule is tested on its confidence: (body with head, body without
+    // head) x (baseline, incident).
+    const int64_t whole_b = std::stoll(cell[1]), body_b = std::stoll(cell[2]);
+    const int64_t whole_i = std::stoll(cell[3]), body_i = std::stoll(cell[4]);
+    EXPECT_EQ(std::stod(cell[6]),
+              FisherTwoSided(whole_b, body_b - whole_b, whole_i, body_i - whole_i))
+        << row;
     stored[rules[std::stoll(cell[0])]] =
         RuleCounts{std::stoll(cell[1]), std::stoll(cell[2]), std::stoll(cell[3]),
                    std::stoll(cell[4]), cell[5] == "1"};
