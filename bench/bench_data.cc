@@ -13,7 +13,10 @@
 //       far1pct   the same for 1 % of the transactions;
 //       reversed  the transactions' groups of element rows in reverse order;
 //       profiles  other values: realistic traffic (traffic_profiles.h), in
-//                 transaction order.
+//                 transaction order;
+//       scanned   the same traffic drawn again (another seed), one flow in
+//                 20 replaced by a scan's: one source, a SYN of one packet
+//                 to ever another port (d's incident against profiles).
 //   bench_data rules <lines> <results.txt> <elements.stage> <records.stage>
 //   bench_data itemsets <lines> <results.txt> <elements.stage> <records.stage>
 //     An apriori result file of that many lines (1 to 5 items each, percent
@@ -162,12 +165,29 @@ void WriteRandomRows(long transactions, const std::string& layout, FILE* tx, FIL
   fputs(far.c_str(), el);
 }
 
-// The staging files of a capture of realistic traffic, in transaction order.
-void WriteProfiledRows(long transactions, FILE* tx, FILE* el) {
+// A scan's flow: one source, a SYN of one packet to the `n`-th port.
+void DrawScanFlow(long n, Flow* flow) {
+  flow->duration_s = 0;
+  flow->bytes = 60;
+  flow->packets = 1;
+  flow->elements = {{kEthernetType, "0x0800"}, {kIpSrc, "198.51.100.66"},
+                    {kIpDst, "10.0.0.1"},      {kIpProto, "6"},
+                    {kTcpSport, "40000"},      {kTcpDport, std::to_string(1 + n % 65535)},
+                    {kTcpFlags, "0x002"}};
+}
+
+// The staging files of a capture of realistic traffic, in transaction order;
+// `scanned`: drawn again, with a scan in one flow of 20.
+void WriteProfiledRows(long transactions, bool scanned, FILE* tx, FILE* el) {
   Flow flow;
   long start = 1765000000;
+  if (scanned) random_state = 0x2545f4914f6cdd1dULL;
   for (long id = 1; id <= transactions; ++id) {
-    DrawProfiledFlow(&flow);
+    if (scanned && id % 20 == 0) {
+      DrawScanFlow(id / 20, &flow);
+    } else {
+      DrawProfiledFlow(&flow);
+    }
     start += Random() % 3;
     const unsigned microseconds = Random() % 1000000;
     fprintf(tx, "%ld;%ld;%u;%ld;%u;%u;%u\n", id, start, microseconds, start + flow.duration_s,
@@ -182,8 +202,8 @@ void MakeCapture(long transactions, const char* path, const std::string& layout)
   const std::string el_path = std::string(path) + ".el.stage";
   FILE* tx = Create(tx_path.c_str());
   FILE* el = Create(el_path.c_str());
-  if (layout == "profiles")
-    WriteProfiledRows(transactions, tx, el);
+  if (layout == "profiles" || layout == "scanned")
+    WriteProfiledRows(transactions, layout == "scanned", tx, el);
   else
     WriteRandomRows(transactions, layout, tx, el);
   fclose(tx);
@@ -318,7 +338,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   fprintf(stderr,
-          "usage: bench_data capture N db [mixed|far20|far1pct|reversed|profiles] | "
+          "usage: bench_data capture N db [mixed|far20|far1pct|reversed|profiles|scanned] | "
           "rules|itemsets N results elements records | "
           "measured-rules transactions N results\n");
   return 2;

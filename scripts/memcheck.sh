@@ -26,6 +26,8 @@ check f capture.db sets.txt 1 -s20 -tc
 check s "$root/sample/rules.txt" mining.db 0
 check s "$root/sample/sets.txt" mining.db 1
 check m capture.db mining.db
+check d capture.db capture.db mining.db 0 -s20 -c60 -b1765790000,1765790042 -i1765790042,1765790100
+check d capture.db transactions.txt mining.db -s20 -j2
 check v mining.db report.html
 check x mining.db mining.sqlite3
 check x capture.db capture csv

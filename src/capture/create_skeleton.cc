@@ -1,6 +1,6 @@
 #include "capture/create_skeleton.h"
 
-#include <cstdio>
+#include <iterator>
 #include <string>
 
 #include "base/exit_status.h"
@@ -8,76 +8,26 @@
 #include "base/log.h"
 #include "base/status_line.h"
 #include "capture/transaction_line.h"
+#include "db/catalogue_merge.h"
 #include "db/database.h"
 #include "db/database_file.h"
-#include "db/mining_schema.h"
+#include "db/field_key_table.h"
 #include "db/result_table.h"
 
 namespace vexmor {
 
 namespace {
 
-// The merge after the capture database is attached as db2. Its catalogue
-// is copied into the connection's temporary schema and the capture
-// detached before anything else: attached, its Field_Type would be taken
-// for the mining database's, by CREATE TABLE and by every unqualified
-// name. The copy leaves the mining database untouched; everything that
-// writes it runs in one transaction, which the engine rolls back when the
-// connection closes before COMMIT, so a merge that fails part-way leaves
-// it as it was. The catalogue table and its index already exist on every
-// run but the first; those two statements are expected to fail then, and
-// the merge relies on it.
-struct MergeStep {
-  const char* sql;
-  bool may_already_exist;
-  // Run once for each Packet pseudo-field, its "%s" taken by the protocol
-  // and then the field's name.
-  bool per_packet_field = false;
-};
-
-constexpr MergeStep kMergeSteps[] = {
-    {kCopyCaptureCatalogueSql, false},
-    {kDetachCaptureSql, false},
-    {"BEGIN;", false},
-    {kAddPacketFieldSql, false, true},
-    {kCreateFieldTypeSql, true},
-    {kMergeCatalogueSql, false},
-    {kDropCatalogueCopySql, false},
-    {kCreateFieldTypeIndexSql, true},
-    {"COMMIT;", false},
-};
-
-// The engine fails a statement it stops on a signal; a signal that arrives
-// between two steps, or during one too short for the engine to stop it,
-// stops the merge before the next one. A step done is never taken for
-// stopped: once COMMIT is done the merge is kept. The caller reports an
-// interrupted merge.
-bool RunStep(ResultTable* table, const char* sql, bool may_already_exist, const char* capture,
-             const char* mining) {
-  if (InterruptRequested()) return false;
-  if (table->Execute("%s", sql)) return true;
-  if (InterruptRequested()) return false;
-  if (may_already_exist && SaysAlreadyExists(table->LastError())) return true;
-  LogError(
-      "merging the catalogue of '%s' into '%s' failed at \"%s\": %s; '%s' left "
-      "as it was",
-      capture, mining, sql, table->LastError().c_str(), mining);
-  return false;
-}
-
+// The copy leaves the mining database untouched; everything that writes it
+// runs in one transaction, which the engine rolls back when the connection
+// closes before COMMIT, so a merge that fails part-way leaves it as it was.
+// A step done is never taken for stopped: once COMMIT is done the merge is
+// kept.
 bool Merge(ResultTable* table, const char* capture, const char* mining) {
-  for (const MergeStep& step : kMergeSteps) {
-    if (!step.per_packet_field) {
-      if (!RunStep(table, step.sql, step.may_already_exist, capture, mining)) return false;
-      continue;
-    }
-    for (const PacketField& field : kPacketFields) {
-      char sql[128];
-      std::snprintf(sql, sizeof sql, step.sql, kPacketProtocol, field.name);
-      if (!RunStep(table, sql, step.may_already_exist, capture, mining)) return false;
-    }
-  }
-  return true;
+  CatalogueMerge merge(table, mining);
+  return merge.CopyCatalogue(capture) && merge.Run("BEGIN;") &&
+         merge.MergeCopiedCatalogues(kPacketCatalogueNames, std::size(kPacketCatalogueNames)) &&
+         merge.Run("COMMIT;");
 }
 
 }  // namespace
@@ -101,15 +51,9 @@ int CreateSkeleton(const CommandArgs& args) {
       !OpenDatabaseFile(mining, kMiningDatabase, &database, &created))
     return kExitFailure;
 
-  // The path goes in as an argument of the format, quoted by the engine, so
-  // that a ' or % in it names that very file.
   // A large catalogue takes a while to copy: the engine stops on a signal.
   database.StopOnInterrupt(true);
   ResultTable table(&database);
-  if (!table.Execute(kAttachCaptureSql, capture)) {
-    LogError("can't attach capture database '%s': %s", capture, table.LastError().c_str());
-    return kExitFailure;
-  }
   if (!Merge(&table, capture, mining))
     return UnfinishedStatus(
         watch, std::string("merging the catalogue of '") + capture + "' into '" + mining + "'",

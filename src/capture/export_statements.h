@@ -28,6 +28,10 @@ class Query;
 // Every transaction in stored order.
 constexpr char kTransactionSql[] = "SELECT " VEXMOR_TRANSACTION_COLUMNS " FROM transactions;";
 
+// The first-packet time of every transaction in stored order, for d's
+// windows: 0 First_Seen_s, 1 First_Seen_us.
+constexpr char kFirstSeenSql[] = "SELECT First_Seen_s, First_Seen_us FROM transactions;";
+
 // The transaction IDs alone, for finding an ID held by two rows.
 constexpr char kTransactionIdSql[] = "SELECT ID FROM transactions;";
 

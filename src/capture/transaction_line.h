@@ -10,10 +10,12 @@
 #define VEXMOR_CAPTURE_TRANSACTION_LINE_H_
 
 #include <cstdint>
+#include <iterator>
 #include <string_view>
 
 #include "base/item_text.h"
 #include "base/number_text.h"
+#include "db/catalogue_merge.h"
 
 namespace vexmor {
 
@@ -32,6 +34,16 @@ constexpr PacketField kPacketFields[] = {
     {"pkt", "Packet.pkt:"},  // the packet count, as the capture holds it
     {"bpp", "Packet.bpp:"},  // bytes per packet
 };
+
+// The Packet pseudo-fields as the catalogue rows that c and d merge in.
+constexpr CatalogueName kPacketCatalogueNames[] = {
+    {kPacketProtocol, kPacketFields[0].name},
+    {kPacketProtocol, kPacketFields[1].name},
+    {kPacketProtocol, kPacketFields[2].name},
+    {kPacketProtocol, kPacketFields[3].name},
+};
+static_assert(std::size(kPacketCatalogueNames) == std::size(kPacketFields),
+              "every Packet pseudo-field is a catalogue row");
 
 namespace transaction_line_internal {
 

@@ -39,6 +39,12 @@ constexpr char kMergeCatalogueSql[] =
     "Protocol, Field FROM tmpField_Type EXCEPT SELECT Protocol, Field FROM "
     "Field_Type);";
 constexpr char kDropCatalogueCopySql[] = "DROP TABLE tmpField_Type;";
+// For a second capture, and for inputs without a catalogue (d's
+// transaction files), the copy made or added to.
+constexpr char kAddCaptureCatalogueSql[] =
+    "INSERT INTO tmpField_Type SELECT * FROM db2.Field_Type;";
+constexpr char kCreateEmptyCatalogueCopySql[] =
+    "CREATE TEMP TABLE tmpField_Type(id INTEGER PRIMARY KEY, Protocol, Field);";
 
 // The views that read the stored rules and itemsets as text: one row per
 // item, with the catalogue's names in place of the field id. Command s
@@ -164,6 +170,105 @@ constexpr TextColumn kTextColumns[] = {
     {"Elements", "Trans_ID"},
     {"Rule_Transactions", "Trans_ID"},
     {"Itemset_Transactions", "Trans_ID"},
+    {"Change_Items", "Value"},
+    {"Change_Rules", "Value"},
+    {"Change_Rule_Elements", "Value"},
+    {"Change_Transactions", "Trans_ID"},
+    {"Change_Rule_Transactions", "Trans_ID"},
+};
+
+// The changes between two captures, as command d creates them, for each
+// kind of record: every candidate with its counts and figures (Growth 'inf'
+// when the baseline never holds it; Explained_By the ID of a candidate with
+// a subset of its items and the same counts, or NULL), its items (a rule's
+// body; its head is in its own row), the view that names their fields, and
+// the first incident transactions that hold each. Every run of d replaces
+// both kinds' tables, the kind it did not compare left empty.
+struct ChangeTables {
+  const char* records;  // the table names
+  const char* items;
+  const char* transactions;
+  const char* create[6];  // the tables and indexes, run in order
+  const char* create_view;
+  // v's reads: every record in ID order (the columns of ChangeColumn, a
+  // rule's head and confidences after them), one record's items and its
+  // examples.
+  const char* read_records;
+  const char* read_items;
+  const char* read_examples;
+};
+
+// The columns of a ChangeTables::read_records row.
+enum ChangeColumn {
+  kChangeId = 0,
+  kChangeLabel,
+  kChangeBaselineCount,
+  kChangeIncidentCount,
+  kChangeBaselineTransactions,
+  kChangeIncidentTransactions,
+  kChangeBaselineSupport,
+  kChangeIncidentSupport,
+  kChangeGrowth,
+  kChangeExcess,
+  kChangeQValue,
+  kChangeExplainedBy,
+  kChangeHead,  // rules only: the head's field id and value, both confidences
+  kChangeHeadValue,
+  kChangeBaselineConfidence,
+  kChangeIncidentConfidence,
+};
+
+constexpr ChangeTables kSetChangeTables = {
+    "Change_Sets",
+    "Change_Items",
+    "Change_Transactions",
+    {"CREATE TABLE Change_Sets (ID, Baseline_Count, Baseline_Transactions, Incident_Count, "
+     "Incident_Transactions, Baseline_Support, Incident_Support, Growth, Excess, P_Value, "
+     "Q_Value, Label, Explained_By);",
+     "CREATE TABLE Change_Items (Set_ID, Field, Value);",
+     "CREATE TABLE Change_Transactions (Set_ID, Trans_ID);",
+     "CREATE INDEX Change_Sets_ID ON Change_Sets (ID);",
+     "CREATE INDEX Change_Items_ID ON Change_Items (Set_ID, Field, Value);",
+     "CREATE INDEX Change_Transactions_ID ON Change_Transactions (Set_ID);"},
+    "CREATE VIEW Change_Set_Items AS "
+    "SELECT Change_Items.Set_ID AS Set_ID, Field_Type.Protocol AS Protocol, "
+    "Field_Type.Field AS Field, Change_Items.Value AS Value "
+    "FROM Change_Items LEFT JOIN Field_Type ON Field_Type.ID = Change_Items.Field;",
+    "SELECT ID, Label, Baseline_Count, Incident_Count, Baseline_Transactions, "
+    "Incident_Transactions, Baseline_Support, Incident_Support, Growth, Excess, Q_Value, "
+    "Explained_By FROM Change_Sets;",
+    "SELECT Field, Value FROM Change_Items WHERE Set_ID = %Q;",
+    "SELECT Trans_ID FROM Change_Transactions WHERE Set_ID = %Q;",
+};
+
+constexpr ChangeTables kRuleChangeTables = {
+    "Change_Rules",
+    "Change_Rule_Elements",
+    "Change_Rule_Transactions",
+    {"CREATE TABLE Change_Rules (ID, Head, Value, Baseline_Count, Baseline_Body_Count, "
+     "Baseline_Transactions, Incident_Count, Incident_Body_Count, Incident_Transactions, "
+     "Baseline_Support, Incident_Support, Baseline_Confidence, Incident_Confidence, Growth, "
+     "Excess, P_Value, Q_Value, Label, Explained_By);",
+     "CREATE TABLE Change_Rule_Elements (Rule_ID, Field, Value);",
+     "CREATE TABLE Change_Rule_Transactions (Rule_ID, Trans_ID);",
+     "CREATE INDEX Change_Rules_ID ON Change_Rules (ID);",
+     "CREATE INDEX Change_Rule_Elements_ID ON Change_Rule_Elements (Rule_ID, Field, Value);",
+     "CREATE INDEX Change_Rule_Transactions_ID ON Change_Rule_Transactions (Rule_ID);"},
+    "CREATE VIEW Change_Rule_Items AS "
+    "SELECT Change_Rules.ID AS Rule_ID, 'head' AS Role, Field_Type.Protocol AS Protocol, "
+    "Field_Type.Field AS Field, Change_Rules.Value AS Value "
+    "FROM Change_Rules LEFT JOIN Field_Type ON Field_Type.ID = Change_Rules.Head "
+    "UNION ALL "
+    "SELECT Change_Rule_Elements.Rule_ID AS Rule_ID, 'body' AS Role, "
+    "Field_Type.Protocol AS Protocol, Field_Type.Field AS Field, "
+    "Change_Rule_Elements.Value AS Value "
+    "FROM Change_Rule_Elements LEFT JOIN Field_Type "
+    "ON Field_Type.ID = Change_Rule_Elements.Field;",
+    "SELECT ID, Label, Baseline_Count, Incident_Count, Baseline_Transactions, "
+    "Incident_Transactions, Baseline_Support, Incident_Support, Growth, Excess, Q_Value, "
+    "Explained_By, Head, Value, Baseline_Confidence, Incident_Confidence FROM Change_Rules;",
+    "SELECT Field, Value FROM Change_Rule_Elements WHERE Rule_ID = %Q;",
+    "SELECT Trans_ID FROM Change_Rule_Transactions WHERE Rule_ID = %Q;",
 };
 
 }  // namespace vexmor

@@ -6,6 +6,7 @@
 #include "base/exit_status.h"
 #include "capture/create_skeleton.h"
 #include "capture/extract_transactions.h"
+#include "change/compare_captures.h"
 #include "convert/export_database.h"
 #include "driver/usage.h"
 #include "find/find_patterns.h"
@@ -24,8 +25,9 @@ struct Command {
   CommandHandler handler;
 };
 constexpr Command kCommands[] = {
-    {'c', CreateSkeleton}, {'e', ExtractTransactions}, {'s', StoreResults},   {'m', MeasureRecords},
-    {'f', FindPatterns},   {'v', WritePage},           {'x', ExportDatabase},
+    {'c', CreateSkeleton}, {'e', ExtractTransactions}, {'s', StoreResults},
+    {'m', MeasureRecords}, {'f', FindPatterns},        {'v', WritePage},
+    {'x', ExportDatabase}, {'d', CompareCaptures},
 };
 
 }  // namespace

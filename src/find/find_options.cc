@@ -27,7 +27,9 @@ bool ReadCount(const char* text, size_t* value) {
   return true;
 }
 
-bool ReadOption(char letter, const char* value, FindOptions* options) {
+}  // namespace
+
+bool ReadFindOption(char letter, const char* value, FindOptions* options) {
   switch (letter) {
     case 's':
       return ReadNumber(value, &options->support) && options->support <= 100;
@@ -75,8 +77,6 @@ bool ReadOption(char letter, const char* value, FindOptions* options) {
   }
 }
 
-}  // namespace
-
 bool ParseFindOptions(const CommandArgs& args, FindOptions* options) {
   int next = 4;
   const char* format = args.Parameter();
@@ -96,7 +96,7 @@ bool ParseFindOptions(const CommandArgs& args, FindOptions* options) {
     if (flagged && (option[1] == 'R' || option[1] == 'X') && *value == '\0' &&
         next + 1 < args.count)
       value = args.At(++next);
-    if (!flagged || !ReadOption(option[1], value, options)) {
+    if (!flagged || !ReadFindOption(option[1], value, options)) {
       LogError("wrong option '%s'", option);
       return false;
     }

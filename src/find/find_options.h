@@ -32,6 +32,10 @@ struct FindOptions {
 // letter or as the next argument.
 bool ParseFindOptions(const CommandArgs& args, FindOptions* options);
 
+// Reads one option ("-s10", "-tc") into *options; false when its letter is
+// not one of f's or its value is wrong.
+bool ReadFindOption(char letter, const char* value, FindOptions* options);
+
 // The least number of transactions that must hold a set (or a rule's
 // body) for `support` percent of `transactions`, as the classic miner
 // rounds it: up, after lowering the product by one rounding step, so that

@@ -1,13 +1,10 @@
 #include "find/find_patterns.h"
 
-#include <sched.h>
-
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <new>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "base/exit_status.h"
@@ -42,15 +39,6 @@ class WrittenSets : public SetSink {
  private:
   ResultWriter* writer_;
 };
-
-// The workers for `-j` `asked`; 0 asks for every core this process may
-// run on.
-unsigned Workers(unsigned asked) {
-  if (asked != 0) return asked;
-  cpu_set_t cores;
-  if (sched_getaffinity(0, sizeof cores, &cores) == 0) return std::max(CPU_COUNT(&cores), 1);
-  return std::max(std::thread::hardware_concurrency(), 1u);
-}
 
 class FindRun {
  public:

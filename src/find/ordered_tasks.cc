@@ -1,5 +1,8 @@
 #include "find/ordered_tasks.h"
 
+#include <sched.h>
+
+#include <algorithm>
 #include <cassert>
 #include <chrono>
 #include <new>
@@ -12,6 +15,13 @@
 #include "file/output_file.h"
 
 namespace vexmor {
+
+unsigned Workers(unsigned asked) {
+  if (asked != 0) return asked;
+  cpu_set_t cores;
+  if (sched_getaffinity(0, sizeof cores, &cores) == 0) return std::max(CPU_COUNT(&cores), 1);
+  return std::max(std::thread::hardware_concurrency(), 1u);
+}
 
 namespace {
 

@@ -25,6 +25,10 @@
 
 namespace vexmor {
 
+// The workers for `-j` `asked`; 0 asks for every core this process may
+// run on.
+unsigned Workers(unsigned asked);
+
 class OrderedTasks;
 class OutputFile;
 

@@ -487,9 +487,207 @@
     add('Written', data.written);
   }
 
+  // The section "What changed": the changes that command d stored
+  // (src/view/change_records.cc), data.changes: null when there are none,
+  // else kind ("itemsets" or "rules"), baseline, incident (their
+  // transactions), shown (the candidates), points: baseline support,
+  // incident support and label (an index of CHANGE_LABELS) of every
+  // candidate, flat; records: the first ones in d's order, each { id,
+  // label, counts, supports, confidences (rules), growth (null: infinite),
+  // excess, q, explained (the id of the set that explains it, or null),
+  // head (null for an itemset), items, examples }.
+  var CHANGE_LABELS = ['new', 'grew', 'shrank', 'vanished', 'stable'];
+  var CHANGE_COLOURS = ['#d62728', '#ff7f0e', '#1f77b4', '#7b3fb0', '#a3abb8'];
+  var changeState = null;
+
+  // Labels in the order new, grew, shrank, vanished, stable; then by the
+  // size of the excess; each explained record after the one that explains
+  // it.
+  function orderChanges(records) {
+    var byId = {};
+    records.forEach(function (record) { byId[flatText(record.id)] = record; });
+    var rank = function (record) { return CHANGE_LABELS.indexOf(record.label); };
+    var heads = records.filter(function (record) {
+      return record.explained === null || !byId[flatText(record.explained)];
+    });
+    heads.sort(function (a, b) {
+      return rank(a) - rank(b) || Math.abs(b.excess) - Math.abs(a.excess) ||
+          Number(flatText(a.id)) - Number(flatText(b.id));
+    });
+    var ordered = [];
+    heads.forEach(function (head) {
+      ordered.push({ record: head, explained: false });
+      records.forEach(function (record) {
+        if (record !== head && record.explained !== null && flatText(record.explained) === flatText(head.id))
+          ordered.push({ record: record, explained: true });
+      });
+    });
+    return ordered;
+  }
+
+  function percent(value) { return value === null ? '\u2013' : String(Number(value.toPrecision(3))) + '%'; }
+
+  function changeItems(cell, record) {
+    if (record.head) {
+      appendItem(cell, record.head);
+      cell.appendChild(element('span', 'arrow', ' \u21D0 '));
+    }
+    record.items.forEach(function (item, index) {
+      if (index > 0) cell.appendChild(document.createTextNode(', '));
+      appendItem(cell, item);
+    });
+  }
+
+  function renderChanges() {
+    var state = changeState;
+    state.body.textContent = '';
+    state.visible = state.ordered.filter(function (entry) {
+      return state.showStable || entry.record.label !== 'stable';
+    });
+    state.visible.forEach(function (entry) {
+      var record = entry.record;
+      var row = element('tr', entry.explained ? 'explained' : '');
+      row.setAttribute('data-id', flatText(record.id));
+      var label = element('td', 'label');
+      label.appendChild(element('span', 'swatch label-' + record.label));
+      label.appendChild(document.createTextNode(entry.explained ? '\u21B3 same counts' : record.label));
+      row.appendChild(label);
+      row.appendChild(element('td', '', formatNumber(Math.round(record.excess))));
+      row.appendChild(element('td', '', record.counts[0] + ' (' + percent(record.supports[0]) + ')'));
+      row.appendChild(element('td', '', record.counts[1] + ' (' + percent(record.supports[1]) + ')'));
+      if (record.confidences)
+        row.appendChild(element('td', '', percent(record.confidences[0]) + ' \u2192 ' + percent(record.confidences[1])));
+      row.appendChild(element('td', '', record.growth === null ? '\u221E' : formatNumber(record.growth)));
+      row.appendChild(element('td', '', formatNumber(record.q)));
+      var items = element('td', 'items');
+      changeItems(items, record);
+      row.appendChild(items);
+      var examples = element('td', 'items examples');
+      record.examples.forEach(function (id, index) {
+        if (index > 0) examples.appendChild(document.createTextNode(', '));
+        appendText(examples, id, 'NULL');
+      });
+      row.appendChild(examples);
+      state.body.appendChild(row);
+    });
+    var stable = state.ordered.length - state.ordered.filter(function (e) { return e.record.label !== 'stable'; }).length;
+    state.note.textContent = state.visible.length + ' of ' + state.ordered.length + ' rows shown' +
+        (state.showStable ? '' : ' (' + stable + ' stable hidden)') +
+        (data.changes.records.length < data.changes.shown ? '; the table holds the first ' +
+         data.changes.records.length + ' of ' + data.changes.shown + ' in the order of command d' : '');
+  }
+
+  // Baseline support (x) against incident support (y), both logarithmic;
+  // a support of 0 is drawn on the axis, below the least one found.
+  function drawChanges() {
+    var changes = data.changes, canvas = changeState.canvas, context = canvas.getContext('2d');
+    var width = PLOT.width - PLOT.left - PLOT.right, height = PLOT.height - PLOT.top - PLOT.bottom;
+    var low = Infinity, high = 0, p = changes.points;
+    for (var i = 0; i < p.length; i += 3) {
+      [p[i], p[i + 1]].forEach(function (v) { if (v > 0) { low = Math.min(low, v); high = Math.max(high, v); } });
+    }
+    if (!(high > 0)) { low = 1; high = 100; }
+    var floor = low / 2, a = Math.log(floor), b = Math.log(Math.max(high, floor * 10));
+    var at = function (v) { return (Math.log(v > 0 ? v : floor) - a) / (b - a); };
+    var px = function (v) { return PLOT.left + PLOT.marker + at(v) * (width - 2 * PLOT.marker); };
+    var py = function (v) { return PLOT.top + height - PLOT.marker - at(v) * (height - 2 * PLOT.marker); };
+    context.clearRect(0, 0, canvas.width, canvas.height);
+    context.strokeStyle = '#4a5262'; context.fillStyle = '#1d2430'; context.lineWidth = 1;
+    context.strokeRect(PLOT.left - 0.5, PLOT.top - 0.5, width + 1, height + 1);
+    context.font = '12px system-ui, sans-serif';
+    var ticks = [floor];
+    for (var t = Math.pow(10, Math.ceil(Math.log10(low))); t <= high * 1.0001; t *= 10) ticks.push(t);
+    ticks.forEach(function (v, index) {
+      var text = index === 0 ? '0' : formatNumber(v) + '%';
+      context.textAlign = 'center'; context.textBaseline = 'top';
+      context.fillText(text, px(v), PLOT.top + height + 7);
+      context.textAlign = 'right'; context.textBaseline = 'middle';
+      context.fillText(text, PLOT.left - 7, py(v));
+    });
+    context.strokeStyle = '#8a93a3'; context.setLineDash([4, 4]);
+    context.beginPath(); context.moveTo(px(floor), py(floor)); context.lineTo(px(Math.exp(b)), py(Math.exp(b))); context.stroke();
+    context.setLineDash([]);
+    var drawn = 0;
+    for (var label = 4; label >= 0; --label) {
+      context.fillStyle = CHANGE_COLOURS[label];
+      for (var j = 0; j < p.length; j += 3) {
+        if (p[j + 2] !== label || isNaN(p[j]) || isNaN(p[j + 1]) || p[j] === null || p[j + 1] === null) continue;
+        context.fillRect(px(p[j]) - 2, py(p[j + 1]) - 2, 4, 4);
+        ++drawn;
+      }
+    }
+    context.font = '13px system-ui, sans-serif'; context.fillStyle = '#1d2430';
+    context.textAlign = 'center'; context.textBaseline = 'bottom';
+    context.fillText('Baseline support (%)', PLOT.left + width / 2, PLOT.height - 6);
+    context.save(); context.translate(16, PLOT.top + height / 2); context.rotate(-Math.PI / 2);
+    context.textBaseline = 'top'; context.fillText('Incident support (%)', 0, 0); context.restore();
+    context.textAlign = 'left'; context.textBaseline = 'middle'; context.font = '12px system-ui, sans-serif';
+    CHANGE_LABELS.forEach(function (name, index) {
+      var y = PLOT.top + 10 + index * 20;
+      context.fillStyle = CHANGE_COLOURS[index];
+      context.fillRect(PLOT.left + width + 24, y - 5, 10, 10);
+      context.fillStyle = '#1d2430';
+      context.fillText(name, PLOT.left + width + 40, y);
+    });
+    canvas.setAttribute('data-points', String(drawn));
+    changeState.points = drawn;
+  }
+
+  function buildChanges() {
+    var changes = data.changes;
+    var section = element('section');
+    section.id = 'changes';
+    section.appendChild(element('h2', '', 'What changed'));
+    var counts = CHANGE_LABELS.map(function () { return 0; });
+    for (var i = 2; i < changes.points.length; i += 3) ++counts[changes.points[i]];
+    section.appendChild(element('p', 'note', changes.shown + ' ' + changes.kind + ' compared, ' +
+        changes.baseline + ' baseline and ' + changes.incident + ' incident transactions: ' +
+        CHANGE_LABELS.map(function (name, index) { return counts[index] + ' ' + name; }).join(', ') +
+        '. Every one as a point, baseline support against incident support, coloured by its label; ' +
+        'the dashed line is no change.'));
+    var canvas = element('canvas', 'plot');
+    canvas.width = PLOT.width; canvas.height = PLOT.height;
+    section.appendChild(canvas);
+    var filters = element('div', 'filters');
+    var toggle = element('label', '', ' Show stable rows');
+    var box = element('input');
+    box.type = 'checkbox';
+    toggle.insertBefore(box, toggle.firstChild);
+    filters.appendChild(toggle);
+    section.appendChild(filters);
+    var tableBox = element('div', 'tablebox');
+    var table = element('table');
+    var head = element('thead'), row = element('tr');
+    var names = ['Label', 'Excess flows', 'Baseline', 'Incident'];
+    if (changes.kind === 'rules') names.push('Confidence');
+    names.push('Growth', 'Adjusted p', changes.kind === 'rules' ? 'Rule (head \u21D0 body)' : 'Items',
+               'Incident examples');
+    names.forEach(function (name) { row.appendChild(element('th', name === 'Items' || name.indexOf('Rule') === 0 || name === 'Incident examples' ? 'items' : '', name)); });
+    head.appendChild(row);
+    table.appendChild(head);
+    var body = element('tbody');
+    table.appendChild(body);
+    tableBox.appendChild(table);
+    section.appendChild(tableBox);
+    var note = element('p', 'note');
+    section.appendChild(note);
+    document.getElementById('kinds').appendChild(section);
+    changeState = { canvas: canvas, body: body, note: note, showStable: false,
+                    ordered: orderChanges(changes.records), visible: [], points: 0 };
+    box.addEventListener('change', function () { showStable(box.checked); });
+    drawChanges();
+    renderChanges();
+  }
+
+  function showStable(shown) {
+    changeState.showStable = shown;
+    renderChanges();
+  }
+
   writeSummary();
   var kinds = [data.rules, data.itemsets].filter(function (kind) { return kind !== null && kind.stored + kind.shown > 0; });
-  if (kinds.length === 0) {
+  var changed = data.changes !== null && data.changes.shown > 0;
+  if (kinds.length === 0 && !changed) {
     var empty = document.getElementById('empty');
     empty.hidden = false;
     empty.appendChild(document.createTextNode('\u2018'));
@@ -502,7 +700,11 @@
     update(state);
     if (state.visible.length > 0) chooseRecord(state, state.visible[0]);
   });
+  if (changed) buildChanges();
   window.vexmorPage = {
+    showStable: showStable,
+    changeIds: function () { return changeState.visible.map(function (e) { return flatText(e.record.id); }); },
+    changePoints: function () { return changeState.points; },
     sortBy: sortBy, filter: filter, setRange: setRange, choose: choose,
     visibleIds: function (name) { return stateOf(name).visible.map(function (r) { return flatText(r.id); }); },
     pointCount: function (name) { return stateOf(name).points; }

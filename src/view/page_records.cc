@@ -66,8 +66,8 @@ Columns FindColumns(const RecordSource& source, const Query& rows) {
   return columns;
 }
 
-// An item as {"protocol", "field", "value"}; a name the catalogue lacks is
-// null.
+}  // namespace
+
 void WriteItem(const FieldCatalogue& catalogue, const char* field, const char* value,
                JsonWriter* json) {
   const auto names = catalogue.find(LeadingInteger(field));
@@ -87,6 +87,8 @@ void WriteItem(const FieldCatalogue& catalogue, const char* field, const char* v
   json->Cell(value);
   json->EndObject();
 }
+
+namespace {
 
 // The reading of one kind into the page. Each statement that fails is
 // reported once, naming the database, unless an interrupt stopped it.

@@ -24,6 +24,12 @@ struct KindSummary {
   int64_t transactions = -1;  // transactions measured, -1 when not measured
 };
 
+// Writes an item as {"protocol", "field", "value"}: the names of `field`
+// (a field id) in `catalogue`, null where it lacks one, and `value` (null
+// for SQL NULL).
+void WriteItem(const FieldCatalogue& catalogue, const char* field, const char* value,
+               JsonWriter* json);
+
 // Writes the page's data of rules and of itemsets.
 class PageRecords {
  public:

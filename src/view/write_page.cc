@@ -19,6 +19,7 @@
 #include "db/field_catalogue.h"
 #include "file/output_file.h"
 #include "file/replaced_file.h"
+#include "view/change_records.h"
 #include "view/json_writer.h"
 #include "view/page_records.h"
 #include "view/page_text.h"
@@ -103,24 +104,28 @@ class PageRun {
     PageRecords records(&mining_, mining_path_, &catalogue_, limit_, &watch_);
     json.Key("rules");
     if (!records.WriteRules(&json, &rules_)) return false;
-    PrintCount("rules", rules_);
+    PrintCount("rules", rules_.shown);
     json.Key("itemsets");
     if (!records.WriteItemsets(&json, &itemsets_)) return false;
-    PrintCount("itemsets", itemsets_);
+    PrintCount("itemsets", itemsets_.shown);
+    json.Key("changes");
+    if (!WriteChanges(&mining_, mining_path_, catalogue_, limit_, watch_, &json, &changes_))
+      return false;
+    if (changes_ > 0) PrintCount("changes", changes_);
     json.EndObject();
     out->Write(kPageEnd);
     return true;
   }
 
-  static void PrintCount(const char* kind, const KindSummary& summary) {
+  static void PrintCount(const char* kind, int64_t shown) {
     char line[64];
-    std::snprintf(line, sizeof line, "%s: %" PRId64 "\n", kind, summary.shown);
+    std::snprintf(line, sizeof line, "%s: %" PRId64 "\n", kind, shown);
     PrintStatus(line);
   }
 
   void Report() {
     PrintStatus(("Wrote '" + std::string(page_path_) + "'\n").c_str());
-    if (rules_.shown == 0 && itemsets_.shown == 0)
+    if (rules_.shown == 0 && itemsets_.shown == 0 && changes_ == 0)
       LogWarning("'%s' holds neither rules nor itemsets; the page '%s' says so", mining_path_,
                  page_path_);
   }
@@ -136,6 +141,7 @@ class PageRun {
   ReplacedFile page_;
   KindSummary rules_;
   KindSummary itemsets_;
+  int64_t changes_ = 0;  // the changes d stored, shown as points
 };
 
 }  // namespace

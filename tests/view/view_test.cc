@@ -410,5 +410,58 @@ TEST_F(ViewTest, ShowsAnOptionalMeasureWhenTheTableHasIt) {
       << "rule 2's figures, each read back as stored";
 }
 
+// The section "What changed": d's changes in the order new, grew, shrank,
+// vanished, each set that a smaller one explains under it, stable rows
+// hidden until asked for, every candidate a point of the plot.
+TEST_F(ViewTest, ChangesShowInLabelOrderWithTheExplainedUnderTheirSubset) {
+  SkipWithoutBrowser();
+  std::string baseline, incident;
+  for (int i = 0; i < 40; ++i) {
+    baseline += "Packet.pkt:1 Packet.byt:2\nPacket.pkt:1 Packet.byt:3\n";
+    incident += "Packet.pkt:1 Packet.byt:2\nPacket.pkt:1 Packet.byt:4\n";
+  }
+  WriteFile(dir_.File("b.txt"), baseline);
+  WriteFile(dir_.File("i.txt"), incident);
+  ASSERT_EQ(RunVexmor({"d", "b.txt", "i.txt", "mining.db", "-s10"}, dir_.path()).status, 0);
+  const RunResult run = RunVexmor({"v", "mining.db", "report.html"}, dir_.path());
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "Writing the page...\nrules: 0\nitemsets: 0\nchanges: 7\nWrote 'report.html'\n");
+  EXPECT_EQ(run.err, "");
+  WriteFile(dir_.File("driven.html"),
+            ReadFile(page_) +
+                "<script>\n"
+                "var p = window.vexmorPage, out = [];\n"
+                "function rows() { return Array.prototype.map.call(document.querySelectorAll("
+                "'#changes tbody tr'), function (tr) { return tr.cells[0].textContent + '|' + "
+                "tr.cells[tr.cells.length - 2].textContent; }).join(';'); }\n"
+                "out.push('points=' + p.changePoints(), rows());\n"
+                "p.showStable(true); out.push('all=' + p.changeIds().length);\n"
+                "var result = document.createElement('pre'); result.id = 'result';\n"
+                "result.textContent = out.join(';'); document.body.appendChild(result);\n"
+                "</script>\n");
+  const BrowserRun browser = Browse(chromium_, dir_, dir_.File("driven.html"), "--dump-dom");
+  ExpectNoScriptError(browser);
+  EXPECT_EQ(ResultOf(browser.dom),
+            "points=7;new|Packet.byt = 4;\u21B3 same counts|Packet.byt = 4, Packet.pkt = 1;"
+            "vanished|Packet.byt = 3;\u21B3 same counts|Packet.byt = 3, Packet.pkt = 1;all=7");
+  // The plot's points carry their labels, which the section counts.
+  EXPECT_NE(
+      browser.dom.find("7 itemsets compared, 80 baseline and 80 incident transactions: 2 new, "
+                       "0 grew, 0 shrank, 2 vanished, 3 stable."),
+      std::string::npos)
+      << browser.dom;
+
+  // With a limit, the table holds the first records only; the plot all.
+  ASSERT_EQ(RunVexmor({"v", "mining.db", "limited.html", "2"}, dir_.path()).status, 0);
+  const BrowserRun limited = Browse(chromium_, dir_, dir_.File("limited.html"), "--dump-dom");
+  ExpectNoScriptError(limited);
+  EXPECT_NE(limited.dom.find("2 of 2 rows shown (0 stable hidden); the table holds the first 2 of "
+                             "7 in the order of command d"),
+            std::string::npos)
+      << limited.dom;
+  EXPECT_NE(limited.dom.find("data-points=\"7\""), std::string::npos);
+}
+
 }  // namespace
 }  // namespace vexmor

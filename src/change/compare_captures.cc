@@ -1,0 +1,280 @@
+#include "change/compare_captures.h"
+
+#include <sys/stat.h>
+
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+#include <iterator>
+#include <new>
+#include <string>
+
+#include "base/exit_status.h"
+#include "base/file_identity.h"
+#include "base/interrupt.h"
+#include "base/log.h"
+#include "base/status_line.h"
+#include "capture/transaction_line.h"
+#include "change/candidate_sets.h"
+#include "change/change_options.h"
+#include "change/change_tables.h"
+#include "change/side_reading.h"
+#include "db/catalogue_merge.h"
+#include "db/database_file.h"
+#include "db/mining_schema.h"
+#include "db/mining_update.h"
+#include "db/result_table.h"
+#include "find/ordered_tasks.h"
+#include "find/transaction_base.h"
+
+namespace vexmor {
+
+namespace {
+
+constexpr size_t kTopChanges = 10;
+constexpr size_t kExplainedShown = 3;  // explained sets printed under each finding
+
+bool SameWindow(const std::optional<TimeWindow>& a, const std::optional<TimeWindow>& b) {
+  if (!a || !b) return !a && !b;
+  return a->from_us == b->from_us && a->to_us == b->to_us;
+}
+
+bool SamePath(const char* a, const char* b) {
+  struct stat first, second;
+  return stat(a, &first) == 0 && stat(b, &second) == 0 && SameFile(first, second);
+}
+
+// One run of the command. A Status with an empty message was reported by
+// the layer that met it.
+class ChangeRun {
+ public:
+  ChangeRun(const CommandArgs& args, const ChangeOptions& options)
+      : mining_path_(args.At(kChangeMiningArgument)), options_(options),
+        threads_(Workers(options.find.threads)), sides_{{"baseline", args.At(kBaselineArgument),
+                                                         options.baseline_window, 'b'},
+                                                        {"incident", args.At(kIncidentArgument),
+                                                         options.incident_window, 'i'}} {}
+
+  Status Run() {
+    MoveStatusOffFile(mining_path_);
+    Status status = CheckInputs();
+    if (status.ok()) status = Read();
+    if (status.ok()) status = Mine();
+    if (status.ok()) status = Store();
+    if (!status.ok()) return status;
+    Report();
+    return Status();
+  }
+
+  const InterruptWatch& watch() const { return mining_.watch(); }
+
+ private:
+  Status CheckInputs() {
+    for (const Side& side : sides_)
+      if (!CheckDistinctFiles(mining_path_, kMiningDatabase.name, side.path, side.role))
+        return Status::Failure("%s", "");
+    if (SamePath(sides_[0].path, sides_[1].path) && SameWindow(sides_[0].window, sides_[1].window))
+      return Status::Usage(
+          "the baseline and the incident are the same transactions ('%s'%s): give two inputs, or "
+          "windows -b and -i of one capture",
+          sides_[0].path, sides_[0].window ? " in the same window" : "");
+    if (!mining_.Open(kMiningDatabase)) return Status::Failure("%s", "");
+    return Status();
+  }
+
+  Status Read() {
+    PrintStatus("Reading the baseline...\n");
+    TransactionIds baseline_ids;
+    Status status = ReadSide(sides_[0], threads_, watch(), &pooled_, &baseline_ids);
+    if (status.ok()) status = CheckHolds(sides_[0], pooled_.transaction_count());
+    if (!status.ok()) return status;
+    PrintStatus("Reading the incident...\n");
+    TransactionBase incident;
+    status = ReadSide(sides_[1], threads_, watch(), &incident, &incident_ids_);
+    if (status.ok()) status = CheckHolds(sides_[1], incident.transaction_count());
+    if (!status.ok()) return status;
+    baseline_transactions_ = pooled_.transaction_count();
+    pooled_.Append(incident);
+    return Status();
+  }
+
+  static Status CheckHolds(const Side& side, size_t transactions) {
+    if (transactions > 0) return Status();
+    if (side.window)
+      return Status::Failure("the %s '%s' holds no transactions in its window -%c", side.role,
+                             side.path, side.window_option);
+    return Status::Failure("the %s '%s' holds no transactions: nothing to compare", side.role,
+                           side.path);
+  }
+
+  Status Mine() {
+    PrintStatus("Mining both sides...\n");
+    sets_ = std::make_unique<CandidateSets>(pooled_, baseline_transactions_, incident_ids_);
+    const Status found = sets_->Find(options_.find, threads_, watch());
+    if (!found.ok()) return found;
+    JudgeChanges({sets_->baseline_transactions(), sets_->incident_transactions(), options_.growth,
+                  options_.level},
+                 &sets_->changes());
+    order_ = RankChanges(sets_->changes());
+    return Status();
+  }
+
+  // The catalogues are copied before the write transaction, which then
+  // merges them, stores the changes and commits, or leaves the file as it
+  // was.
+  Status Store() {
+    PrintStatus("Storing changes...\n");
+    ResultTable table(mining_.database());
+    CatalogueMerge merge(&table, mining_path_);
+    mining_.database()->StopOnInterrupt(true);
+    bool copied = false;
+    for (const Side& side : sides_) {
+      if (InspectDatabaseFile(side.path) != DatabaseFile::kSqlite2) continue;
+      if (!merge.CopyCatalogue(side.path)) return Stopped();
+      copied = true;
+    }
+    if (!copied && !merge.CopyCatalogue(nullptr)) return Stopped();
+    WriteTransaction& transaction = *mining_.transaction();
+    if (!transaction.Begin() ||
+        !merge.MergeCopiedCatalogues(kPacketCatalogueNames, std::size(kPacketCatalogueNames)) ||
+        !mining_.ReadCatalogue(nullptr) || !StageRows())
+      return Stopped();
+    if (!ReplaceTables(kSetChangeTables, options_.find.itemsets) ||
+        !ReplaceTables(kRuleChangeTables, !options_.find.itemsets) ||
+        !mining_.Commit("committing the changes"))
+      return Stopped();
+    return Status();
+  }
+
+  // Drops one kind's earlier tables and creates them again, loaded from the
+  // staging files when `compared`.
+  bool ReplaceTables(const ChangeTables& tables, bool compared) {
+    WriteTransaction& transaction = *mining_.transaction();
+    constexpr char kDropStep[] = "dropping the earlier changes";
+    constexpr char kLoadStep[] = "loading the staging file";
+    for (const char* table : {tables.records, tables.items, tables.transactions})
+      if (!transaction.DropUnlessMissing(table, kDropStep)) return false;
+    for (const char* sql : tables.create)
+      if (!transaction.Run(sql, sql)) return false;
+    return transaction.CreateUnlessExists(tables.create_view) &&
+           (!compared ||
+            (transaction.Run(kLoadStep, rows_.records.CopyStatement(tables.records, '\'')) &&
+             transaction.Run(kLoadStep, rows_.items.CopyStatement(tables.items, '\'')) &&
+             transaction.Run(kLoadStep,
+                             rows_.transactions.CopyStatement(tables.transactions, '\''))));
+  }
+
+  bool StageRows() {
+    if (!mining_.CreateStagingFiles(
+            {{&rows_.records, "crec"}, {&rows_.items, "citm"}, {&rows_.transactions, "ctra"}}))
+      return false;
+    StageChanges(*sets_, order_, pooled_, mining_.keys(), &rows_);
+    return mining_.CloseStagingFiles({&rows_.records, &rows_.items, &rows_.transactions}) &&
+           !watch().Interrupted();
+  }
+
+  Status Stopped() const {
+    return watch().Interrupted() ? Status::Interrupted() : Status::Failure("%s", "");
+  }
+
+  void Report() const;
+  void PrintChange(const Change& change) const;
+  std::string ItemsText(const Change& change) const;
+
+  const char* mining_path_;
+  const ChangeOptions options_;
+  const unsigned threads_;
+  const Side sides_[2];
+  MiningUpdate mining_{mining_path_};  // its watch from the start
+  TransactionBase pooled_;             // the baseline's transactions, then the incident's
+  size_t baseline_transactions_ = 0;
+  TransactionIds incident_ids_;
+  std::unique_ptr<CandidateSets> sets_;
+  std::vector<size_t> order_;
+  ChangeRows rows_;
+};
+
+// The set's items; a rule as its head, "<-", and its body.
+std::string ChangeRun::ItemsText(const Change& change) const {
+  std::string items;
+  if (change.head != Change::kNoHead)
+    items = ItemDisplay(pooled_.ItemText(sets_->HeadItem(change))) + " <-";
+  for (const uint32_t item : sets_->SetItems(change)) {
+    if (!items.empty()) items += change.head != Change::kNoHead && items.back() == '-' ? " " : ", ";
+    items += ItemDisplay(pooled_.ItemText(item));
+  }
+  return items;
+}
+
+void ChangeRun::PrintChange(const Change& change) const {
+  const double n_b = static_cast<double>(sets_->baseline_transactions());
+  const double n_i = static_cast<double>(sets_->incident_transactions());
+  char line[256];
+  std::snprintf(line, sizeof line,
+                "%-8s %+10.0f flows  baseline %" PRId64 " (%.3g%%)  incident %" PRId64
+                " (%.3g%%)  q %.3g  ",
+                LabelName(change.label), change.excess, change.baseline_count,
+                100.0 * static_cast<double>(change.baseline_count) / n_b, change.incident_count,
+                100.0 * static_cast<double>(change.incident_count) / n_i, change.q_value);
+  PrintStatus((line + ItemsText(change) + "\n").c_str());
+}
+
+void ChangeRun::Report() const {
+  const std::vector<Change>& changes = sets_->changes();
+  size_t findings = 0, labelled = 0;
+  for (const Change& change : changes) labelled += change.label != ChangeLabel::kStable;
+  char head[256];
+  std::snprintf(head, sizeof head,
+                "%zu %s compared (%zu baseline, %" PRId64 " incident transactions): %zu changed\n",
+                changes.size(), options_.find.itemsets ? "sets" : "rules", baseline_transactions_,
+                sets_->incident_transactions(), labelled);
+  PrintStatus(head);
+  for (size_t rank = 0; rank < order_.size() && findings < kTopChanges; ++rank) {
+    const Change& change = changes[order_[rank]];
+    if (change.label == ChangeLabel::kStable) break;
+    if (change.explained_by != Change::kNone) continue;
+    ++findings;
+    PrintChange(change);
+    size_t shown = 0, more = 0;
+    for (const size_t other : order_) {
+      if (changes[other].explained_by != order_[rank]) continue;
+      if (shown++ < kExplainedShown) {
+        PrintStatus(("    the same counts: " + ItemsText(changes[other]) + "\n").c_str());
+      } else {
+        ++more;
+      }
+    }
+    if (more > 0)
+      PrintStatus(
+          ("    and " + std::to_string(more) + " more sets with the same counts\n").c_str());
+  }
+  if (findings == 0)
+    PrintStatus(options_.find.itemsets ? "No set changed at this growth and level\n"
+                                       : "No rule changed at this growth and level\n");
+}
+
+}  // namespace
+
+int CompareCaptures(const CommandArgs& args) {
+  ChangeOptions options;
+  Status status = ParseChangeOptions(args, &options);
+  if (status.ok() && args.count <= kChangeMiningArgument)
+    status = Status::Usage("d needs a baseline, an incident and a mining database");
+  if (!status.ok()) {
+    LogError("%s", status.message().c_str());
+    return kExitUsage;
+  }
+  try {
+    ChangeRun run(args, options);
+    status = run.Run();
+    if (status.ok()) return kExitSuccess;
+    if (!status.message().empty()) LogError("%s", status.message().c_str());
+    if (status.code() == Status::Code::kUsage) return kExitUsage;
+    return UnfinishedStatus(run.watch(), "comparing", args.At(kChangeMiningArgument));
+  } catch (const std::bad_alloc&) {
+    LogError("comparing ran out of memory; '%s' left as it was", args.At(kChangeMiningArgument));
+    return kExitFailure;
+  }
+}
+
+}  // namespace vexmor
