@@ -9,7 +9,7 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${1:-"$root/build"}
 
-VEXMOR_EXTRA_PACKAGES="chromium ${VEXMOR_EXTRA_PACKAGES:-}" \
+VEXMOR_EXTRA_PACKAGES="chromium python3 tshark ${VEXMOR_EXTRA_PACKAGES:-}" \
   "$root/scripts/setup.sh" "$build" -DVEXMOR_BUILD_TESTS=ON
 cd "$build"
 ctest --output-on-failure -j"$(nproc)"
