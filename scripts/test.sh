@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Sets everything up (Debian packages, configure, build) and runs the test
-# suite. Debian's chromium is installed with the other packages: the tests of
-# command v load its pages in it (without it they are skipped, saying so).
+# suite. Debian's chromium, python3 and tshark are installed with the other
+# packages: the tests of command v load its pages in chromium, and the sample
+# traffic (a python3 script) is checked with tshark (without them those tests
+# are skipped, saying so).
 #
 #   scripts/test.sh [build-dir]
 set -euo pipefail
