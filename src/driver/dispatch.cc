@@ -10,6 +10,7 @@
 #include "find/find_patterns.h"
 #include "import/store_results.h"
 #include "measure/measure_records.h"
+#include "traffic/build_capture.h"
 #include "view/write_page.h"
 
 namespace vexmor {
@@ -23,8 +24,8 @@ struct Command {
   CommandHandler handler;
 };
 constexpr Command kCommands[] = {
-    {'c', CreateSkeleton}, {'e', ExtractTransactions}, {'s', StoreResults},
-    {'m', MeasureRecords}, {'f', FindPatterns},        {'v', WritePage},
+    {'c', CreateSkeleton}, {'e', ExtractTransactions}, {'s', StoreResults}, {'m', MeasureRecords},
+    {'f', FindPatterns},   {'v', WritePage},           {'p', BuildCapture},
 };
 
 }  // namespace

@@ -1,0 +1,120 @@
+#include "traffic/build_capture.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "base/exit_status.h"
+#include "base/interrupt.h"
+#include "base/log.h"
+#include "base/status_line.h"
+#include "traffic/capture_writer.h"
+#include "traffic/flow_table.h"
+#include "traffic/packet_flows.h"
+#include "traffic/traffic_input.h"
+
+namespace vexmor {
+
+namespace {
+
+constexpr int kFirstOption = 4;
+
+struct Options {
+  FlowTimeouts timeouts;
+  std::string filter;
+};
+
+// A number of seconds: decimal digits alone.
+bool ParseSeconds(const char* text, int64_t* seconds) {
+  if (text == nullptr || *text == '\0' || std::strlen(text) > 12) return false;
+  for (const char* c = text; *c != '\0'; ++c)
+    if (*c < '0' || *c > '9') return false;
+  *seconds = std::strtoll(text, nullptr, 10);
+  return true;
+}
+
+// "-t300" or "-t 300"; "-f <expression>" or "-f<expression>".
+Status ParseOptions(const CommandArgs& args, Options* options) {
+  for (int i = kFirstOption; i < args.count; ++i) {
+    const char* option = args.At(i);
+    if (option[0] != '-' || std::strchr("tuaf", option[1]) == nullptr || option[1] == '\0')
+      return Status::Usage("unknown option '%s' for command p", option);
+    const char* value = option[2] != '\0' ? option + 2 : args.At(++i);
+    if (value == nullptr) return Status::Usage("option '%s' needs a value", option);
+    if (option[1] == 'f') {
+      options->filter = value;
+      continue;
+    }
+    int64_t* target = option[1] == 't'   ? &options->timeouts.tcp_s
+                      : option[1] == 'u' ? &options->timeouts.other_s
+                                         : &options->timeouts.active_s;
+    if (!ParseSeconds(value, target))
+      return Status::Usage("option -%c takes a number of seconds, not '%s'", option[1], value);
+  }
+  return Status();
+}
+
+void PrintCounts(const PacketCounts& counts, const CaptureWriter& writer) {
+  std::string line = "Packets read: " + std::to_string(counts.read);
+  if (counts.filtered_out > 0)
+    line += ", left out by the filter: " + std::to_string(counts.filtered_out);
+  line += ", decoded: " + std::to_string(counts.decoded) + ", " + counts.UndecodableText() + "\n";
+  PrintStatus(line.c_str());
+  line = "Flows: " + std::to_string(writer.flows()) +
+         (writer.extends_existing() ? ", added to the capture\n" : ", in a new capture\n");
+  PrintStatus(line.c_str());
+}
+
+Status Build(const CommandArgs& args, const Options& options) {
+  const char* traffic = args.InFile();
+  const char* capture = args.OutFile();
+  TrafficInput input;
+  VEXMOR_RETURN_IF_ERROR(input.Open(traffic));
+  const TrafficFormat format = input.format();
+  if (format == TrafficFormat::kOther)
+    return Status::Failure("%s is not a packet capture (pcap or pcapng)", input.name().c_str());
+  CaptureWriter writer(capture);
+  VEXMOR_RETURN_IF_ERROR(writer.Open());
+  std::unique_ptr<PacketReader> reader;
+  VEXMOR_RETURN_IF_ERROR(OpenPacketReader(format, input.TakeStream(), input.name(), &reader));
+  PrintStatus("Reading packets...\n");
+  FlowTable flows(options.timeouts, &writer);
+  PacketFilter filter(options.filter);
+  PacketCounts counts;
+  VEXMOR_RETURN_IF_ERROR(ReadPackets(reader.get(), &filter, &flows, &counts));
+  if (!reader->warning().empty())
+    LogWarning("%s; the %lld packets before it are kept", reader->warning().c_str(),
+               static_cast<long long>(counts.read));
+  VEXMOR_RETURN_IF_ERROR(flows.Flush());
+  VEXMOR_RETURN_IF_ERROR(writer.Finish());
+  KeepStatusThroughInterrupts();
+  if (writer.dropped_values() + flows.dropped_values() > 0)
+    LogWarning("%lld values left out: %lld holding a NUL byte, %lld past %d of one field in a flow",
+               static_cast<long long>(writer.dropped_values() + flows.dropped_values()),
+               static_cast<long long>(writer.dropped_values()),
+               static_cast<long long>(flows.dropped_values()), FlowTable::kMaxValuesPerField);
+  PrintCounts(counts, writer);
+  return Status();
+}
+
+}  // namespace
+
+int BuildCapture(const CommandArgs& args) {
+  Options options;
+  const Status parsed = ParseOptions(args, &options);
+  if (!parsed.ok()) {
+    LogError("%s", parsed.message().c_str());
+    return kExitUsage;
+  }
+  const InterruptWatch watch;
+  MoveStatusOffFile(args.OutFile());
+  const Status status = Build(args, options);
+  if (status.ok()) return kExitSuccess;
+  if (status.interrupted())
+    return UnfinishedStatus(watch, std::string("reading ") + args.InFile(), args.OutFile());
+  LogError("%s", status.message().c_str());
+  return status.code() == Status::Code::kUsage ? kExitUsage : kExitFailure;
+}
+
+}  // namespace vexmor
