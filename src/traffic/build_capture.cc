@@ -11,6 +11,7 @@
 #include "base/status_line.h"
 #include "traffic/capture_writer.h"
 #include "traffic/flow_table.h"
+#include "traffic/log_flows.h"
 #include "traffic/packet_flows.h"
 #include "traffic/traffic_input.h"
 
@@ -55,15 +56,39 @@ Status ParseOptions(const CommandArgs& args, Options* options) {
   return Status();
 }
 
+void PrintFlows(const CaptureWriter& writer) {
+  const std::string line =
+      "Flows: " + std::to_string(writer.flows()) +
+      (writer.extends_existing() ? ", added to the capture\n" : ", in a new capture\n");
+  PrintStatus(line.c_str());
+}
+
 void PrintCounts(const PacketCounts& counts, const CaptureWriter& writer) {
   std::string line = "Packets read: " + std::to_string(counts.read);
   if (counts.filtered_out > 0)
     line += ", left out by the filter: " + std::to_string(counts.filtered_out);
   line += ", decoded: " + std::to_string(counts.decoded) + ", " + counts.UndecodableText() + "\n";
   PrintStatus(line.c_str());
-  line = "Flows: " + std::to_string(writer.flows()) +
-         (writer.extends_existing() ? ", added to the capture\n" : ", in a new capture\n");
+  PrintFlows(writer);
+}
+
+// A connection log's lines read into the capture (no filter, no timeouts:
+// the log's connections are its flows).
+Status BuildFromLog(TrafficInput* input, CaptureWriter* writer) {
+  PrintStatus("Reading connections...\n");
+  LogCounts counts;
+  VEXMOR_RETURN_IF_ERROR(ReadLogFlows(input->TakeStream(), input->name(), writer, &counts));
+  VEXMOR_RETURN_IF_ERROR(writer->Finish());
+  KeepStatusThroughInterrupts();
+  if (writer->dropped_values() > 0)
+    LogWarning("%lld values left out: they hold a NUL byte",
+               static_cast<long long>(writer->dropped_values()));
+  const std::string line = "Lines read: " + std::to_string(counts.lines.lines) +
+                           ", connections: " + std::to_string(counts.lines.connections) + ", " +
+                           counts.BadText() + "\n";
   PrintStatus(line.c_str());
+  PrintFlows(*writer);
+  return Status();
 }
 
 Status Build(const CommandArgs& args, const Options& options) {
@@ -73,9 +98,14 @@ Status Build(const CommandArgs& args, const Options& options) {
   VEXMOR_RETURN_IF_ERROR(input.Open(traffic));
   const TrafficFormat format = input.format();
   if (format == TrafficFormat::kOther)
-    return Status::Failure("%s is not a packet capture (pcap or pcapng)", input.name().c_str());
+    return Status::Failure(
+        "%s is neither a packet capture (pcap or pcapng) nor a Zeek connection log",
+        input.name().c_str());
+  if (format == TrafficFormat::kConnectionLog && !options.filter.empty())
+    return Status::Usage("%s is a connection log: -f selects packets only", input.name().c_str());
   CaptureWriter writer(capture);
   VEXMOR_RETURN_IF_ERROR(writer.Open());
+  if (format == TrafficFormat::kConnectionLog) return BuildFromLog(&input, &writer);
   std::unique_ptr<PacketReader> reader;
   VEXMOR_RETURN_IF_ERROR(OpenPacketReader(format, input.TakeStream(), input.name(), &reader));
   PrintStatus("Reading packets...\n");

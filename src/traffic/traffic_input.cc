@@ -88,6 +88,7 @@ TrafficFormat TrafficInput::format() const {
     if (magic == 0xa1b2c3d4 || magic == 0xa1b23c4d || magic == 0xa1b2cd34)
       return TrafficFormat::kPcap;
   }
+  if (head_.rfind("#separator ", 0) == 0 || head_[0] == '{') return TrafficFormat::kConnectionLog;
   return TrafficFormat::kOther;
 }
 

@@ -14,9 +14,10 @@
 namespace vexmor {
 
 enum class TrafficFormat {
-  kPcap,    // libpcap's file format, microsecond or nanosecond stamps
-  kPcapng,  // begins with a section header block
-  kOther,   // for the other readers to recognise, or to refuse
+  kPcap,           // libpcap's file format, microsecond or nanosecond stamps
+  kPcapng,         // begins with a section header block
+  kConnectionLog,  // Zeek's conn.log: its #separator header, or a JSON object
+  kOther,          // for the other readers to recognise, or to refuse
 };
 
 class TrafficInput {
