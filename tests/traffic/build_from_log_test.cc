@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "base/exit_status.h"
 #include "test_util.h"
 
 namespace vexmor {
@@ -113,7 +112,7 @@ TEST(BuildFromLogTest, FilterRefusedForALog) {
   TempDir dir;
   WriteFile(dir.File("conn.log"), kTsv);
   const RunResult run = RunVexmor({"p", "conn.log", "cap.db", "-f", "tcp"}, dir.path());
-  EXPECT_EQ(run.status, kExitUsage);
+  EXPECT_EQ(run.status, 255);  // the usage status, as a shell sees it
   EXPECT_TRUE(HasErrorLine(run.err, "'conn.log' is a connection log: -f selects packets only"))
       << run.err;
   EXPECT_FALSE(FileExists(dir.File("cap.db")));
