@@ -1,8 +1,14 @@
 // Command p on Zeek connection logs, run as a shell runs it: a file or
 // standard input, either form of the log, into a new or existing capture.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "test_util.h"
 
@@ -116,6 +122,33 @@ TEST(BuildFromLogTest, FilterRefusedForALog) {
   EXPECT_TRUE(HasErrorLine(run.err, "'conn.log' is a connection log: -f selects packets only"))
       << run.err;
   EXPECT_FALSE(FileExists(dir.File("cap.db")));
+}
+
+// A log from a pipe whose writer stalls (a zcat that waits on its disk): a
+// signal ends the wait, and the capture is not made.
+TEST(BuildFromLogTest, SignalStopsTheReadingOfAStalledLog) {
+  TempDir dir;
+  ASSERT_EQ(mkfifo(dir.File("conn.fifo").c_str(), 0600), 0);
+  Pipe out;
+  const int pid = StartVexmor({"p", "conn.fifo", "cap.db"}, dir.path(), {}, out.WritePath(),
+                              dir.File("err.txt"));
+  out.CloseWrite();
+  // Read and write, so that the open does not wait for the reader.
+  const int writer = open(dir.File("conn.fifo").c_str(), O_RDWR | O_CLOEXEC);
+  // Past the bytes that p looks at first, and then no end.
+  std::string lines = kTsv;
+  while (lines.size() < 8192) lines += lines;
+  EXPECT_EQ(write(writer, lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
+  std::string seen;
+  EXPECT_TRUE(WaitForText(out.read_fd(), "Reading connections...\n", &seen)) << seen;
+  kill(pid, SIGTERM);
+  EXPECT_EQ(WaitForExitWithin(pid, 60), 130);
+  close(writer);
+  const std::string err = ReadFile(dir.File("err.txt"));
+  EXPECT_TRUE(HasErrorLine(err, "reading conn.fifo interrupted; 'cap.db' left as it was")) << err;
+  std::vector<std::string> left = ListDir(dir.path());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"conn.fifo", "err.txt"}));
 }
 
 }  // namespace
