@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "traffic/size_bins.h"
+
 namespace vexmor {
 
 namespace {
@@ -65,21 +67,6 @@ uint8_t IcmpRequestType(uint8_t protocol, uint8_t type) {
     default:
       return type;
   }
-}
-
-// "1", "2-3", "4-7", ...; "0" for nothing (a duration under 1 ms).
-void Bin(int64_t value, char* text, size_t size) {
-  if (value <= 0) {
-    std::snprintf(text, size, "0");
-    return;
-  }
-  int64_t low = 1;
-  while (low <= value / 2) low *= 2;
-  if (low == 1)
-    std::snprintf(text, size, "1");
-  else
-    std::snprintf(text, size, "%lld-%lld", static_cast<long long>(low),
-                  static_cast<long long>(2 * low - 1));
 }
 
 // TCP flags in a fixed order of letters.
@@ -425,15 +412,10 @@ Status FlowTable::Emit(const Flow& flow) {
   for (const Entry& entry : flow.entries)
     record_.items.push_back(
         FlowItem{entry.field, std::string_view(flow.values).substr(entry.offset, entry.size)});
-  char* packets = text_[next_text++];
-  Bin(flow.packets, packets, sizeof text_[0]);
-  char* bytes = text_[next_text++];
-  Bin(flow.bytes, bytes, sizeof text_[0]);
-  char* duration = text_[next_text++];
-  Bin((flow.last_us - flow.first_us) / 1000, duration, sizeof text_[0]);
-  record_.items.push_back(FlowItem{ids_[kFlowPackets], packets});
-  record_.items.push_back(FlowItem{ids_[kFlowBytes], bytes});
-  record_.items.push_back(FlowItem{ids_[kFlowDuration], duration});
+  record_.items.push_back(
+      FlowItem{ids_[kFlowPackets], SizeBin(static_cast<uint64_t>(flow.packets))});
+  record_.items.push_back(FlowItem{ids_[kFlowBytes], SizeBin(static_cast<uint64_t>(flow.bytes))});
+  record_.items.push_back(FlowItem{ids_[kFlowDuration], DurationBin(flow.last_us - flow.first_us)});
   ++flows_ended_;
   return sink_->Add(record_);
 }
