@@ -7,6 +7,10 @@
 // again, values unescaped as Zeek escapes them (\xHH); or JSON lines, one
 // object per line (the keys of nested objects joined with '.', arrays
 // joined with ',' as the other form writes sets, true and false as T and F).
+// A JSON string is taken as JSON defines it and nothing more: Zeek spells a
+// byte that is not UTF-8 there as the four characters \xHH, but leaves the
+// backslashes of the data as they are, so the two cannot be told apart and
+// both are kept as written.
 //
 // The flow's times are ts and ts + duration; its bytes orig_ip_bytes +
 // resp_ip_bytes, its packets orig_pkts + resp_pkts. Its items: IP.src
