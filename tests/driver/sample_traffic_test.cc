@@ -1,6 +1,6 @@
 // The project's sample traffic, as scripts/make_sample_traffic.py writes it:
-// the same bytes on every run, and a capture that tshark reads without a
-// fault, holding what the demo's findings come from.
+// the same bytes on every run, a capture that tshark reads without a fault,
+// and one whose flows, mined as the demo mines them, show the scan.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -73,6 +73,26 @@ TEST(SampleTrafficTest, TsharkReadsItWhole) {
                      "cut -f2 scan.txt | sort -u | wc -l | grep -qx 300 &&"
                      " awk '$1 < 300 { exit 1 }' scan.txt"),
             0);
+}
+
+TEST(SampleTrafficTest, TheDemoMiningFindsTheScan) {
+  TempDir dir;
+  ASSERT_EQ(RunShell(dir.path(), "python3 '" + kScript +
+                                     "' traffic.pcap &&"
+                                     " \"$V\" p traffic.pcap capture.db > p.txt &&"
+                                     " \"$V\" f capture.db rules.txt 0 -s2 -c90 -r > /dev/null"),
+            0);
+  EXPECT_EQ(ReadFile(dir.File("p.txt")),
+            "Reading packets...\n"
+            "Packets read: 4965, decoded: 4965, none undecodable\n"
+            "Flows: 926, in a new capture\n");
+  const std::string rules = ReadFile(dir.File("rules.txt"));
+  for (const char* rule : {
+           "IP.src:192.0.2.66 <- TCP.state:REJ (32.073434125269976%, 100%)\n",
+           "IP.dst:10.1.1.20 <- IP.src:192.0.2.66 (32.39740820734341%, 100%)\n",
+           "IP.dst:10.1.0.2 <- DNS.rcode:NOERROR (34.98920086393088%, 100%)\n",
+       })
+    EXPECT_NE(rules.find(rule), std::string::npos) << rule;
 }
 
 }  // namespace
