@@ -78,6 +78,10 @@ Status BuildFromLog(TrafficInput* input, CaptureWriter* writer) {
   PrintStatus("Reading connections...\n");
   LogCounts counts;
   VEXMOR_RETURN_IF_ERROR(ReadLogFlows(input->TakeStream(), input->name(), writer, &counts));
+  // Only bad lines: another text that starts as a log does, not a log.
+  if (counts.lines.connections == 0 && counts.Bad() > 0)
+    return Status::Failure("%s holds no connection of a Zeek log: %s", input->name().c_str(),
+                           counts.BadText().c_str());
   VEXMOR_RETURN_IF_ERROR(writer->Finish());
   KeepStatusThroughInterrupts();
   if (writer->dropped_values() > 0)

@@ -1,6 +1,8 @@
 #include "traffic/traffic_input.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cassert>
@@ -18,9 +20,27 @@ namespace {
 struct Replay {
   int fd;
   bool owns_fd;
+  bool waits;
   std::string head;
   size_t at;
 };
+
+// True when a read of `fd` can wait (a pipe, FIFO or terminal): such a read
+// waits in WaitUnlessInterrupted first, which a signal ends even when it
+// came just before the wait.
+bool CanWait(int fd) {
+  struct stat info;
+  return fstat(fd, &info) != 0 || !S_ISREG(info.st_mode);
+}
+
+// read(), failing with EINTR when a signal asked the command to stop.
+ssize_t ReadUnlessInterrupted(int fd, bool waits, char* buffer, size_t size) {
+  if (waits && !WaitUnlessInterrupted(fd, POLLIN)) {
+    errno = EINTR;
+    return -1;
+  }
+  return read(fd, buffer, size);
+}
 
 ssize_t ReplayRead(void* cookie, char* buffer, size_t size) {
   Replay* replay = static_cast<Replay*>(cookie);
@@ -30,7 +50,7 @@ ssize_t ReplayRead(void* cookie, char* buffer, size_t size) {
     replay->at += n;
     return static_cast<ssize_t>(n);
   }
-  return read(replay->fd, buffer, size);
+  return ReadUnlessInterrupted(replay->fd, replay->waits, buffer, size);
 }
 
 int ReplayClose(void* cookie) {
@@ -63,9 +83,10 @@ Status TrafficInput::Open(const char* path) {
     owns_fd_ = true;
   }
   head_.resize(kHeadSize);
+  const bool waits = CanWait(fd_);
   size_t got = 0;
   while (got < kHeadSize) {
-    const ssize_t n = read(fd_, head_.data() + got, kHeadSize - got);
+    const ssize_t n = ReadUnlessInterrupted(fd_, waits, head_.data() + got, kHeadSize - got);
     if (n == 0) break;
     if (n < 0) {
       if (InterruptRequested()) return Status::Interrupted();
@@ -94,7 +115,7 @@ TrafficFormat TrafficInput::format() const {
 
 FILE* TrafficInput::TakeStream() {
   assert(fd_ >= 0);
-  Replay* replay = new Replay{fd_, owns_fd_, head_, 0};
+  Replay* replay = new Replay{fd_, owns_fd_, CanWait(fd_), head_, 0};
   owns_fd_ = false;
   fd_ = -1;
   cookie_io_functions_t functions{};

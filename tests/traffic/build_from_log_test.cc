@@ -114,6 +114,24 @@ TEST(BuildFromLogTest, BadAndOverlongLinesCountedTheRestKept) {
             "Flows: 2, in a new capture\n");
 }
 
+TEST(BuildFromLogTest, TextWithoutAConnectionRefused) {
+  TempDir dir;
+  WriteFile(dir.File("doc.json"), "{\n  \"a\": 1\n}\n");
+  MakeCapture(dir.File("cap.db"));
+  const std::string before = ReadFile(dir.File("cap.db"));
+  for (const char* capture : {"new.db", "cap.db"}) {
+    const RunResult run = RunVexmor({"p", "doc.json", capture}, dir.path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(HasErrorLine(run.err,
+                             "'doc.json' holds no connection of a Zeek log: 3 bad: 2 "
+                             "tab-separated lines before a #fields header (the first is line 2), "
+                             "1 lines that are not one JSON object (the first is line 1)"))
+        << run.err;
+  }
+  EXPECT_FALSE(FileExists(dir.File("new.db")));
+  EXPECT_EQ(ReadFile(dir.File("cap.db")), before);
+}
+
 TEST(BuildFromLogTest, FilterRefusedForALog) {
   TempDir dir;
   WriteFile(dir.File("conn.log"), kTsv);
