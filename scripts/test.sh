@@ -2,6 +2,8 @@
 # Sets everything up (Debian packages, configure, build) and runs the test
 # suite. Debian's chromium is installed with the other packages: the tests of
 # command v load its pages in it (without it they are skipped, saying so).
+# tshark is the oracle of command p's flows over ../shared/traffic (or
+# $VEXMOR_TRAFFIC_DIR), when that folder is there.
 #
 #   scripts/test.sh [build-dir]
 set -euo pipefail
@@ -9,7 +11,7 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${1:-"$root/build"}
 
-VEXMOR_EXTRA_PACKAGES="chromium ${VEXMOR_EXTRA_PACKAGES:-}" \
+VEXMOR_EXTRA_PACKAGES="chromium tshark python3 ${VEXMOR_EXTRA_PACKAGES:-}" \
   "$root/scripts/setup.sh" "$build" -DVEXMOR_BUILD_TESTS=ON
 cd "$build"
 ctest --output-on-failure -j"$(nproc)"
