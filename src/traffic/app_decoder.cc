@@ -238,6 +238,7 @@ void AppDecoder::DecodeTls(const uint8_t* p, size_t size) {
   if (size < 9 || p[0] != 0x16 || p[1] != 0x03) return;
   size_t record = 5 + Get16(p + 3);
   if (record > size) record = size;
+  if (record < 9) return;  // too short for the handshake header it announces
   size_t body = 9 + Get24(p + 6);
   if (body > record) body = record;
   if (p[5] == 1) DecodeClientHello(p + 9, body - 9);
