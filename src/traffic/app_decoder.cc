@@ -13,7 +13,8 @@ const AppFieldName kAppFieldNames[static_cast<int>(AppField::kCount)] = {
 
 namespace {
 
-constexpr uint16_t kDnsPort = 53;
+// DNS, multicast DNS and link-local multicast name resolution.
+bool IsDnsPort(uint16_t port) { return port == 53 || port == 5353 || port == 5355; }
 // A name's compression pointers, followed at most this often (each must
 // point backwards, so a loop stops earlier anyway).
 constexpr int kMaxDnsPointers = 64;
@@ -156,12 +157,13 @@ size_t AppDecoder::Decode(uint8_t protocol, uint16_t sport, uint16_t dport, cons
                           size_t size) {
   count_ = 0;
   if (size == 0) return 0;
-  const bool dns = sport == kDnsPort || dport == kDnsPort;
+  const bool dns = IsDnsPort(sport) || IsDnsPort(dport);
   if (protocol == 17) {
     if (dns) DecodeDns(payload, size);
   } else if (protocol == 6) {
     if (dns) {
-      if (size >= 2) DecodeDns(payload + 2, size - 2);
+      // A segment that starts a message: its length, at least a header's.
+      if (size >= 2 && Get16(payload) >= 12) DecodeDns(payload + 2, size - 2);
     } else if (!DecodeHttp(payload, size)) {
       DecodeTls(payload, size);
     }
@@ -201,8 +203,10 @@ void AppDecoder::DecodeDns(const uint8_t* message, size_t size) {
 // A request line "<METHOD> <target> HTTP/..." or a status line
 // "HTTP/1.x <code> ...".
 bool AppDecoder::DecodeHttp(const uint8_t* p, size_t size) {
-  static const std::string_view kMethods[] = {"GET",     "POST",    "HEAD",  "PUT",  "DELETE",
-                                              "OPTIONS", "CONNECT", "TRACE", "PATCH"};
+  // The methods of HTTP/1.1 and of WebDAV.
+  static const std::string_view kMethods[] = {
+      "GET",      "POST",      "HEAD",  "PUT",  "DELETE", "OPTIONS", "CONNECT", "TRACE",  "PATCH",
+      "PROPFIND", "PROPPATCH", "MKCOL", "COPY", "MOVE",   "LOCK",    "UNLOCK",  "SEARCH", "REPORT"};
   const std::string_view text = Text(p, size);
   if (text.size() >= 12 && text.substr(0, 7) == "HTTP/1." && text[8] == ' ') {
     const std::string_view code = text.substr(9, 3);
@@ -234,6 +238,7 @@ void AppDecoder::DecodeTls(const uint8_t* p, size_t size) {
   if (size < 9 || p[0] != 0x16 || p[1] != 0x03) return;
   size_t record = 5 + Get16(p + 3);
   if (record > size) record = size;
+  if (record < 9) return;  // too short for the handshake header it announces
   size_t body = 9 + Get24(p + 6);
   if (body > record) body = record;
   if (p[5] == 1) DecodeClientHello(p + 9, body - 9);

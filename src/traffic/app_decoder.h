@@ -1,12 +1,13 @@
-// The application fields of one packet's transport payload: DNS (UDP or TCP
-// port 53) question name and type and the response code; an HTTP request's
-// method and Host header and a response's status, recognised by content on
-// any TCP port; a TLS ClientHello's server name and a ServerHello's version
-// and chosen ALPN protocol, at the start of a TCP segment. Each packet is
-// read on its own (no reassembly). Values are the bytes as on the wire
-// (a DNS name's labels joined by '.'; the root is "."), except the codes
-// given by name: "A", "NXDOMAIN", "TLS 1.3". Every read is bounded by the
-// payload and every loop advances.
+// The application fields of one packet's transport payload: DNS (UDP or
+// TCP port 53, and 5353 and 5355 for its multicast forms) question name and
+// type and the response code; an HTTP request's method and Host header and
+// a response's status, recognised by content on any TCP port; a TLS
+// ClientHello's server name and a ServerHello's version and chosen ALPN
+// protocol, at the start of a TCP segment. Each packet is read on its own
+// (no reassembly). Values are the bytes as on the wire (a DNS name's labels
+// joined by '.'; the root is "."), except the codes given by name: "A",
+// "NXDOMAIN", "TLS 1.3". Every read is bounded by the payload and every
+// loop advances.
 #ifndef VEXMOR_TRAFFIC_APP_DECODER_H_
 #define VEXMOR_TRAFFIC_APP_DECODER_H_
 

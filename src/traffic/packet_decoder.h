@@ -3,7 +3,7 @@
 // place), lengths and TCP flags a flow is made of, and where the transport
 // payload starts. Link layers: Ethernet with VLAN tags, MPLS labels and
 // PPPoE sessions; Linux cooked (v1 and v2); raw IP; BSD null and loopback;
-// PPP. A packet's flow is its outermost IP header's: a tunnel (IP in IP,
+// PPP; Cisco HDLC. A packet's flow is its outermost IP header's: a tunnel (IP in IP,
 // GRE, a UDP tunnel) is one flow of the tunnel's own protocol and ports.
 // Every read is bounded by the captured bytes, and every loop (VLAN tags,
 // MPLS labels, IPv6 extension headers) advances or stops.
@@ -60,6 +60,7 @@ enum LinkType : int {
   kLinkPpp = 9,
   kLinkRawOld = 12,
   kLinkRaw = 101,
+  kLinkCiscoHdlc = 104,
   kLinkLoop = 108,
   kLinkLinuxSll = 113,
   kLinkIpv4 = 228,

@@ -14,6 +14,7 @@ constexpr uint32_t kEnhancedPacket = 6;
 constexpr uint32_t kByteOrderMagic = 0x1a2b3c4d;
 // A block longer than this is taken for a corrupt length.
 constexpr uint32_t kMaxBlock = 64u << 20;
+constexpr int64_t kMaxTime = int64_t{1} << 62;
 
 uint32_t Swap32(uint32_t v) { return __builtin_bswap32(v); }
 
@@ -132,10 +133,11 @@ bool PcapngReader::Packet(uint32_t type, CapturedPacket* packet) {
     packet->captured = interface.snap_length;
   const uint64_t stamp = static_cast<uint64_t>(high) << 32 | low;
   const uint64_t units = interface.units_per_second;
-  const int64_t seconds = static_cast<int64_t>(stamp / units) + interface.offset_s;
-  const auto micros =
-      static_cast<int64_t>(static_cast<unsigned __int128>(stamp % units) * 1000000u / units);
-  packet->time_us = seconds * 1000000 + micros;
+  const __int128 seconds = static_cast<__int128>(stamp / units) + interface.offset_s;
+  const __int128 micros = static_cast<unsigned __int128>(stamp % units) * 1000000u / units;
+  // Kept within [0, 2^62] microseconds, so that any two stamps subtract.
+  const __int128 time_us = seconds * 1000000 + micros;
+  packet->time_us = static_cast<int64_t>(time_us < 0 ? 0 : time_us > kMaxTime ? kMaxTime : time_us);
   packet->link_type = interface.link_type;
   packet->data = block_.data() + data;
   return true;
