@@ -184,7 +184,10 @@ TEST_F(BuildCaptureTest, WhatIsNoCaptureDatabaseIsRefusedAndLeftAsItWas) {
 TEST_F(BuildCaptureTest, TrafficThatIsNoCaptureIsRefusedNamingIt) {
   const RunResult run = P({Write("x.txt", "GET / HTTP/1.1\r\n"), "cap.db"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.err.find("'x.txt' is not a packet capture"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("'x.txt' is neither a packet capture (pcap or pcapng) nor a Zeek "
+                         "connection log"),
+            std::string::npos)
+      << run.err;
   EXPECT_FALSE(FileExists(db_));
 }
 
