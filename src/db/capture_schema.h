@@ -15,8 +15,8 @@ constexpr char kCaptureCatalogueTable[] = "Field_Type";
 // every column, in the order declared here.
 constexpr const char* kCreateCaptureSql[] = {
     "CREATE TABLE Field_Type(ID INTEGER PRIMARY KEY, Protocol, Field);",
-    "CREATE TABLE transactions(ID INTEGER PRIMARY KEY, First_Seen_s, First_Seen_us, "
-    "Last_Seen_S, Last_Seen_uS, Bytes_Count, Packets_Count);",
+    ("CREATE TABLE transactions(ID INTEGER PRIMARY KEY, First_Seen_s, First_Seen_us, "
+     "Last_Seen_S, Last_Seen_uS, Bytes_Count, Packets_Count);"),
     "CREATE TABLE Elements(Trans_ID, Type_ID, Value);",
 };
 
