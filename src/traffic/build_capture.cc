@@ -55,31 +55,24 @@ Status ParseOptions(const CommandArgs& args, Options* options) {
   return Status();
 }
 
-void PrintCounts(const PacketCounts& counts, const CaptureWriter& writer) {
+// "Packets read: ..., decoded: ..., <undecodable by reason>".
+std::string CountsLine(const PacketCounts& counts) {
   std::string line = "Packets read: " + std::to_string(counts.read);
   if (counts.filtered_out > 0)
     line += ", left out by the filter: " + std::to_string(counts.filtered_out);
-  line += ", decoded: " + std::to_string(counts.decoded) + ", " + counts.UndecodableText() + "\n";
-  PrintStatus(line.c_str());
-  line = "Flows: " + std::to_string(writer.flows()) +
-         (writer.extends_existing() ? ", added to the capture\n" : ", in a new capture\n");
-  PrintStatus(line.c_str());
+  return line + ", decoded: " + std::to_string(counts.decoded) + ", " + counts.UndecodableText() +
+         "\n";
 }
 
-Status Build(const CommandArgs& args, const Options& options) {
-  const char* traffic = args.InFile();
-  const char* capture = args.OutFile();
-  TrafficInput input;
-  VEXMOR_RETURN_IF_ERROR(input.Open(traffic));
-  const TrafficFormat format = input.format();
-  if (format == TrafficFormat::kOther)
-    return Status::Failure("%s is not a packet capture (pcap or pcapng)", input.name().c_str());
-  CaptureWriter writer(capture);
-  VEXMOR_RETURN_IF_ERROR(writer.Open());
+// The flows of a packet capture, into `writer`; *closing gets the line of
+// its counts.
+Status ReadPacketCapture(TrafficInput* input, const Options& options, CaptureWriter* writer,
+                         std::string* closing) {
   std::unique_ptr<PacketReader> reader;
-  VEXMOR_RETURN_IF_ERROR(OpenPacketReader(format, input.TakeStream(), input.name(), &reader));
+  VEXMOR_RETURN_IF_ERROR(
+      OpenPacketReader(input->format(), input->TakeStream(), input->name(), &reader));
   PrintStatus("Reading packets...\n");
-  FlowTable flows(options.timeouts, &writer);
+  FlowTable flows(options.timeouts, writer);
   PacketFilter filter(options.filter);
   PacketCounts counts;
   VEXMOR_RETURN_IF_ERROR(ReadPackets(reader.get(), &filter, &flows, &counts));
@@ -87,14 +80,34 @@ Status Build(const CommandArgs& args, const Options& options) {
     LogWarning("%s; the %lld packets before it are kept", reader->warning().c_str(),
                static_cast<long long>(counts.read));
   VEXMOR_RETURN_IF_ERROR(flows.Flush());
+  if (flows.dropped_values() > 0)
+    LogWarning("%lld values left out, past %d distinct values of one field in a flow",
+               static_cast<long long>(flows.dropped_values()), FlowTable::kMaxValuesPerField);
+  *closing = CountsLine(counts);
+  return Status();
+}
+
+Status Build(const CommandArgs& args, const Options& options) {
+  TrafficInput input;
+  VEXMOR_RETURN_IF_ERROR(input.Open(args.InFile()));
+  // Each kind of traffic has its reader, chosen by the input's first bytes.
+  const bool packets = input.format() != TrafficFormat::kOther;
+  if (!packets)
+    return Status::Failure("%s is not a packet capture (pcap or pcapng)", input.name().c_str());
+  CaptureWriter writer(args.OutFile());
+  VEXMOR_RETURN_IF_ERROR(writer.Open());
+  std::string closing;
+  VEXMOR_RETURN_IF_ERROR(ReadPacketCapture(&input, options, &writer, &closing));
   VEXMOR_RETURN_IF_ERROR(writer.Finish());
   KeepStatusThroughInterrupts();
-  if (writer.dropped_values() + flows.dropped_values() > 0)
-    LogWarning("%lld values left out: %lld holding a NUL byte, %lld past %d of one field in a flow",
-               static_cast<long long>(writer.dropped_values() + flows.dropped_values()),
-               static_cast<long long>(writer.dropped_values()),
-               static_cast<long long>(flows.dropped_values()), FlowTable::kMaxValuesPerField);
-  PrintCounts(counts, writer);
+  if (writer.dropped_values() > 0)
+    LogWarning("%lld values left out, holding a NUL byte (the engine would cut them there)",
+               static_cast<long long>(writer.dropped_values()));
+  PrintStatus(closing.c_str());
+  const std::string flows =
+      "Flows: " + std::to_string(writer.flows()) +
+      (writer.extends_existing() ? ", added to the capture\n" : ", in a new capture\n");
+  PrintStatus(flows.c_str());
   return Status();
 }
 

@@ -145,7 +145,7 @@ TEST_F(BuildCaptureTest, DnsNamesAreStoredByteForByte) {
   };
   const RunResult run = P({Write("d.pcap", PcapFile(packets)), "cap.db"});
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_NE(run.err.find("1 values left out: 1 holding a NUL byte"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("1 values left out, holding a NUL byte"), std::string::npos) << run.err;
   EXPECT_EQ(Rows(db_,
                  "SELECT e.Value FROM Elements e, Field_Type f WHERE f.ID = e.Type_ID AND "
                  "f.Protocol = 'DNS' ORDER BY e.rowid"),
