@@ -52,8 +52,8 @@ Status Read(const char* path, FlowSink* sink, PacketCounts* counts, int64_t* flo
   TrafficInput input;
   VEXMOR_RETURN_IF_ERROR(input.Open(path));
   std::unique_ptr<PacketReader> reader;
-  VEXMOR_RETURN_IF_ERROR(OpenPacketReader(input.format(), input.TakeStream(), input.name(),
-                                          &reader));
+  VEXMOR_RETURN_IF_ERROR(
+      OpenPacketReader(input.format(), input.TakeStream(), input.name(), &reader));
   FlowTable table(FlowTimeouts{}, sink);
   PacketFilter filter("");
   VEXMOR_RETURN_IF_ERROR(ReadPackets(reader.get(), &filter, &table, counts));
