@@ -56,64 +56,24 @@ Status ParseOptions(const CommandArgs& args, Options* options) {
   return Status();
 }
 
-void PrintFlows(const CaptureWriter& writer) {
-  const std::string line =
-      "Flows: " + std::to_string(writer.flows()) +
-      (writer.extends_existing() ? ", added to the capture\n" : ", in a new capture\n");
-  PrintStatus(line.c_str());
-}
-
-void PrintCounts(const PacketCounts& counts, const CaptureWriter& writer) {
+// "Packets read: ..., decoded: ..., <undecodable by reason>".
+std::string CountsLine(const PacketCounts& counts) {
   std::string line = "Packets read: " + std::to_string(counts.read);
   if (counts.filtered_out > 0)
     line += ", left out by the filter: " + std::to_string(counts.filtered_out);
-  line += ", decoded: " + std::to_string(counts.decoded) + ", " + counts.UndecodableText() + "\n";
-  PrintStatus(line.c_str());
-  PrintFlows(writer);
+  return line + ", decoded: " + std::to_string(counts.decoded) + ", " + counts.UndecodableText() +
+         "\n";
 }
 
-// A connection log's lines read into the capture (no filter, no timeouts:
-// the log's connections are its flows).
-Status BuildFromLog(TrafficInput* input, CaptureWriter* writer) {
-  PrintStatus("Reading connections...\n");
-  LogCounts counts;
-  VEXMOR_RETURN_IF_ERROR(ReadLogFlows(input->TakeStream(), input->name(), writer, &counts));
-  // Only bad lines: another text that starts as a log does, not a log.
-  if (counts.lines.connections == 0 && counts.Bad() > 0)
-    return Status::Failure("%s holds no connection of a Zeek log: %s", input->name().c_str(),
-                           counts.BadText().c_str());
-  VEXMOR_RETURN_IF_ERROR(writer->Finish());
-  KeepStatusThroughInterrupts();
-  if (writer->dropped_values() > 0)
-    LogWarning("%lld values left out: they hold a NUL byte",
-               static_cast<long long>(writer->dropped_values()));
-  const std::string line = "Lines read: " + std::to_string(counts.lines.lines) +
-                           ", connections: " + std::to_string(counts.lines.connections) + ", " +
-                           counts.BadText() + "\n";
-  PrintStatus(line.c_str());
-  PrintFlows(*writer);
-  return Status();
-}
-
-Status Build(const CommandArgs& args, const Options& options) {
-  const char* traffic = args.InFile();
-  const char* capture = args.OutFile();
-  TrafficInput input;
-  VEXMOR_RETURN_IF_ERROR(input.Open(traffic));
-  const TrafficFormat format = input.format();
-  if (format == TrafficFormat::kOther)
-    return Status::Failure(
-        "%s is neither a packet capture (pcap or pcapng) nor a Zeek connection log",
-        input.name().c_str());
-  if (format == TrafficFormat::kConnectionLog && !options.filter.empty())
-    return Status::Usage("%s is a connection log: -f selects packets only", input.name().c_str());
-  CaptureWriter writer(capture);
-  VEXMOR_RETURN_IF_ERROR(writer.Open());
-  if (format == TrafficFormat::kConnectionLog) return BuildFromLog(&input, &writer);
+// The flows of a packet capture, into `writer`; *closing gets the line of
+// its counts.
+Status ReadPacketCapture(TrafficInput* input, const Options& options, CaptureWriter* writer,
+                         std::string* closing) {
   std::unique_ptr<PacketReader> reader;
-  VEXMOR_RETURN_IF_ERROR(OpenPacketReader(format, input.TakeStream(), input.name(), &reader));
+  VEXMOR_RETURN_IF_ERROR(
+      OpenPacketReader(input->format(), input->TakeStream(), input->name(), &reader));
   PrintStatus("Reading packets...\n");
-  FlowTable flows(options.timeouts, &writer);
+  FlowTable flows(options.timeouts, writer);
   PacketFilter filter(options.filter);
   PacketCounts counts;
   VEXMOR_RETURN_IF_ERROR(ReadPackets(reader.get(), &filter, &flows, &counts));
@@ -121,14 +81,56 @@ Status Build(const CommandArgs& args, const Options& options) {
     LogWarning("%s; the %lld packets before it are kept", reader->warning().c_str(),
                static_cast<long long>(counts.read));
   VEXMOR_RETURN_IF_ERROR(flows.Flush());
+  if (flows.dropped_values() > 0)
+    LogWarning("%lld values left out, past %d distinct values of one field in a flow",
+               static_cast<long long>(flows.dropped_values()), FlowTable::kMaxValuesPerField);
+  *closing = CountsLine(counts);
+  return Status();
+}
+
+// The connections of a Zeek log, into `writer` (no filter, no timeouts: the
+// log's connections are its flows); *closing gets the line of its counts.
+Status ReadConnectionLog(TrafficInput* input, CaptureWriter* writer, std::string* closing) {
+  PrintStatus("Reading connections...\n");
+  LogCounts counts;
+  VEXMOR_RETURN_IF_ERROR(ReadLogFlows(input->TakeStream(), input->name(), writer, &counts));
+  // Only bad lines: another text that starts as a log does, not a log.
+  if (counts.lines.connections == 0 && counts.Bad() > 0)
+    return Status::Failure("%s holds no connection of a Zeek log: %s", input->name().c_str(),
+                           counts.BadText().c_str());
+  *closing = "Lines read: " + std::to_string(counts.lines.lines) +
+             ", connections: " + std::to_string(counts.lines.connections) + ", " +
+             counts.BadText() + "\n";
+  return Status();
+}
+
+Status Build(const CommandArgs& args, const Options& options) {
+  TrafficInput input;
+  VEXMOR_RETURN_IF_ERROR(input.Open(args.InFile()));
+  // Each kind of traffic has its reader, chosen by the input's first bytes.
+  const TrafficFormat format = input.format();
+  if (format == TrafficFormat::kOther)
+    return Status::Failure(
+        "%s is neither a packet capture (pcap or pcapng) nor a Zeek connection log",
+        input.name().c_str());
+  const bool log = format == TrafficFormat::kConnectionLog;
+  if (log && !options.filter.empty())
+    return Status::Usage("%s is a connection log: -f selects packets only", input.name().c_str());
+  CaptureWriter writer(args.OutFile());
+  VEXMOR_RETURN_IF_ERROR(writer.Open());
+  std::string closing;
+  VEXMOR_RETURN_IF_ERROR(log ? ReadConnectionLog(&input, &writer, &closing)
+                             : ReadPacketCapture(&input, options, &writer, &closing));
   VEXMOR_RETURN_IF_ERROR(writer.Finish());
   KeepStatusThroughInterrupts();
-  if (writer.dropped_values() + flows.dropped_values() > 0)
-    LogWarning("%lld values left out: %lld holding a NUL byte, %lld past %d of one field in a flow",
-               static_cast<long long>(writer.dropped_values() + flows.dropped_values()),
-               static_cast<long long>(writer.dropped_values()),
-               static_cast<long long>(flows.dropped_values()), FlowTable::kMaxValuesPerField);
-  PrintCounts(counts, writer);
+  if (writer.dropped_values() > 0)
+    LogWarning("%lld values left out, holding a NUL byte (the engine would cut them there)",
+               static_cast<long long>(writer.dropped_values()));
+  PrintStatus(closing.c_str());
+  const std::string flows =
+      "Flows: " + std::to_string(writer.flows()) +
+      (writer.extends_existing() ? ", added to the capture\n" : ", in a new capture\n");
+  PrintStatus(flows.c_str());
   return Status();
 }
 

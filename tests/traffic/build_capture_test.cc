@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -145,7 +146,7 @@ TEST_F(BuildCaptureTest, DnsNamesAreStoredByteForByte) {
   };
   const RunResult run = P({Write("d.pcap", PcapFile(packets)), "cap.db"});
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_NE(run.err.find("1 values left out: 1 holding a NUL byte"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("1 values left out, holding a NUL byte"), std::string::npos) << run.err;
   EXPECT_EQ(Rows(db_,
                  "SELECT e.Value FROM Elements e, Field_Type f WHERE f.ID = e.Type_ID AND "
                  "f.Protocol = 'DNS' ORDER BY e.rowid"),
@@ -233,6 +234,29 @@ TEST_F(BuildCaptureTest, PcapngWithInterfacesOfDifferentSnapshotLengths) {
   const Rowset items = Items(db_, 1);
   EXPECT_NE(std::find(items.begin(), items.end(), "HTTP.method=GET"), items.end());
   EXPECT_EQ(std::find(items.begin(), items.end(), "HTTP.host=example.org"), items.end());
+}
+
+// A signal as the load opens the staged element rows (a COPY too short for
+// the engine to poll the flag) stops p: an existing capture stays as it was,
+// a new one is not made, and no staging or new file is left.
+TEST_F(BuildCaptureTest, ASignalDuringTheLoadLeavesWhatWasThere) {
+  const std::string traffic = Write("a.pcap", PcapFile(HttpExchange(kStart)));
+  ASSERT_EQ(P({traffic, "cap.db"}).status, 0);
+  const std::string before = ReadFile(db_);
+  const std::string tmp = dir_.File("tmp");
+  ASSERT_EQ(RunShell(dir_.path(), "mkdir tmp"), 0);
+  std::map<std::string, std::string> env = TermSignalAt("AT_FOPEN", tmp + "/vexmor-items-");
+  env["TMPDIR"] = tmp;
+  for (const char* target : {"cap.db", "new.db"}) {
+    const RunResult run = RunVexmor({"p", traffic, target}, dir_.path(), env);
+    EXPECT_EQ(run.status, 130) << run.err;
+    EXPECT_NE(run.err.find("interrupted; '" + std::string(target) + "' left as it was"),
+              std::string::npos)
+        << run.err;
+    EXPECT_TRUE(ListDir(tmp).empty());
+  }
+  EXPECT_EQ(ReadFile(db_), before);
+  EXPECT_EQ(ListDir(dir_.path()).size(), 3u);  // a.pcap, cap.db, tmp
 }
 
 TEST_F(BuildCaptureTest, BadOptionsAreUsageErrors) {
