@@ -13,6 +13,10 @@ namespace vexmor {
 // 64-bit range saturate instead of overflowing.
 int64_t LeadingInteger(const char* text);
 
+// The value of one hexadecimal digit (0-9, a-f, A-F), or -1 for any other
+// byte.
+int HexDigit(char c);
+
 // Writes `value` in plain decimal (a '-' for negatives, no leading zeros)
 // into `out`, which must hold kMaxDecimalLength bytes; returns the length.
 constexpr size_t kMaxDecimalLength = 20;

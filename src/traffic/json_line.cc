@@ -2,6 +2,8 @@
 
 #include <cassert>
 
+#include "base/number_text.h"
+
 namespace vexmor {
 
 namespace {
@@ -12,13 +14,6 @@ constexpr int kMaxDepth = 8;
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 void AppendUtf8(unsigned code, std::string* out) {
   if (code < 0x80) {
@@ -257,7 +252,7 @@ bool JsonLine::ParseHex4(unsigned* code) {
   if (end_ - at_ < 4) return Fail("a \\u escape without four hex digits");
   *code = 0;
   for (int i = 0; i < 4; ++i) {
-    const int digit = HexValue(*at_++);
+    const int digit = HexDigit(*at_++);
     if (digit < 0) return Fail("a \\u escape without four hex digits");
     *code = *code * 16 + static_cast<unsigned>(digit);
   }

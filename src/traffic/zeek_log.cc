@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/number_text.h"
 #include "traffic/decimal_time.h"
 #include "traffic/size_bins.h"
 
@@ -31,20 +32,13 @@ constexpr std::string_view kDefaultSeparator = "\t";
 constexpr std::string_view kDefaultEmptyField = "(empty)";
 constexpr std::string_view kDefaultUnsetField = "-";
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // Appends `text` with each \xHH as the byte it stands for; a backslash that
 // starts no such escape is kept.
 void AppendUnescaped(std::string_view text, std::string* out) {
   for (size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '\\' && i + 3 < text.size() && text[i + 1] == 'x') {
-      const int high = HexValue(text[i + 2]);
-      const int low = HexValue(text[i + 3]);
+      const int high = HexDigit(text[i + 2]);
+      const int low = HexDigit(text[i + 3]);
       if (high >= 0 && low >= 0) {
         out->push_back(static_cast<char>(high * 16 + low));
         i += 3;
