@@ -51,6 +51,9 @@ Status CaptureWriter::Open() {
 }
 
 Status CaptureWriter::CheckTarget() {
+  // The engine's name for a database that keeps nothing, and no name at all.
+  if (*path_ == '\0' || std::strcmp(path_, ":memory:") == 0)
+    return Status::Failure("capture database path '%s' names no file", path_);
   int error = 0;
   switch (InspectDatabaseFile(path_, &error)) {
     case DatabaseFile::kMissing:

@@ -179,6 +179,8 @@ TEST_F(BuildCaptureTest, WhatIsNoCaptureDatabaseIsRefusedAndLeftAsItWas) {
     EXPECT_NE(run.err.find(target), std::string::npos) << run.err;
     EXPECT_EQ(ReadFile(dir_.File(target)), before) << target;
   }
+  for (const char* target : {"", ":memory:"})
+    EXPECT_NE(P({traffic, target}).err.find("names no file"), std::string::npos) << target;
   EXPECT_EQ(ListDir(dir_.path()).size(), 4u);  // nothing written beside them
 }
 
