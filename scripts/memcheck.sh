@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs each command once on the sample data under valgrind's memcheck and
+# Runs each command once on the sample data (p on the sample traffic and on
+# the connection logs of the fuzzer's seeds) under valgrind's memcheck and
 # fails on any invalid access or definite leak.
 #
 #   scripts/memcheck.sh [build-dir]     (default: ./build)
@@ -8,7 +9,7 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${1:-"$root/build"}
 
-VEXMOR_EXTRA_PACKAGES="valgrind ${VEXMOR_EXTRA_PACKAGES:-}" "$root/scripts/setup.sh" "$build"
+VEXMOR_EXTRA_PACKAGES="valgrind python3 ${VEXMOR_EXTRA_PACKAGES:-}" "$root/scripts/setup.sh" "$build"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
@@ -19,6 +20,10 @@ check() {
     --errors-for-leak-kinds=definite --show-leak-kinds=definite "$build/vexmor" "$@" >/dev/null
   echo "memcheck clean: vexmor $*"
 }
+python3 "$root/scripts/make_sample_traffic.py" traffic.pcap
+check p traffic.pcap traffic.db
+check p "$root/fuzz/zeek_corpus/tsv" zeek.db
+check p "$root/fuzz/zeek_corpus/json" zeek.db
 check c capture.db mining.db
 check e capture.db transactions.txt
 check f transactions.txt rules.txt 0 -s20 -c80 -r

@@ -15,7 +15,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${1:-"$root/build"}
 shift || true
 
-packages=(cmake make gcc g++ libsqlite3-dev ${VEXMOR_EXTRA_PACKAGES:-})
+packages=(cmake make gcc g++ pkg-config libpcap-dev libsqlite3-dev ${VEXMOR_EXTRA_PACKAGES:-})
 case " $* " in
   *" -DVEXMOR_BUILD_TESTS=OFF "*) ;;
   *) packages+=(libgtest-dev) ;;

@@ -1,15 +1,10 @@
 #include "base/item_text.h"
 
+#include "base/number_text.h"
+
 namespace vexmor {
 
 namespace {
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
 
 // Appends to a std::string as a sink of WriteItemText.
 struct StringSink {

@@ -35,6 +35,13 @@ bool ReadNumber(std::string_view text, double* value) {
   return end != start && end == start + text.size() && std::isfinite(*value);
 }
 
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
 size_t FormatDecimal(int64_t value, char* out) {
   return static_cast<size_t>(std::to_chars(out, out + kMaxDecimalLength, value).ptr - out);
 }

@@ -21,6 +21,10 @@ int64_t LeadingInteger(const char* text);
 // unspecified).
 bool ReadNumber(std::string_view text, double* value);
 
+// The value of one hexadecimal digit (0-9, a-f, A-F), or -1 for any other
+// byte.
+int HexDigit(char c);
+
 // Writes `value` in plain decimal (a '-' for negatives, no leading zeros)
 // into `out`, which must hold kMaxDecimalLength bytes; returns the length.
 constexpr size_t kMaxDecimalLength = 20;

@@ -12,6 +12,7 @@
 #include "find/find_patterns.h"
 #include "import/store_results.h"
 #include "measure/measure_records.h"
+#include "traffic/build_capture.h"
 #include "view/write_page.h"
 
 namespace vexmor {
@@ -27,7 +28,7 @@ struct Command {
 constexpr Command kCommands[] = {
     {'c', CreateSkeleton}, {'e', ExtractTransactions}, {'s', StoreResults},
     {'m', MeasureRecords}, {'f', FindPatterns},        {'v', WritePage},
-    {'x', ExportDatabase}, {'d', CompareCaptures},
+    {'x', ExportDatabase}, {'d', CompareCaptures},     {'p', BuildCapture},
 };
 
 }  // namespace

@@ -1,0 +1,101 @@
+#include "traffic/packet_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "traffic/capture_builder.h"
+
+namespace vexmor {
+
+namespace {
+
+// The IPv4 packet of an Ethernet frame that TcpFrame or UdpFrame built.
+std::string Ip(const std::string& frame) { return frame.substr(14); }
+
+std::string WithByte(std::string bytes, size_t at, char value) {
+  bytes[at] = value;
+  return bytes;
+}
+
+// An IPv6 packet: `next` header, then `rest` (extension headers and
+// transport), the payload length taken from it unless given.
+std::string Ipv6(uint8_t next, const std::string& rest, int payload_length = -1) {
+  const size_t length = payload_length < 0 ? rest.size() : static_cast<size_t>(payload_length);
+  std::string packet = {'\x60',
+                        0,
+                        0,
+                        0,
+                        static_cast<char>(length >> 8),
+                        static_cast<char>(length & 0xff),
+                        static_cast<char>(next),
+                        64};
+  packet += std::string(15, '\0') + '\x01' + std::string(15, '\0') + '\x02';
+  return packet + rest;
+}
+
+struct Case {
+  const char* name;
+  int link_type;
+  std::string bytes;
+  DecodeFault fault;
+  int protocol = -1;  // -1: not checked
+  int sport = -1;     // -1: no ports
+  int ip_bytes = -1;
+};
+
+TEST(PacketDecoderTest, LinkLayersHeadersAndFaults) {
+  const std::string tcp = TcpFrame("10.0.0.1", 1234, "10.0.0.2", 80, kSyn);
+  const std::string udp = UdpFrame("10.0.0.1", 53, "10.0.0.2", 999, "x");
+  const std::string tcp_header = Ip(tcp).substr(20);
+  const std::string vlan = tcp.substr(0, 12) + std::string("\x81\x00\x00\x07", 4) + tcp.substr(12);
+  const std::string sll = std::string(14, '\0') + std::string("\x08\x00", 2) + Ip(udp);
+  const std::string sll2 = std::string("\x08\x00", 2) + std::string(18, '\0') + Ip(udp);
+  // A first fragment holding only 8 bytes of its TCP header, and a later one.
+  std::string first = Ip(tcp).substr(0, 28);
+  first = WithByte(WithByte(WithByte(first, 3, 28), 6, 0x20), 7, 0);
+  const std::string later = WithByte(WithByte(Ip(tcp), 6, 0), 7, 3);
+  const std::string hop_by_hop = std::string("\x2c\x00", 2) + std::string(6, '\0');
+  const std::string fragment_header = std::string("\x06\x00\x00\x01", 4) + std::string(4, '\x09');
+  const Case cases[] = {
+      {"ethernet", kLinkEthernet, tcp, DecodeFault::kNone, 6, 1234, 40},
+      {"vlan", kLinkEthernet, vlan, DecodeFault::kNone, 6, 1234, 40},
+      {"linux cooked", kLinkLinuxSll, sll, DecodeFault::kNone, 17, 53, 29},
+      {"linux cooked v2", kLinkLinuxSll2, sll2, DecodeFault::kNone, 17, 53, 29},
+      {"raw", kLinkRaw, Ip(udp), DecodeFault::kNone, 17, 53, 29},
+      {"offloaded segment", kLinkIpv4, WithByte(WithByte(Ip(tcp), 2, 0), 3, 0), DecodeFault::kNone,
+       6, 1234, 40},
+      {"version 6 under the IPv4 type", kLinkEthernet, WithByte(tcp, 14, '\x65'),
+       DecodeFault::kIpHeader},
+      {"first fragment, ports only", kLinkIpv4, first, DecodeFault::kNone, 6, 1234, 28},
+      {"later fragment", kLinkIpv4, later, DecodeFault::kNone, 6, -1, 40},
+      {"ipv6 hop-by-hop and first fragment", kLinkIpv6,
+       Ipv6(0, hop_by_hop + fragment_header + tcp_header), DecodeFault::kNone, 6, 1234, 76},
+      {"ipv6 header loop cut short", kLinkIpv6, Ipv6(0, hop_by_hop), DecodeFault::kIpHeader},
+      {"tcp header cut", kLinkIpv4, Ip(tcp).substr(0, 30), DecodeFault::kTransportHeader},
+      {"tcp offset below 5", kLinkIpv4, WithByte(Ip(tcp), 32, '\x40'),
+       DecodeFault::kTransportHeader},
+      {"ip length below its header", kLinkIpv4, WithByte(Ip(tcp), 3, 10), DecodeFault::kIpLength},
+      {"arp", kLinkEthernet, WithByte(tcp, 13, 0x06), DecodeFault::kNotIp},
+      {"unknown link type", 147, tcp, DecodeFault::kLinkType},
+      {"empty", kLinkEthernet, "", DecodeFault::kLinkHeader},
+  };
+  for (const Case& test : cases) {
+    DecodedPacket packet;
+    const DecodeFault fault =
+        DecodePacket(test.link_type, reinterpret_cast<const uint8_t*>(test.bytes.data()),
+                     test.bytes.size(), &packet);
+    EXPECT_EQ(fault, test.fault) << test.name;
+    if (fault != DecodeFault::kNone) continue;
+    EXPECT_EQ(packet.protocol, test.protocol) << test.name;
+    EXPECT_EQ(packet.has_ports, test.sport >= 0) << test.name;
+    if (test.sport >= 0) {
+      EXPECT_EQ(packet.sport, test.sport) << test.name;
+    }
+    EXPECT_EQ(static_cast<int>(packet.ip_bytes), test.ip_bytes) << test.name;
+  }
+}
+
+}  // namespace
+
+}  // namespace vexmor
