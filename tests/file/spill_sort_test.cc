@@ -75,6 +75,23 @@ TEST(SpillSortTest, RecordsComeBackByKeyEqualKeysInTheOrderAdded) {
   EXPECT_TRUE(ListDir(dir.path()).empty());
 }
 
+// A signal while runs are merged in groups stops Finish; runs that one
+// merge takes need no merge before they are read, so nothing polls there.
+TEST(SpillSortTest, AnInterruptStopsTheMergesInGroups) {
+  TempDir dir;
+  for (const auto& [count, stopped] :
+       std::vector<std::pair<size_t, bool>>{{3000, true}, {200, false}}) {
+    SCOPED_TRACE(std::to_string(count) + " records");
+    SpillSort sort("the test's spill file", "test", 64);
+    ASSERT_TRUE(sort.Start(dir.path()).ok());
+    for (const Record& record : MakeRecords(count))
+      ASSERT_TRUE(sort.Add(record.first, record.second).ok());
+    const Status finished = sort.Finish([] { return true; });
+    EXPECT_EQ(finished.interrupted(), stopped) << finished.message();
+    EXPECT_EQ(finished.ok(), !stopped) << finished.message();
+  }
+}
+
 // A spill file that cannot grow fails the sort with the file's name and
 // directory; one that cannot be made, with the directory's reason.
 TEST(SpillSortTest, FailuresNameTheFile) {
