@@ -2,6 +2,7 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <new>
 #include <string>
 
 #include "base/exit_status.h"
@@ -115,8 +116,18 @@ int ExtractTransactions(const CommandArgs& args) {
 
   FileLineSink sink(lines_file);
   ReadCounts run;
-  const ReadOutcome outcome = reader.Read(
-      &sink, [lines_file] { return lines_file->Rewind(); }, watch, &run);
+  // Running out of memory fails the export like any other failure: the
+  // unwinding closes the statements, and the lines written are taken back.
+  ReadOutcome outcome = ReadOutcome::kStopped;
+  try {
+    outcome = reader.Read(
+        &sink, [lines_file] { return lines_file->Rewind(); }, watch, &run);
+  } catch (const std::bad_alloc&) {
+    if (can_cut_back)
+      LogError("the export ran out of memory; '%s' left as it was", output_path);
+    else
+      LogError("the export ran out of memory");
+  }
   // The spool has no name left to report; its directory stands for it.
   int64_t delivered = 0;
   const auto stop = [&]() {

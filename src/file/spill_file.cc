@@ -88,6 +88,32 @@ Status SpillReader::Read(void* out, size_t n) {
   return Status();
 }
 
+Status SpillReader::Skip(uint64_t n) {
+  const size_t buffered = len_ - pos_;
+  if (n <= buffered) {
+    pos_ += static_cast<size_t>(n);
+    return Status();
+  }
+  n -= buffered;
+  pos_ = len_;
+  if (n > end_ - at_) return file_->Failed("reading", EIO);
+  at_ += n;
+  return Status();
+}
+
+Status SpillFile::ReadAll(uint64_t offset, void* out, size_t size) const {
+  char* to = static_cast<char*>(out);
+  while (size > 0) {
+    size_t got = 0;
+    VEXMOR_RETURN_IF_ERROR(ReadAt(offset, to, size, &got));
+    if (got == 0) return Failed("reading", EIO);
+    to += got;
+    offset += got;
+    size -= got;
+  }
+  return Status();
+}
+
 // A range that ends before its bytes do is a file that lost some.
 Status SpillReader::Refill() {
   const size_t want = static_cast<size_t>(std::min<uint64_t>(buffer_.size(), end_ - at_));

@@ -43,6 +43,9 @@ class SpillFile {
   // Reads at most `size` bytes at `offset` into `out`, *got of them; 0 at
   // the file's end.
   Status ReadAt(uint64_t offset, void* out, size_t size, size_t* got) const;
+  // Reads exactly `size` bytes at `offset`; a failure when the file holds
+  // fewer.
+  Status ReadAll(uint64_t offset, void* out, size_t size) const;
 
   // The failure of `verb` ("reading", "writing") on this file for reason `err`.
   Status Failed(const char* verb, int err) const;
@@ -72,6 +75,10 @@ class SpillReader {
   // Copies the next `n` bytes to `out`; a failure when the file fails or
   // the range holds fewer.
   Status Read(void* out, size_t n);
+  // Passes over the next `n` bytes; a failure when the range holds fewer.
+  Status Skip(uint64_t n);
+  // The place in the file of the next byte to read.
+  uint64_t position() const { return at_ - (len_ - pos_); }
 
  private:
   Status Refill();

@@ -21,10 +21,16 @@ std::string_view KeyAt(const char* record) {
 
 }  // namespace
 
-// One run read back record by record.
+// One run read back record by record. A record's key is held; its payload
+// too when it is small, else only its place, and it is read when the record
+// is handed out: the cursors of a merge hold little, however large a
+// payload is (SQLite 2 values reach a megabyte).
 class SpillSort::Cursor {
  public:
-  Cursor(const SpillFile* file, const Run& run) : reader_(file, run.begin, run.end, 32 << 10) {}
+  static constexpr uint32_t kHeldPayload = 4 << 10;
+
+  Cursor(const SpillFile* file, const Run& run)
+      : file_(file), reader_(file, run.begin, run.end, 32 << 10) {}
 
   // Reads the next record; *has is false after the last.
   Status Advance(bool* has) {
@@ -32,20 +38,37 @@ class SpillSort::Cursor {
     if (!*has) return Status();
     RecordSizes sizes;
     VEXMOR_RETURN_IF_ERROR(reader_.Read(&sizes, sizeof sizes));
-    key_size_ = sizes.key;
-    record_.resize(sizes.key + sizes.payload);
-    return reader_.Read(record_.data(), record_.size());
+    key_.resize(sizes.key);
+    VEXMOR_RETURN_IF_ERROR(reader_.Read(key_.data(), key_.size()));
+    payload_size_ = sizes.payload;
+    if (payload_size_ <= kHeldPayload) {
+      payload_.resize(payload_size_);
+      return reader_.Read(payload_.data(), payload_.size());
+    }
+    payload_at_ = reader_.position();
+    return reader_.Skip(payload_size_);
   }
 
-  std::string_view key() const { return std::string_view(record_.data(), key_size_); }
-  std::string_view payload() const {
-    return std::string_view(record_.data() + key_size_, record_.size() - key_size_);
+  std::string_view key() const { return key_; }
+  // The payload, read into *scratch when it is not held.
+  Status payload(std::string* scratch, std::string_view* out) const {
+    if (payload_size_ <= kHeldPayload) {
+      *out = payload_;
+      return Status();
+    }
+    scratch->resize(payload_size_);
+    VEXMOR_RETURN_IF_ERROR(file_->ReadAll(payload_at_, scratch->data(), scratch->size()));
+    *out = *scratch;
+    return Status();
   }
 
  private:
+  const SpillFile* file_;
   SpillReader reader_;
-  std::string record_;  // key, then payload
-  size_t key_size_ = 0;
+  std::string key_;
+  std::string payload_;  // when held
+  uint32_t payload_size_ = 0;
+  uint64_t payload_at_ = 0;  // when not held
 };
 
 SpillSort::SpillSort(const char* what, const char* prefix, size_t buffer_bytes)
@@ -183,8 +206,8 @@ bool SpillSort::Pop(std::string_view* key, std::string_view* payload) {
   popped_ = static_cast<int32_t>(heap_.back());
   heap_.pop_back();
   *key = cursors_[popped_]->key();
-  *payload = cursors_[popped_]->payload();
-  return true;
+  status_ = cursors_[popped_]->payload(&payload_, payload);
+  return status_.ok();
 }
 
 bool SpillSort::NextHeld(std::string_view* key, std::string_view* payload) {

@@ -5,7 +5,7 @@
 // longer ones, at the file's end). Keys compare as bytes, a key before every
 // longer key it begins; records of equal keys come back in the order they
 // were added. The memory is the buffer and kFanIn read buffers, however many
-// records there are.
+// records there are (and one payload, however large).
 #ifndef VEXMOR_FILE_SPILL_SORT_H_
 #define VEXMOR_FILE_SPILL_SORT_H_
 
@@ -73,6 +73,7 @@ class SpillSort {
   std::vector<Run> runs_;
   std::vector<std::unique_ptr<Cursor>> cursors_;
   std::vector<uint32_t> heap_;  // cursors by their record, smallest on top
+  std::string payload_;         // the payload handed out, when its cursor holds none
   int32_t popped_ = -1;         // the cursor whose record Next handed out
   size_t held_next_ = 0;        // with no run written: the next record of the buffer
   uint64_t records_ = 0;

@@ -420,6 +420,49 @@ TEST_F(CaptureFaultTest, TheSortedWaysSpillFilesFailOrStopCleanly) {
   }
 }
 
+// Running out of memory part-way through an export (a large allocation
+// refused, as under a tight `ulimit -v`) fails it like any other failure:
+// exit 1 saying so, the lines already written taken back from the file, no
+// spill file left. Thousands of lines are delivered before the huge
+// transaction, whose items outgrow the window and then the sorts' buffers.
+TEST_F(CaptureFaultTest, ExportRunningOutOfMemoryLeavesTheFileAsItWas) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's runtime owns malloc";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "the sanitizer's runtime owns malloc";
+#endif
+#endif
+  std::string sql = "BEGIN;";
+  for (int id = 2; id <= 4001; ++id)
+    sql += "INSERT INTO transactions VALUES(" + std::to_string(id) +
+           ", 0, 0, 0, 0, 10, 1);"
+           "INSERT INTO Elements VALUES(" +
+           std::to_string(id) + ", 1, 'v" + std::to_string(id) + "');";
+  sql += "INSERT INTO transactions VALUES(4002, 0, 0, 0, 0, 10, 1);";
+  const std::string value(60, 'h');
+  for (int row = 0; row < 120000; ++row)
+    sql += "INSERT INTO Elements VALUES(4002, 1, '" + value + std::to_string(row) + "');";
+  Sql(capture_, sql + "COMMIT;");
+  const std::string tmp = dir_.File("tmp");
+  ASSERT_EQ(mkdir(tmp.c_str(), 0700), 0);
+  const std::map<std::string, std::string> env = {
+      {"LD_PRELOAD", FAILING_MALLOC_LIBRARY},
+      {"VEXMOR_FAIL_MALLOC_FROM", std::to_string(4 << 20)},
+      {"TMPDIR", tmp}};
+  WriteFile(dir_.File("tx.txt"), "OLD");
+  const RunResult run = RunVexmor({"e", "capture.db", "tx.txt"}, dir_.path(), env);
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_TRUE(HasErrorLine(run.err, "the export ran out of memory; 'tx.txt' left as it was"))
+      << run.err;
+  EXPECT_EQ(ReadFile(dir_.File("tx.txt")), "OLD");
+  EXPECT_TRUE(ListDir(tmp).empty());
+  // Without the refusal the same export succeeds.
+  const RunResult whole = RunVexmor({"e", "capture.db", "tx.txt"}, dir_.path(), {{"TMPDIR", tmp}});
+  ASSERT_EQ(whole.status, 0) << whole.err;
+  EXPECT_GT(ReadFile(dir_.File("tx.txt")).size(), size_t{8000000});
+}
+
 // A transaction ID held by two transaction rows leaves its element rows
 // without one line to go to: refused on either way of the export, near or
 // far apart, with or without element rows, and the file left as it was.

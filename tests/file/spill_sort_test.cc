@@ -1,5 +1,6 @@
 #include "file/spill_sort.h"
 
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -73,6 +74,64 @@ TEST(SpillSortTest, RecordsComeBackByKeyEqualKeysInTheOrderAdded) {
     EXPECT_EQ(SortThrough(&sort, dir.path(), again), Sorted(again));
   }
   EXPECT_TRUE(ListDir(dir.path()).empty());
+}
+
+// Payloads of any size come back whole, through merges in groups too, and
+// a merge holds no payload of its runs beyond one: 60 runs of a 200 kB
+// payload each take less memory (their read buffers) than twenty payloads.
+TEST(SpillSortTest, LargePayloadsComeBackWholeAndAreNotHeldByTheMerge) {
+  TempDir dir;
+  const auto allocated = [] {
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+  };
+  const size_t sizes[] = {0, 4095, 4096, 4097, 200000};
+  for (const size_t count : {60, 300}) {
+    SCOPED_TRACE(std::to_string(count) + " records");
+    std::vector<Record> records = MakeRecords(count);
+    for (size_t i = 0; i < count; ++i)
+      records[i].second = std::string(count == 60 ? 200000 : sizes[i % std::size(sizes)],
+                                      static_cast<char>('a' + i % 26)) +
+                          std::to_string(i);
+    const std::vector<Record> expected = Sorted(records);
+    SpillSort sort("the test's spill file", "test", 64);
+    ASSERT_TRUE(sort.Start(dir.path()).ok());
+    for (const Record& record : records) ASSERT_TRUE(sort.Add(record.first, record.second).ok());
+    const size_t before = allocated();
+    ASSERT_TRUE(sort.Finish(NeverInterrupted).ok());
+    std::string_view key, payload;
+    size_t next = 0;
+    size_t held = 0;
+    while (sort.Next(&key, &payload)) {
+      held = std::max(held, allocated());
+      ASSERT_LT(next, expected.size());
+      EXPECT_EQ(key, expected[next].first);
+      EXPECT_TRUE(payload == expected[next].second) << "record " << next;
+      ++next;
+    }
+    ASSERT_TRUE(sort.status().ok()) << sort.status().message();
+    EXPECT_EQ(next, expected.size());
+    if (count == 60 && held > before) {
+      EXPECT_LT(held - before, size_t{4000000});
+    }
+  }
+}
+
+// A signal while runs are merged in groups stops Finish; runs that one
+// merge takes need no merge before they are read, so nothing polls there.
+TEST(SpillSortTest, AnInterruptStopsTheMergesInGroups) {
+  TempDir dir;
+  for (const auto& [count, stopped] :
+       std::vector<std::pair<size_t, bool>>{{3000, true}, {200, false}}) {
+    SCOPED_TRACE(std::to_string(count) + " records");
+    SpillSort sort("the test's spill file", "test", 64);
+    ASSERT_TRUE(sort.Start(dir.path()).ok());
+    for (const Record& record : MakeRecords(count))
+      ASSERT_TRUE(sort.Add(record.first, record.second).ok());
+    const Status finished = sort.Finish([] { return true; });
+    EXPECT_EQ(finished.interrupted(), stopped) << finished.message();
+    EXPECT_EQ(finished.ok(), !stopped) << finished.message();
+  }
 }
 
 // A spill file that cannot grow fails the sort with the file's name and
