@@ -24,6 +24,11 @@ python3 "$root/scripts/make_sample_traffic.py" traffic.pcap
 check p traffic.pcap traffic.db
 check p "$root/fuzz/zeek_corpus/tsv" zeek.db
 check p "$root/fuzz/zeek_corpus/json" zeek.db
+
+# One DNS query over UDP as a pcap file, for command p.
+printf '%b' '\324\303\262\241\002\000\004\000\000\000\000\000\000\000\000\000\377\377\000\000\001\000\000\000\000\361\123\145\000\000\000\000\107\000\000\000\107\000\000\000\002\002\002\002\002\002\002\002\002\002\002\002\010\000\105\000\000\071\000\001\000\000\100\021\000\000\012\000\000\001\012\000\000\065\013\270\000\065\000\045\000\000\022\064\001\000\000\001\000\000\000\000\000\000\007\145\170\141\155\160\154\145\003\157\162\147\000\000\001\000\001' >dns.pcap
+check p dns.pcap flows.db
+check p dns.pcap flows.db -f udp
 check c capture.db mining.db
 check e capture.db transactions.txt
 check f transactions.txt rules.txt 0 -s20 -c80 -r

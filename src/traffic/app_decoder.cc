@@ -162,8 +162,10 @@ size_t AppDecoder::Decode(uint8_t protocol, uint16_t sport, uint16_t dport, cons
     if (dns) DecodeDns(payload, size);
   } else if (protocol == 6) {
     if (dns) {
-      // A segment that starts a message: its length, at least a header's.
-      if (size >= 2 && Get16(payload) >= 12) DecodeDns(payload + 2, size - 2);
+      // A segment that holds a whole message after its length (as a reader
+      // without reassembly sees one), the length at least a header's.
+      const size_t length = size >= 2 ? Get16(payload) : 0;
+      if (length >= 12 && length <= size - 2) DecodeDns(payload + 2, length);
     } else if (!DecodeHttp(payload, size)) {
       DecodeTls(payload, size);
     }

@@ -1,5 +1,7 @@
 #include "traffic/packet_decoder.h"
 
+#include "traffic/app_decoder.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -94,6 +96,48 @@ TEST(PacketDecoderTest, LinkLayersHeadersAndFaults) {
     }
     EXPECT_EQ(static_cast<int>(packet.ip_bytes), test.ip_bytes) << test.name;
   }
+}
+
+}  // namespace
+
+}  // namespace vexmor
+
+namespace vexmor {
+
+namespace {
+
+// The names of a payload, as "<field index>=<value>" lines.
+std::string AppValues(uint8_t protocol, uint16_t dport, const std::string& payload) {
+  AppDecoder decoder;
+  const size_t count = decoder.Decode(
+      protocol, 40000, dport, reinterpret_cast<const uint8_t*>(payload.data()), payload.size());
+  std::string text;
+  for (size_t i = 0; i < count; ++i) {
+    const AppValue& value = decoder.values()[i];
+    text += kAppFieldNames[static_cast<int>(value.field)].field;
+    text += "=" + std::string(value.value) + ";";
+  }
+  return text;
+}
+
+// DNS over TCP only from a segment holding the whole message after its
+// length; HTTP by content on any port; a TLS record too short for the
+// handshake it announces yields nothing.
+TEST(AppDecoderTest, WhatEachPayloadGives) {
+  const std::string query = DnsMessage("example.org");
+  const std::string length = {static_cast<char>(query.size() >> 8),
+                              static_cast<char>(query.size() & 0xff)};
+  const std::string longer = {0x7f, 0x00};
+  EXPECT_EQ(AppValues(6, 53, length + query), "qname=example.org;qtype=A;");
+  EXPECT_EQ(AppValues(6, 53, longer + query), "");
+  EXPECT_EQ(AppValues(17, 53, query), "qname=example.org;qtype=A;");
+  EXPECT_EQ(AppValues(17, 54, query), "");
+  EXPECT_EQ(AppValues(6, 8080, "PROPFIND /x HTTP/1.1\r\nHOST: a.b\r\n\r\n"),
+            "method=PROPFIND;host=a.b;");
+  EXPECT_EQ(
+      AppValues(6, 443,
+                std::string("\x16\x03\x01\x00\x03\x01\x00\x00\x40", 9) + std::string(64, 'x')),
+      "");
 }
 
 }  // namespace
