@@ -56,6 +56,10 @@ ColumnPlan PlanColumn(const StoredTable& table, int column, const ColumnKind& va
   const Affinity affinity = AffinityOf(declared);
   if (kind == ColumnKind::kText && affinity != Affinity::kBlob)
     return ColumnPlan{"TEXT", ColumnKind::kText, true};
+  // A REAL column turns every integer it is given into a double, which
+  // rounds one beyond 2^53.
+  if (kind == ColumnKind::kInteger && affinity == Affinity::kReal && !values.integers_exact())
+    return ColumnPlan{"INTEGER", ColumnKind::kInteger, true};
   return ColumnPlan{declared, kind};
 }
 

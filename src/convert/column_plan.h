@@ -19,8 +19,9 @@ struct ColumnPlan {
   // How values are bound: kInteger as integers, kReal as reals, anything
   // else as texts (or blobs, when not UTF-8).
   ColumnKind::Kind bind = ColumnKind::kText;
-  // A declared type whose numeric affinity would have turned some of the
-  // column's texts into numbers, replaced by TEXT.
+  // A declared type whose affinity would have changed some of the column's
+  // values (texts turned into numbers, or integers beyond a double's
+  // precision into reals), replaced by TEXT or INTEGER.
   bool retyped = false;
 };
 

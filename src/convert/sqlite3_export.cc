@@ -43,29 +43,44 @@ Status PlanTable(Database* source, const StoredTable& table, std::vector<ColumnP
   for (int i = 0; i < columns; ++i) {
     plans->push_back(PlanColumn(table, i, kinds[i]));
     if (plans->back().retyped)
-      LogWarning("column '%s' of table '%s' is declared '%s' but holds texts; written as TEXT",
-                 table.columns[i].name.c_str(), table.name.c_str(), table.columns[i].type.c_str());
+      LogWarning(
+          "column '%s' of table '%s' is declared '%s' but holds %s; written as %s",
+          table.columns[i].name.c_str(), table.name.c_str(), table.columns[i].type.c_str(),
+          plans->back().bind == ColumnKind::kText ? "texts" : "integers that a real would round",
+          plans->back().type.c_str());
   }
   return Status();
 }
 
-void BindValue(const char* value, ColumnKind::Kind bind, int index, Sqlite3Statement* insert) {
-  if (value == nullptr) return insert->BindNull(index);
+// False when the value is not the number the plan expects: the table was
+// changed between the two passes (by another process writing the file).
+bool BindValue(const char* value, ColumnKind::Kind bind, int index, Sqlite3Statement* insert) {
+  if (value == nullptr) {
+    insert->BindNull(index);
+    return true;
+  }
   const std::string_view text(value);
+  const char* end = text.data() + text.size();
   if (bind == ColumnKind::kInteger) {
     int64_t integer = 0;
-    std::from_chars(text.data(), text.data() + text.size(), integer);
-    return insert->BindInteger(index, integer);
+    const auto read = std::from_chars(text.data(), end, integer);
+    insert->BindInteger(index, integer);
+    return read.ec == std::errc() && read.ptr == end;
   }
   if (bind == ColumnKind::kReal) {
     double real = 0;
-    std::from_chars(text.data(), text.data() + text.size(), real);
-    return insert->BindReal(index, real);
+    const auto read = std::from_chars(text.data(), end, real);
+    insert->BindReal(index, real);
+    return read.ec == std::errc() && read.ptr == end;
   }
   // A text that is not UTF-8 keeps its bytes as a blob: a reader that
   // decodes texts would fail on it, or change it.
-  if (IsValidUtf8(text)) return insert->BindText(index, text);
-  insert->BindBlob(index, text);
+  if (IsValidUtf8(text)) {
+    insert->BindText(index, text);
+  } else {
+    insert->BindBlob(index, text);
+  }
+  return true;
 }
 
 std::string InsertSql(const StoredTable& table) {
@@ -85,7 +100,12 @@ Status LoadTable(Database* source, const StoredTable& table, const std::vector<C
   const int columns = static_cast<int>(plans.size());
   for (; !query.Eof(); query.Next()) {
     if (++counts->rows % kRowsPerPoll == 0 && InterruptRequested()) return Status::Interrupted();
-    for (int i = 0; i < columns; ++i) BindValue(query.Value(i), plans[i].bind, i, &insert);
+    for (int i = 0; i < columns; ++i) {
+      if (!BindValue(query.Value(i), plans[i].bind, i, &insert))
+        return Status::Failure(
+            "table '%s' changed as it was read: column '%s' holds a value it did not hold before",
+            table.name.c_str(), table.columns[i].name.c_str());
+    }
     status = insert.Run();
     if (!status.ok()) return status.WithPrefix("can't write table '" + table.name + "': ");
   }
@@ -109,23 +129,34 @@ Status CreateEntry(const StoredEntry& entry, Sqlite3Database* target) {
   VEXMOR_RETURN_IF_ERROR(target->Execute(entry.sql));
   if (entry.type != "view") return Status();
   Sqlite3Statement read;
-  const Status status = read.Prepare(target, "SELECT * FROM " + QuotedName(entry.name));
-  if (!status.ok()) target->Execute("DROP VIEW " + QuotedName(entry.name));
-  return status;
+  return read.Prepare(target, "SELECT * FROM " + QuotedName(entry.name));
 }
 
 // Indexes, views and triggers come after the rows: an index is built once,
-// and no trigger fires on the load.
-void WriteEntries(const StoredSchema& schema, Sqlite3Database* target, ExportCounts* counts) {
+// and no trigger fires on the load. Each is made in a transaction of its
+// own with a journal (in memory), so that one SQLite 3 refuses (a view it
+// can't read, a unique index that the typed values break) is rolled back
+// whole: without a journal a failed statement leaves what it had written,
+// an index entry in the catalogue with rows missing from it. A failure of
+// the file or the machine (a full disk) fails the export.
+Status WriteEntries(const StoredSchema& schema, Sqlite3Database* target, ExportCounts* counts) {
+  VEXMOR_RETURN_IF_ERROR(target->Execute("PRAGMA journal_mode=MEMORY;"));
   for (const StoredEntry& entry : schema.entries) {
+    if (InterruptRequested()) return Status::Interrupted();
+    VEXMOR_RETURN_IF_ERROR(target->Execute("BEGIN"));
     const Status status = CreateEntry(entry, target);
     if (status.ok()) {
+      VEXMOR_RETURN_IF_ERROR(target->Execute("COMMIT"));
       ++counts->others;
       continue;
     }
-    LogWarning("%s '%s' left out: SQLite 3 can't read it: %s", entry.type.c_str(),
-               entry.name.c_str(), status.message().c_str());
+    const std::string what = entry.type + " '" + entry.name + "'";
+    if (!target->LastFailureIsStatements())
+      return status.WithPrefix("can't write the " + what + ": ");
+    VEXMOR_RETURN_IF_ERROR(target->Execute("ROLLBACK"));
+    LogWarning("%s left out: SQLite 3 can't read it: %s", what.c_str(), status.message().c_str());
   }
+  return Status();
 }
 
 }  // namespace
@@ -138,8 +169,8 @@ Status WriteSqlite3(Database* source, const StoredSchema& schema, const std::str
   for (size_t i = 0; status.ok() && i < schema.tables.size(); ++i)
     status = WriteTable(source, schema.tables[i], &target, counts);
   if (!status.ok()) return status;
-  WriteEntries(schema, &target, counts);
   VEXMOR_RETURN_IF_ERROR(target.Execute("COMMIT"));
+  VEXMOR_RETURN_IF_ERROR(WriteEntries(schema, &target, counts));
   return target.Close();
 }
 

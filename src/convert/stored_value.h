@@ -41,6 +41,8 @@ class ColumnKind {
   // The column's kind: integers alone are kInteger; integers and reals
   // together are kReal when every integer is exact as a double.
   Kind kind() const { return kind_; }
+  // True when every integer so far is exact as a double.
+  bool integers_exact() const { return integers_exact_; }
 
  private:
   Kind kind_ = kEmpty;

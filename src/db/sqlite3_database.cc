@@ -46,6 +46,11 @@ std::string Sqlite3Database::LastError() const {
   return handle_ != nullptr ? sqlite3_errmsg(handle_) : "out of memory";
 }
 
+bool Sqlite3Database::LastFailureIsStatements() const {
+  const int code = handle_ != nullptr ? sqlite3_errcode(handle_) : SQLITE_NOMEM;
+  return code == SQLITE_ERROR || code == SQLITE_CONSTRAINT;
+}
+
 Sqlite3Statement::~Sqlite3Statement() { sqlite3_finalize(statement_); }
 
 Status Sqlite3Statement::Prepare(Sqlite3Database* database, const std::string& sql) {

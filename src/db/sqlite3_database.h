@@ -34,6 +34,10 @@ class Sqlite3Database {
 
   // The engine's message for its last failure.
   std::string LastError() const;
+  // True when the last failure was the statement's own (its SQL is wrong,
+  // or it breaks a constraint), not the file's or the machine's (a full
+  // disk, a write error, no memory).
+  bool LastFailureIsStatements() const;
 
  private:
   friend class Sqlite3Statement;

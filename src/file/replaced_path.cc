@@ -90,8 +90,17 @@ Status ReplacedPath::Open(const char* path, Kind kind, const char* role) {
   kind_ = kind;
   struct stat old;
   const bool exists = stat(path, &old) == 0;
-  if (!FinalName(path, exists, &target_))
-    return Status::Failure("can't follow the links of the %s '%s'", role, path);
+  // A folder named with a slash at its end ("out/", as a shell completes
+  // it, or a link to "dir/") is renamed by its name without it: the
+  // temporary folder goes beside it, not inside.
+  std::string named = path;
+  for (int names = 0;; ++names) {
+    while (kind == Kind::kFolder && named.size() > 1 && named.back() == '/') named.pop_back();
+    if (!FinalName(named.c_str(), exists, &target_) || names == 40)
+      return Status::Failure("can't follow the links of the %s '%s'", role, path);
+    if (kind == Kind::kFile || target_.size() <= 1 || target_.back() != '/') break;
+    named = target_;
+  }
   const size_t slash = target_.rfind('/');
   const std::string directory = slash == std::string::npos ? "./" : target_.substr(0, slash + 1);
   const std::string base = slash == std::string::npos ? target_ : target_.substr(slash + 1);

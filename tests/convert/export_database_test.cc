@@ -7,6 +7,7 @@
 #include <sqlite.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -345,7 +346,76 @@ TEST(ExportDatabaseTest, AViewThatCannotBeReadIsNamedAndLeftOut) {
   const RunResult csv = RunVexmor({"x", database, dir.File("out"), "csv"});
   ASSERT_EQ(csv.status, 0) << csv.err;
   EXPECT_TRUE(HasWarningLine(csv.err, "view 'bad' left out")) << csv.err;
+  EXPECT_NE(csv.out.find("Wrote '" + dir.File("out") + "': 1 tables and 1 views, 2 rows\n"),
+            std::string::npos)
+      << csv.out;
   EXPECT_EQ(SortedList(dir.File("out")), (std::vector<std::string>{"good.csv", "t.csv"}));
+}
+
+// A REAL column turns every integer bound to it into a double: one beyond
+// 2^53 would be rounded, so such a column is written as INTEGER, and said;
+// one of exact integers keeps its type. Defaults are carried over.
+TEST(ExportDatabaseTest, ARealColumnOfIntegersADoubleWouldRoundIsWrittenAsInteger) {
+  TempDir dir;
+  const std::string database = dir.File("reals.db");
+  Sql(database,
+      "CREATE TABLE t (big REAL, f FLOAT DEFAULT 5, small DOUBLE, d DEFAULT 'it''s');"
+      "INSERT INTO t VALUES (9007199254740993, 9223372036854775807, 3, NULL);"
+      "INSERT INTO t VALUES (-9223372036854775808, 1, 4, 'x');");
+  const std::string out = dir.File("out.sqlite3");
+  const RunResult run = RunVexmor({"x", database, out});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(HasWarningLine(run.err,
+                             "column 'big' of table 't' is declared 'REAL' but holds integers "
+                             "that a real would round; written as INTEGER"))
+      << run.err;
+  EXPECT_EQ(Rows3(out, "SELECT sql FROM sqlite_master;"),
+            (Rowset{"CREATE TABLE \"t\" (\"big\" INTEGER, \"f\" INTEGER DEFAULT '5', "
+                    "\"small\" DOUBLE, \"d\" TEXT DEFAULT 'it''s')"}));
+  EXPECT_EQ(Rows3(out, "SELECT big, typeof(big), f, small, typeof(small) FROM t;"),
+            (Rowset{"9007199254740993|integer|9223372036854775807|3.0|real",
+                    "-9223372036854775808|integer|1|4.0|real"}));
+}
+
+// Indexes and views are made after the rows, each rolled back whole when
+// SQLite 3 refuses it: without a journal, a unique index that the typed
+// values break ("100000" and "1e+05", distinct texts in SQLite 2's BLOB
+// column, are one number) stayed in the catalogue with rows missing from
+// it, a file that fails its integrity check (and counts no rows through the
+// index). A failure of the machine as an index is built (no temporary file
+// for its sort) fails the export instead of leaving the index out.
+TEST(ExportDatabaseTest, AnIndexSqlite3RefusesIsLeftOutWholeAndAFailedOneFailsTheExport) {
+  TempDir dir;
+  const std::string database = dir.File("unique.db");
+  Sql(database,
+      "CREATE TABLE u (k BLOB UNIQUE, v); INSERT INTO u VALUES ('100000', 'a');"
+      "INSERT INTO u VALUES ('1e+05', 'b'); CREATE INDEX uv ON u (v);"
+      "CREATE VIEW bad AS SELECT missing FROM u;");
+  const std::string out = dir.File("out.sqlite3");
+  const RunResult run = RunVexmor({"x", database, out});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(HasWarningLine(run.err, "index '(u autoindex 1)' left out: SQLite 3 can't read it"))
+      << run.err;
+  EXPECT_TRUE(HasWarningLine(run.err, "view 'bad' left out")) << run.err;
+  EXPECT_EQ(Rows3(out, "PRAGMA integrity_check;"), (Rowset{"ok"}));
+  EXPECT_EQ(Rows3(out, "SELECT name FROM sqlite_master ORDER BY name;"), (Rowset{"u", "uv"}));
+  EXPECT_EQ(Rows3(out, "SELECT count(*) FROM u;"), (Rowset{"2"}));
+
+  // Rows enough that the index's sort goes to a temporary file.
+  const std::string big = dir.File("big.db");
+  std::string sql = "BEGIN; CREATE TABLE t (a TEXT); CREATE INDEX ta ON t (a);";
+  for (int i = 0; i < 20000; ++i)
+    sql += "INSERT INTO t VALUES ('" + std::to_string(i) + std::string(200, 'x') + "');";
+  Sql(big, sql + "COMMIT;");
+  WriteFile(out, "");
+  const RunResult failed = RunVexmor({"x", big, out}, "", FailingCall("OPEN", "etilqs_"));
+  EXPECT_EQ(failed.status, 1) << failed.err;
+  EXPECT_TRUE(HasErrorLine(
+      failed.err, "can't write the SQLite 3 file '" + out + "': can't write the index 'ta': "))
+      << failed.err;
+  EXPECT_EQ(ReadFile(out), "");
+  EXPECT_EQ(SortedList(dir.path()),
+            (std::vector<std::string>{"big.db", "out.sqlite3", "unique.db"}));
 }
 
 // What is at the output path before each case, and what x must say.
@@ -458,6 +528,18 @@ TEST(ExportDatabaseTest, AnOutputOfTheAskedKindIsReplacedWhole) {
   EXPECT_EQ(ListDir(folder), (std::vector<std::string>{"Field_Type.csv"}));
   EXPECT_EQ(ReadFile(folder + "/Field_Type.csv"), "id,Protocol,Field\r\n1,TCP,port\r\n");
   EXPECT_EQ(ListDir(dir.path()).size(), 3u);  // no temporary left
+  // A folder named with a slash at its end, as a shell completes it, new
+  // or existing, or through a link to "out/": the temporary goes beside
+  // the folder, not inside it (whose exchange with the folder failed).
+  symlink("out/", dir.File("link").c_str());
+  for (const std::string& name : {folder + "/", dir.File("new//"), dir.File("link")}) {
+    SCOPED_TRACE(name);
+    const RunResult run = RunVexmor({"x", database, name, "csv"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ReadFile(name + "/Field_Type.csv"), "id,Protocol,Field\r\n1,TCP,port\r\n");
+  }
+  EXPECT_EQ(ListDir(folder), (std::vector<std::string>{"Field_Type.csv"}));
+  EXPECT_EQ(ListDir(dir.path()).size(), 5u);
 }
 
 // A run stopped by a signal or a failure leaves the old output as it was
