@@ -5,10 +5,13 @@
 #include <cstdio>
 #include <new>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "base/exit_status.h"
 #include "base/interrupt.h"
+#include "base/item_text.h"
 #include "base/log.h"
 #include "base/status_line.h"
 #include "capture/capture_reader.h"
@@ -103,12 +106,22 @@ class FindRun {
   }
 
   // Where each item of the base may appear; empty where every item may
-  // appear anywhere.
+  // appear anywhere. Warns of each field that -X leaves out and no item
+  // has: a mistyped key would otherwise leave every item in, unseen.
   std::vector<Appearance> BaseAppearance() const {
     std::vector<Appearance> appearance;
     if (appearance_.restricts())
       for (uint32_t item = 0; item < base_.item_count(); ++item)
         appearance.push_back(appearance_.Of(base_.ItemText(item)));
+    const std::vector<std::string> left_out = appearance_.LeftOutFields();
+    if (!left_out.empty()) {
+      std::unordered_set<std::string_view> keys;
+      for (uint32_t item = 0; item < base_.item_count(); ++item)
+        keys.insert(SplitItemToken(base_.ItemText(item)).key);
+      for (const std::string& key : left_out)
+        if (keys.count(key) == 0)
+          LogWarning("-X names the field '%s', which no item of '%s' has", key.c_str(), in_path_);
+    }
     return appearance;
   }
 
@@ -184,16 +197,17 @@ Status ReadAppearance(const FindOptions& options, ItemAppearance* appearance) {
 int FindPatterns(const CommandArgs& args) {
   FindOptions options;
   if (!ParseFindOptions(args, &options)) return kExitUsage;
-  ItemAppearance appearance;
-  const Status read = ReadAppearance(options, &appearance);
-  if (!read.ok()) {
-    LogError("%s", read.message().c_str());
-    return read.code() == Status::Code::kUsage ? kExitUsage : kExitFailure;
-  }
   // The one command whose memory grows with its input's sets: running out
   // is a failure like any other, and the unwinding takes the temporary
-  // file away.
+  // file away. The appearance file is held whole, so reading it can run
+  // out too (a huge file, a device that never ends).
   try {
+    ItemAppearance appearance;
+    const Status read = ReadAppearance(options, &appearance);
+    if (!read.ok()) {
+      LogError("%s", read.message().c_str());
+      return read.code() == Status::Code::kUsage ? kExitUsage : kExitFailure;
+    }
     FindRun run(args, options, appearance);
     return run.Run();
   } catch (const std::bad_alloc&) {

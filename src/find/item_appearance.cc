@@ -141,6 +141,12 @@ Status ItemAppearance::LeaveOutFields(std::string_view keys) {
   return Status();
 }
 
+std::vector<std::string> ItemAppearance::LeftOutFields() const {
+  std::vector<std::string> keys(left_out_.begin(), left_out_.end());
+  std::sort(keys.begin(), keys.end());
+  return keys;
+}
+
 Appearance ItemAppearance::Of(std::string_view token) const {
   const std::string key(SplitItemToken(token).key);
   if (left_out_.count(key) != 0) return Appearance::kNeither;

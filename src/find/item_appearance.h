@@ -26,6 +26,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "base/status.h"
 
@@ -62,6 +63,9 @@ class ItemAppearance {
     return default_ != Appearance::kBoth || !items_.empty() || !fields_.empty() ||
            !left_out_.empty();
   }
+
+  // The field keys that -X leaves out, in byte order.
+  std::vector<std::string> LeftOutFields() const;
 
   // Where the item `token` ("<field key>:<value>", as the transaction file
   // writes it) may appear.

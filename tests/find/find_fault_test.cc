@@ -262,6 +262,31 @@ TEST(FindFaultTest, ResultDirectoryThatTakesNoFileFails) {
   EXPECT_TRUE(HoldsOnly(dir, {"tx.txt"}));
 }
 
+// The appearance file is held whole: one that never ends (a device, a
+// huge file) runs out of memory like the mining does, a failure that names
+// it and leaves the result file as it was, never an abort. Sanitizers
+// reserve more address space than the limit allows.
+TEST(FindFaultTest, AnAppearanceFileThatNeverEndsRunsOutOfMemoryCleanly) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "address space limits and the address sanitizer do not mix";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "address space limits and the address sanitizer do not mix";
+#endif
+#endif
+  TempDir dir;
+  WriteFile(dir.File("tx.txt"), "a b\n");
+  WriteFile(dir.File("out.txt"), kOld);
+  const int status = RunShell(dir.path(), R"sh(
+    ulimit -v 400000; "$V" f tx.txt out.txt 0 -R /dev/zero 2>err)sh");
+  EXPECT_EQ(status, 1) << ReadFile(dir.File("err"));
+  EXPECT_TRUE(HasErrorLine(ReadFile(dir.File("err")),
+                           "finding ran out of memory; 'out.txt' left as it was"))
+      << ReadFile(dir.File("err"));
+  EXPECT_EQ(ReadFile(dir.File("out.txt")), kOld);
+  EXPECT_TRUE(HoldsOnly(dir, {"tx.txt", "out.txt", "err"}));
+}
+
 TEST(FindFaultTest, MissingInputFails) {
   TempDir dir;
   WriteFile(dir.File("out.txt"), kOld);

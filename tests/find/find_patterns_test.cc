@@ -233,6 +233,26 @@ std::vector<OracleCase> OracleCases() {
       // set and the rule that fall exactly on the thresholds are taken.
       {"threshold_on_count", on_count, {7, 7}},
       {"empty_lines", {{"a", "b"}, {}, {"a"}, {}}, {25, 50}},
+      // Below t, c is held by every transaction of {t, x} but not of {t}:
+      // set aside there, it must not come back below {t, x, y}, where it
+      // is again in every transaction (a projection not cut to the kept
+      // items writes "t x y c c").
+      {"extension_set_aside_below_the_top",
+       {{"t", "x", "y", "c"},
+        {"t", "x", "y", "c"},
+        {"t", "y"},
+        {"c", "y", "x"},
+        {"c", "y"},
+        {"c"},
+        {"c"},
+        {"x"},
+        {"t"},
+        {"t", "x", "c"},
+        {"y"},
+        {"x"},
+        {"y"},
+        {"c"}},
+       {1, 0}},
   };
 }
 
@@ -336,6 +356,13 @@ TEST(FindPatternsTest, ItemAppearanceLimitsTheItemsOfSetsAndRules) {
     if (*target != '\0') args.push_back(target);
     const RunResult found = RunVexmor(args, dir.path());
     ASSERT_EQ(found.status, 0) << found.err;
+    // A field that no item has is named, lest a mistyped key leave its
+    // items in unseen; a field that is there is not.
+    EXPECT_NE(
+        found.err.find("Warning: -X names the field 'no.field', which no item of 'tx.txt' has"),
+        std::string::npos)
+        << found.err;
+    EXPECT_EQ(found.err.find("'IP.dst', which"), std::string::npos) << found.err;
     EXPECT_EQ(ReadRecords(ReadFile(dir.File("sets.txt")), false), oracle.Sets(sized)) << target;
   }
   for (const char* variant : {"-s5", "-r"}) {
@@ -355,6 +382,31 @@ TEST(FindPatternsTest, ItemAppearanceLimitsTheItemsOfSetsAndRules) {
       RunVexmor({"f", "tx.txt", "both.out", "0", "-s5", "-c30", "-Rboth.txt"}, dir.path()).status,
       0);
   EXPECT_EQ(ReadFile(dir.File("both.out")), ReadFile(dir.File("plain.txt")));
+}
+
+// An appearance file saved with CRLF line ends reads as with LF, and -X
+// alone (no -R) leaves its fields out as "<key>:* none" does.
+TEST(FindPatternsTest, AppearanceFileWithCrlfAndLeavingOutWithoutOne) {
+  TempDir dir;
+  WriteFile(dir.File("tx.txt"), "IP.src:1 IP.dst:2 p:3\nIP.src:1 IP.dst:2\nIP.dst:2 p:3\n");
+  WriteFile(dir.File("lf.txt"), "both\nIP.src:* none\np:3 head\n");
+  WriteFile(dir.File("crlf.txt"), "both\r\nIP.src:* none\r\np:3 head\r\n");
+  WriteFile(dir.File("src.txt"), "both\nIP.src:* none\n");
+  const auto run = [&](const std::vector<std::string>& options) {
+    std::vector<std::string> args = {"f", "tx.txt", "out.txt", "0", "-s1", "-c1"};
+    args.insert(args.end(), options.begin(), options.end());
+    const RunResult found = RunVexmor(args, dir.path());
+    EXPECT_EQ(found.status, 0) << found.err;
+    return ReadFile(dir.File("out.txt"));
+  };
+  const std::string lf = run({"-Rlf.txt"});
+  EXPECT_EQ(lf.find("IP.src"), std::string::npos) << lf;
+  EXPECT_EQ(lf.find("<- p:3"), std::string::npos) << lf;
+  EXPECT_NE(lf.find("p:3 <- IP.dst:2"), std::string::npos) << lf;
+  EXPECT_EQ(run({"-Rcrlf.txt"}), lf);
+  const std::string left_out = run({"-XIP.src"});
+  EXPECT_EQ(left_out.find("IP.src"), std::string::npos) << left_out;
+  EXPECT_EQ(left_out, run({"-Rsrc.txt"}));
 }
 
 // A wrong appearance file or -X fails before anything is read, saying what
@@ -423,13 +475,15 @@ TEST(FindPatternsTest, EveryThreadCountWritesTheSameFile) {
 
 // A file of many blocks is read on every thread, each piece on its own, and
 // the pieces joined in file order: items first met late in the file, and
-// as frequent as earlier ones, keep their places in the result.
+// as frequent as earlier ones, keep their places in the result. Each piece
+// meets thousands of rare items, so that the item table of a thread grows
+// before it is cleared for the next block.
 TEST(FindPatternsTest, ThreadsReadALargeFileAsOneThreadDoes) {
   TempDir dir;
   std::string text;
   for (int t = 0; t < 700000; ++t)
     text += "region" + std::to_string(t / 1000) + " common" + std::to_string(t % 7) + " other" +
-            std::to_string(t % 11) + " #\n";
+            std::to_string(t % 11) + " rare" + std::to_string(t / 4) + " #\n";
   WriteFile(dir.File("tx.txt"), text);
   std::string one_thread;
   for (const char* threads : {"-j1", "-j2", "-j3"}) {
