@@ -38,9 +38,7 @@ class Status {
 
   // The same failure with "<prefix>" put before its message, for a caller
   // that knows what the step was working on.
-  Status WithPrefix(const std::string& prefix) const {
-    return Status(code_, prefix + message_);
-  }
+  Status WithPrefix(const std::string& prefix) const { return Status(code_, prefix + message_); }
 
  private:
   Status(Code code, std::string message) : code_(code), message_(std::move(message)) {}
@@ -50,9 +48,9 @@ class Status {
 };
 
 // Returns from the calling function when `expr` yields a failed Status.
-#define VEXMOR_RETURN_IF_ERROR(expr)           \
-  do {                                         \
-    ::vexmor::Status vexmor_status_ = (expr);  \
+#define VEXMOR_RETURN_IF_ERROR(expr)                 \
+  do {                                               \
+    ::vexmor::Status vexmor_status_ = (expr);        \
     if (!vexmor_status_.ok()) return vexmor_status_; \
   } while (0)
 

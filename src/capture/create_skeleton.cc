@@ -86,7 +86,6 @@ bool Merge(ResultTable* table, const char* capture, const char* mining) {
 }  // namespace
 
 int CreateSkeleton(const CommandArgs& args) {
-  if (!NoArgumentsAfter(args, kLastFileArgument)) return kExitUsage;
   const char* capture = args.InFile();
   const char* mining = args.OutFile();
   const InterruptWatch watch;  // from the start: an early signal stops the merge too

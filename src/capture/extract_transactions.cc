@@ -81,7 +81,6 @@ void PrintStart(const OutputFile& output, const char* output_path) {
 }  // namespace
 
 int ExtractTransactions(const CommandArgs& args) {
-  if (!NoArgumentsAfter(args, kLastFileArgument)) return kExitUsage;
   const char* capture = args.InFile();
   const char* output_path = args.OutFile();
 

@@ -72,18 +72,15 @@ bool ReadOption(const char* option, FindOptions* options) {
 }  // namespace
 
 bool ParseFindOptions(const CommandArgs& args, FindOptions* options) {
-  int next = 4;
   const char* format = args.Parameter();
-  if (format != nullptr && format[0] != '-') {
+  if (format != nullptr) {
     if (std::strcmp(format, "0") != 0 && std::strcmp(format, "1") != 0) {
       LogError("unknown format '%s': 0 for rules, 1 for itemsets", format);
       return false;
     }
     options->itemsets = format[0] == '1';
-    ++next;
   }
-  for (; next < args.count; ++next) {
-    const char* option = args.At(next);
+  for (const char* option : args.options) {
     if (option[0] != '-' || option[1] == '\0' || !ReadOption(option, options)) {
       LogError("wrong option '%s'", option);
       return false;

@@ -24,7 +24,7 @@ struct FindOptions {
   unsigned threads = 0;                // -j; 0: every core
 };
 
-// Reads the format and the options after the outfile. Reports the first
+// Reads the format and the options. Reports the first
 // wrong one and returns false.
 bool ParseFindOptions(const CommandArgs& args, FindOptions* options);
 

@@ -87,7 +87,6 @@ ImportFormat ItemsetFormat() {
 bool SelectsItemsets(const char* format) { return LeadingInteger(format) == 1; }
 
 int StoreResults(const CommandArgs& args) {
-  if (!NoArgumentsAfter(args, kFormatArgument)) return kExitUsage;
   return RunResultImport(args, SelectsItemsets(args.Parameter()) ? ItemsetFormat() : RuleFormat());
 }
 

@@ -278,9 +278,6 @@ class MeasureRun {
 
 }  // namespace
 
-int MeasureRecords(const CommandArgs& args) {
-  if (!NoArgumentsAfter(args, kFormatArgument)) return kExitUsage;
-  return MeasureRun(args).Run();
-}
+int MeasureRecords(const CommandArgs& args) { return MeasureRun(args).Run(); }
 
 }  // namespace vexmor

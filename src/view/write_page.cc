@@ -43,11 +43,9 @@ std::string WrittenAt() {
 class PageRun {
  public:
   explicit PageRun(const CommandArgs& args)
-      : mining_path_(args.InFile()), page_path_(args.OutFile()), limit_text_(args.Parameter()),
-        args_(args) {}
+      : mining_path_(args.InFile()), page_path_(args.OutFile()), limit_text_(args.Parameter()) {}
 
   int Run() {
-    if (!NoArgumentsAfter(args_, kFormatArgument)) return kExitUsage;
     // The status lines never land in the database, which v only reads, nor
     // in the page when standard output is the page.
     MoveStatusOffFile(mining_path_);
@@ -123,7 +121,6 @@ class PageRun {
   const char* mining_path_;
   const char* page_path_;
   const char* limit_text_;
-  const CommandArgs& args_;
   int64_t limit_ = kDefaultLimit;
   InterruptWatch watch_;  // from the start: an early signal stops the run too
   Database mining_{""};

@@ -1,4 +1,4 @@
-#include "driver/dispatch.h"
+#include "driver/commands.h"
 
 #include <cstdio>
 
@@ -14,7 +14,7 @@ namespace vexmor {
 
 namespace {
 
-TEST(DispatchTest, FirstByteOfTheCommandWordChoosesTheHandler) {
+TEST(DispatchTest, FirstByteOfTheCommandWordChoosesTheRow) {
   const struct {
     char letter;
     CommandHandler handler;
@@ -32,7 +32,10 @@ TEST(DispatchTest, FirstByteOfTheCommandWordChoosesTheHandler) {
       {'\xe9', nullptr},
       {'-', nullptr},
   };
-  for (const auto& c : cases) EXPECT_EQ(HandlerFor(c.letter), c.handler) << c.letter;
+  for (const auto& c : cases) {
+    const CommandRow* row = CommandFor(c.letter);
+    EXPECT_EQ(row == nullptr ? nullptr : row->handler, c.handler) << c.letter;
+  }
 }
 
 TEST(DispatchTest, TooFewArgumentsPrintTheUsageTextAndTouchNothing) {
