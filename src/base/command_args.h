@@ -22,9 +22,6 @@ struct CommandArgs {
   const char* Parameter() const { return parameter; }
 };
 
-// A command handler runs one command and returns its exit status.
-using CommandHandler = int (*)(const CommandArgs& args);
-
 }  // namespace vexmor
 
 #endif  // VEXMOR_BASE_COMMAND_ARGS_H_

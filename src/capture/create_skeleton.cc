@@ -1,16 +1,14 @@
 #include "capture/create_skeleton.h"
 
 #include <cstdio>
-#include <string>
 
-#include "base/exit_status.h"
 #include "base/interrupt.h"
-#include "base/log.h"
 #include "base/status_line.h"
 #include "capture/transaction_line.h"
 #include "db/database.h"
 #include "db/database_file.h"
 #include "db/field_key_table.h"
+#include "db/mining_update.h"
 #include "db/result_table.h"
 
 namespace vexmor {
@@ -53,73 +51,62 @@ constexpr MergeStep kMergeSteps[] = {
 // The engine fails a statement it stops on a signal; a signal that arrives
 // between two steps, or during one too short for the engine to stop it,
 // stops the merge before the next one. A step done is never taken for
-// stopped: once COMMIT is done the merge is kept. The caller reports an
-// interrupted merge.
-bool RunStep(ResultTable* table, const char* sql, bool may_already_exist, const char* capture,
-             const char* mining) {
-  if (InterruptRequested()) return false;
-  if (table->Execute("%s", sql)) return true;
-  if (InterruptRequested()) return false;
-  if (may_already_exist && SaysAlreadyExists(table->LastError())) return true;
-  LogError(
+// stopped: once COMMIT is done the merge is kept.
+Status RunStep(ResultTable* table, const char* sql, bool may_already_exist, const char* capture,
+               const char* mining) {
+  if (InterruptRequested()) return Status::Interrupted();
+  if (table->Execute("%s", sql)) return Status();
+  if (InterruptRequested()) return Status::Interrupted();
+  if (may_already_exist && SaysAlreadyExists(table->LastError())) return Status();
+  return Status::Failure(
       "merging the catalogue of '%s' into '%s' failed at \"%s\": %s; '%s' left "
       "as it was",
       capture, mining, sql, table->LastError().c_str(), mining);
-  return false;
 }
 
-bool Merge(ResultTable* table, const char* capture, const char* mining) {
+Status Merge(ResultTable* table, const char* capture, const char* mining) {
   for (const MergeStep& step : kMergeSteps) {
     if (!step.per_packet_field) {
-      if (!RunStep(table, step.sql, step.may_already_exist, capture, mining)) return false;
+      VEXMOR_RETURN_IF_ERROR(RunStep(table, step.sql, step.may_already_exist, capture, mining));
       continue;
     }
     for (const PacketField& field : kPacketFields) {
       char sql[128];
       std::snprintf(sql, sizeof sql, step.sql, kPacketProtocol, field.name);
-      if (!RunStep(table, sql, step.may_already_exist, capture, mining)) return false;
+      VEXMOR_RETURN_IF_ERROR(RunStep(table, sql, step.may_already_exist, capture, mining));
     }
   }
-  return true;
+  return Status();
 }
 
 }  // namespace
 
-int CreateSkeleton(const CommandArgs& args) {
-  const char* capture = args.InFile();
-  const char* mining = args.OutFile();
-  const InterruptWatch watch;  // from the start: an early signal stops the merge too
-  // Written at once, and never into the mining database: standard output
-  // sent to that file would otherwise get the lines over its pages.
-  MoveStatusOffFile(mining);
+Status CreateSkeleton(CommandRun* run) {
+  const char* capture = run->args().InFile();
+  const char* mining = run->args().OutFile();
   PrintStatus("Merging Field-Type tables...\n");
 
   // Refused before the mining database is opened: a mistyped capture path,
   // a capture given as the mining database, a file that is no database.
-  NewDatabaseFile created;
-  Database database("");
+  MiningUpdate* update = run->mining_update();
   if (!CheckDatabasePath(capture, kCaptureDatabase) ||
       !CheckDistinctFiles(mining, kMiningDatabase.name, capture, kCaptureDatabase.name) ||
-      !OpenDatabaseFile(mining, kMiningDatabase, &database, &created))
-    return kExitFailure;
+      !update->Open(kMiningDatabase))
+    return Status::Reported();
 
   // The path goes in as an argument of the format, quoted by the engine, so
   // that a ' or % in it names that very file.
   // A large catalogue takes a while to copy: the engine stops on a signal.
-  database.StopOnInterrupt(true);
-  ResultTable table(&database);
-  if (!table.Execute("ATTACH DATABASE '%q' AS db2;", capture)) {
-    LogError("can't attach capture database '%s': %s", capture, table.LastError().c_str());
-    return kExitFailure;
-  }
-  if (!Merge(&table, capture, mining))
-    return UnfinishedStatus(
-        watch, std::string("merging the catalogue of '") + capture + "' into '" + mining + "'",
-        mining);
-  created.Keep();
-  KeepStatusThroughInterrupts();  // merged: a signal comes too late to stop the run
+  update->database()->StopOnInterrupt(true);
+  ResultTable table(update->database());
+  if (!table.Execute("ATTACH DATABASE '%q' AS db2;", capture))
+    return Status::Failure("can't attach capture database '%s': %s", capture,
+                           table.LastError().c_str());
+  VEXMOR_RETURN_IF_ERROR(Merge(&table, capture, mining));
+  // The merge ran its own transaction: the commit keeps a new file.
+  VEXMOR_RETURN_IF_ERROR(run->Commit());
   PrintStatus("Tables Field_Type merged in destination database\n");
-  return kExitSuccess;
+  return Status();
 }
 
 }  // namespace vexmor

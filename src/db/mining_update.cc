@@ -10,7 +10,6 @@
 namespace vexmor {
 
 bool MiningUpdate::Open(const DatabaseRole& role) {
-  MoveStatusOffFile(path_);  // standard output sent to the database
   return OpenDatabaseFile(path_, role, &database_, &created_);
 }
 
@@ -51,11 +50,15 @@ bool MiningUpdate::CloseStagingFiles(std::initializer_list<StagingFile*> files) 
   return false;
 }
 
-bool MiningUpdate::Commit(const char* step) {
-  if (!transaction_.Commit(step)) return false;
+Status MiningUpdate::Commit() {
+  if (transaction_.open() && !transaction_.Commit(commit_step_)) return Status::Reported();
   created_.Keep();
   KeepStatusThroughInterrupts();  // a signal now comes too late to stop the run
-  return true;
+  return Status();
+}
+
+std::string MiningUpdate::Abandon(const std::string& activity, bool interrupted) {
+  return interrupted ? LeftAsItWas(activity, path_) : std::string();
 }
 
 }  // namespace vexmor

@@ -1,8 +1,7 @@
-// The sequence that every command writing the mining database runs (s, m):
-// the file opened by its role with the status lines moved off it, the
-// interrupt watch from the start, the catalogue read into a field key table,
+// The output of every command that writes the mining database (c, s, m):
+// the file opened by its role, the catalogue read into a field key table,
 // staging files in the temporary directory, one write transaction, and the
-// exit status of a run that stopped. Each failure is reported here, once,
+// line that ends a run that stopped. Each failure is reported here, once,
 // naming the file; the database changes whole or not at all.
 #ifndef VEXMOR_DB_MINING_UPDATE_H_
 #define VEXMOR_DB_MINING_UPDATE_H_
@@ -10,6 +9,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "base/command_output.h"
 #include "base/interrupt.h"
 #include "db/database.h"
 #include "db/database_file.h"
@@ -20,10 +20,10 @@ namespace vexmor {
 
 class StagingFile;
 
-class MiningUpdate {
+class MiningUpdate : public CommandOutput {
  public:
-  // `path` must outlive the object.
-  explicit MiningUpdate(const char* path) : path_(path) {}
+  // `path` and `watch` must outlive the object.
+  MiningUpdate(const char* path, const InterruptWatch* watch) : path_(path), watch_(watch) {}
   MiningUpdate(const MiningUpdate&) = delete;
   MiningUpdate& operator=(const MiningUpdate&) = delete;
 
@@ -47,18 +47,21 @@ class MiningUpdate {
   // before the summary line.
   bool CloseStagingFiles(std::initializer_list<StagingFile*> files);
 
-  // Commits the write transaction (`step` names it, "committing the
-  // import") and keeps a database the open created. Once it is committed,
-  // the run is a success whatever signal comes: its closing status lines
-  // are written even after one.
-  bool Commit(const char* step);
+  // Names the commit in the report of its failure: "committing the import".
+  void set_commit_step(const char* step) { commit_step_ = step; }
 
-  // The exit status of a run that stopped (see UnfinishedStatus): `what` was
-  // interrupted or failed, and the database was left as it was.
-  int Stopped(const std::string& what) const { return UnfinishedStatus(watch_, what, path_); }
+  // Commits the write transaction, when one was begun (c runs its own), and
+  // keeps a database the open created. Once it is committed, the run is a
+  // success whatever signal comes: its closing status lines are written
+  // even after one.
+  Status Commit() override;
+
+  // The transaction is rolled back, and a database the open created
+  // removed, as the object goes away.
+  std::string Abandon(const std::string& activity, bool interrupted) override;
 
   const char* path() const { return path_; }
-  const InterruptWatch& watch() const { return watch_; }
+  const InterruptWatch& watch() const { return *watch_; }
   Database* database() { return &database_; }
   WriteTransaction* transaction() { return &transaction_; }
   FieldKeyTable* keys() { return &keys_; }
@@ -66,13 +69,14 @@ class MiningUpdate {
 
  private:
   const char* path_;
-  // From the start, and until the transaction is rolled back and a new
-  // database removed: an early signal stops the run too, and a late one
-  // cannot cut the clean-up short.
-  InterruptWatch watch_;
+  // The harness's, from the start and until the transaction is rolled back
+  // and a new database removed: an early signal stops the run too, and a
+  // late one cannot cut the clean-up short.
+  const InterruptWatch* watch_;
+  const char* commit_step_ = "committing";
   NewDatabaseFile created_;  // before database_: removed after it closes
   Database database_{""};
-  WriteTransaction transaction_{&database_, path_, &watch_};
+  WriteTransaction transaction_{&database_, path_, watch_};
   FieldKeyTable keys_;
   std::string staging_directory_;
 };

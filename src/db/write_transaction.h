@@ -28,6 +28,8 @@ class WriteTransaction {
   // `step` names what is committed: "committing the import". After a
   // signal it commits nothing and returns false, reporting nothing.
   bool Commit(const char* step);
+  // Begun and not yet committed.
+  bool open() const { return open_; }
 
   // Runs `sql`; `step` names it in the report of a failure.
   bool Run(const char* step, const std::string& sql);

@@ -9,6 +9,7 @@
 
 #include "base/command_args.h"
 #include "base/status.h"
+#include "db/command_run.h"
 
 namespace vexmor {
 
@@ -58,8 +59,12 @@ struct CommandRow {
   const char* name;
   // Its lines in the usage text, as for ArgumentRow::help.
   const char* summary;
+  // What the run does, for the line that ends it when a signal stops it
+  // ("<activity> interrupted; ..."); "{in}" stands for the first input and
+  // "{out}" for the output.
+  const char* activity;
   ArgumentRow arguments[kMaxArgumentRows];  // in command-line order
-  CommandHandler handler;
+  CommandEngine engine;
 
   char letter() const { return name[0]; }
   bool takes_options() const;

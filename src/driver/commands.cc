@@ -24,6 +24,7 @@ const CommandRow kCommands[] = {
      "its value with the ones already present within the Torvane file;\n"
      "this is the case of merging several Draxley files within the\n"
      "same Torvane database",
+     "merging the catalogue of '{in}' into '{out}'",
      {{Use::kInput, kCaptureRole, Count::kOne, "infile", kCaptureHelp},
       {Use::kOutput, kMiningRole, Count::kOne, "outfile",
        "SQLite database that will contain the result of the\n"
@@ -32,6 +33,7 @@ const CommandRow kCommands[] = {
     {"export",
      "extracts traffic records from Draxley database and it saves\n"
      "them in a file whose format is compatible with the apriori tool",
+     "export",
      {{Use::kInput, kCaptureRole, Count::kOne, "infile", kCaptureHelp},
       {Use::kOutput, kTransactionRole, Count::kOne, "outfile",
        "text file will contain the records contained in the\n"
@@ -41,6 +43,7 @@ const CommandRow kCommands[] = {
     {"store",
      "stores the output of the 'apriori' tool within the Torvane\n"
      "database",
+     "import of '{in}'",
      {{Use::kInput, kResultRole, Count::kOne, "infile",
        "text file which is the output of the 'apriori' tool"},
       {Use::kOutput, kMiningRole, Count::kOne, "outfile",
@@ -56,6 +59,7 @@ const CommandRow kCommands[] = {
      "finds the frequent itemsets or the association rules of a\n"
      "transaction file or a Draxley database itself and writes them\n"
      "as a file that 's' stores",
+     "finding",
      {{Use::kInput, kTransactionRole | kCaptureRole, Count::kOne, "infile",
        "transaction file (as 'e' writes it) or SQLite db\n"
        "containing Draxley traffic transaction"},
@@ -79,6 +83,7 @@ const CommandRow kCommands[] = {
      "measures every rule and itemset of the Torvane database against\n"
      "the Draxley database: exact counts, support, confidence, lift,\n"
      "leverage and conviction, and the transactions behind each",
+     "measuring",
      {{Use::kInput, kCaptureRole, Count::kOne, "infile", kCaptureHelp},
       {Use::kOutput, kMiningRole, Count::kOne, "outfile", kStoredResultsHelp},
       {Use::kParameter, 0, Count::kOne, "format",
@@ -89,6 +94,7 @@ const CommandRow kCommands[] = {
      "writes one web page of the Torvane database's rules and\n"
      "itemsets: plots, the top records with their items and\n"
      "example transactions, filters; it opens from disk",
+     "writing the page",
      {{Use::kInput, kMiningRole, Count::kOne, "infile", kStoredResultsHelp},
       {Use::kOutput, kPageRole, Count::kOne, "outfile", "the page (HTML), replaced once complete"},
       {Use::kParameter, 0, Count::kOne, "format",

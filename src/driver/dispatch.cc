@@ -6,6 +6,7 @@
 #include "base/exit_status.h"
 #include "base/log.h"
 #include "driver/commands.h"
+#include "driver/harness.h"
 #include "driver/usage.h"
 
 namespace vexmor {
@@ -37,7 +38,7 @@ int RunCommandLine(int argc, char** argv) {
       LogError("%s", read.message().c_str());
     return kExitUsage;
   }
-  return row->handler(args);
+  return RunCommand(*row, args);
 }
 
 }  // namespace vexmor

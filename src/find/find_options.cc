@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "base/command_args.h"
-#include "base/log.h"
 
 namespace vexmor {
 
@@ -71,35 +70,25 @@ bool ReadOption(const char* option, FindOptions* options) {
 
 }  // namespace
 
-bool ParseFindOptions(const CommandArgs& args, FindOptions* options) {
+Status ParseFindOptions(const CommandArgs& args, FindOptions* options) {
   const char* format = args.Parameter();
   if (format != nullptr) {
-    if (std::strcmp(format, "0") != 0 && std::strcmp(format, "1") != 0) {
-      LogError("unknown format '%s': 0 for rules, 1 for itemsets", format);
-      return false;
-    }
+    if (std::strcmp(format, "0") != 0 && std::strcmp(format, "1") != 0)
+      return Status::Usage("unknown format '%s': 0 for rules, 1 for itemsets", format);
     options->itemsets = format[0] == '1';
   }
   for (const char* option : args.options) {
-    if (option[0] != '-' || option[1] == '\0' || !ReadOption(option, options)) {
-      LogError("wrong option '%s'", option);
-      return false;
-    }
+    if (option[0] != '-' || option[1] == '\0' || !ReadOption(option, options))
+      return Status::Usage("wrong option '%s'", option);
   }
-  if (options->max_items < options->min_items) {
-    LogError("at most %zu items per set is fewer than the least, %zu", options->max_items,
-             options->min_items);
-    return false;
-  }
-  if (!options->itemsets && options->target != SetTarget::kAll) {
-    LogError("closed and maximal sets (-tc, -tm) are itemsets: they need format 1");
-    return false;
-  }
-  if (options->itemsets && options->non_redundant) {
-    LogError("-r leaves out redundant rules: it needs format 0");
-    return false;
-  }
-  return true;
+  if (options->max_items < options->min_items)
+    return Status::Usage("at most %zu items per set is fewer than the least, %zu",
+                         options->max_items, options->min_items);
+  if (!options->itemsets && options->target != SetTarget::kAll)
+    return Status::Usage("closed and maximal sets (-tc, -tm) are itemsets: they need format 1");
+  if (options->itemsets && options->non_redundant)
+    return Status::Usage("-r leaves out redundant rules: it needs format 0");
+  return Status();
 }
 
 uint32_t MinimumCount(double support, uint32_t transactions) {

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/status.h"
 #include "find/rule_drawing.h"
 
 namespace vexmor {
@@ -24,9 +25,9 @@ struct FindOptions {
   unsigned threads = 0;                // -j; 0: every core
 };
 
-// Reads the format and the options. Reports the first
-// wrong one and returns false.
-bool ParseFindOptions(const CommandArgs& args, FindOptions* options);
+// Reads the format and the options; a usage Status names the first wrong
+// one.
+Status ParseFindOptions(const CommandArgs& args, FindOptions* options);
 
 // The least number of transactions that must hold a set (or a rule's
 // body) for `support` percent of `transactions`, as the classic miner

@@ -10,7 +10,6 @@
 #include <thread>
 #include <vector>
 
-#include "base/exit_status.h"
 #include "base/interrupt.h"
 #include "base/log.h"
 #include "base/status_line.h"
@@ -53,23 +52,22 @@ unsigned Workers(unsigned asked) {
 
 class FindRun {
  public:
-  FindRun(const CommandArgs& args, const FindOptions& options)
-      : in_path_(args.InFile()), out_path_(args.OutFile()), options_(options),
+  FindRun(CommandRun* run, const FindOptions& options)
+      : run_(run), in_path_(run->args().InFile()), options_(options),
         threads_(Workers(options.threads)) {}
 
-  int Run() {
-    MoveStatusOffFile(out_path_);
-    if (!CheckNotADatabase(out_path_, "result file")) return kExitFailure;
-    if (!Read()) return Stop();
+  Status Run() {
+    if (!CheckNotADatabase(run_->args().OutFile(), "result file") || !Read())
+      return Status::Reported();
     PrintStatus("Mining...\n");
-    if (!result_.Open(out_path_, "result file") || !Mine() || !result_.Commit()) return Stop();
+    VEXMOR_RETURN_IF_ERROR(result_.Open());
+    if (!Mine()) return Status::Reported();
+    VEXMOR_RETURN_IF_ERROR(run_->Commit());
     Summarize();
-    return kExitSuccess;
+    return Status();
   }
 
  private:
-  int Stop() { return result_.Unfinished(watch_, "finding", out_path_); }
-
   bool Read() {
     PrintStatus("Reading...\n");
     if (InspectDatabaseFile(in_path_) != DatabaseFile::kSqlite2)
@@ -153,30 +151,28 @@ class FindRun {
     PrintStatus(line);
   }
 
+  CommandRun* run_;
   const char* in_path_;
-  const char* out_path_;
   const FindOptions options_;
   const unsigned threads_;
-  InterruptWatch watch_;
+  const InterruptWatch& watch_ = run_->watch();
   TransactionBase base_;
-  ReplacedFile result_;
+  ReplacedFile& result_ = *run_->replaced_file();
   int64_t lines_ = 0;
 };
 
 }  // namespace
 
-int FindPatterns(const CommandArgs& args) {
+Status FindPatterns(CommandRun* run) {
   FindOptions options;
-  if (!ParseFindOptions(args, &options)) return kExitUsage;
+  VEXMOR_RETURN_IF_ERROR(ParseFindOptions(run->args(), &options));
   // The one command whose memory grows with its input's sets: running out
-  // is a failure like any other, and the unwinding takes the temporary
-  // file away.
+  // is a failure like any other, and the unwinding frees what the run took.
   try {
-    FindRun run(args, options);
-    return run.Run();
+    FindRun find(run, options);
+    return find.Run();
   } catch (const std::bad_alloc&) {
-    LogError("finding ran out of memory; '%s' left as it was", args.OutFile());
-    return kExitFailure;
+    return Status::Failure("finding ran out of memory; '%s' left as it was", run->args().OutFile());
   }
 }
 

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <string>
 
-#include "base/exit_status.h"
 #include "base/interrupt.h"
 #include "base/item_text.h"
 #include "base/log.h"
@@ -30,31 +29,30 @@ namespace {
 // the staging files are removed when the object goes away.
 class ResultImport {
  public:
-  ResultImport(const CommandArgs& args, const ImportFormat& format)
-      : format_(format), result_path_(args.InFile()), mining_path_(args.OutFile()),
-        mining_(mining_path_), rows_(mining_.keys(), &elements_, &records_),
+  ResultImport(CommandRun* run, const ImportFormat& format)
+      : format_(format), run_(run), result_path_(run->args().InFile()),
+        mining_path_(run->args().OutFile()), rows_(mining_.keys(), &elements_, &records_),
         catalogue_missing_(false) {}
 
-  int Run() {
+  Status Run() {
     if (!reader_.Open(result_path_) || !OpenMining() ||
         !mining_.ReadCatalogue(format_.key_table_message, &catalogue_missing_))
-      return Stop();
+      return Status::Reported();
     if (!transaction_.Begin() || !transaction_.CreateUnlessExists(format_.tables->create_items) ||
         !transaction_.CreateUnlessExists(format_.tables->create_records) || !CreateView() ||
         !DropStaleMeasures() || !ReadRecordOffset() || !CreateStagingFiles())
-      return Stop();
-    if (!ReadAndStage() || !FoundRecords() || !Load() || !CreateIndexes() ||
-        !mining_.Commit("committing the import"))
-      return Stop();
+      return Status::Reported();
+    if (!ReadAndStage() || !FoundRecords() || !Load() || !CreateIndexes())
+      return Status::Reported();
+    mining_.set_commit_step("committing the import");
+    VEXMOR_RETURN_IF_ERROR(run_->Commit());
     // Said once the drop is committed: a failed import drops nothing.
     if (dropped_measures_) PrintStatus(format_.dropped_measures_message);
     Warn();
-    return kExitSuccess;
+    return Status();
   }
 
  private:
-  int Stop() { return mining_.Stopped(std::string("import of '") + result_path_ + "'"); }
-
   // A mining database without a catalogue still loads, with field id 0.
   bool OpenMining() {
     if (!mining_.Open(kMiningDatabase)) return false;
@@ -238,9 +236,10 @@ class ResultImport {
   }
 
   const ImportFormat& format_;
+  CommandRun* run_;
   const char* result_path_;
   const char* mining_path_;
-  MiningUpdate mining_;
+  MiningUpdate& mining_ = *run_->mining_update();
   WriteTransaction& transaction_ = *mining_.transaction();
   const InterruptWatch& watch_ = mining_.watch();
   LineReader reader_;
@@ -264,8 +263,8 @@ class ResultImport {
 
 }  // namespace
 
-int RunResultImport(const CommandArgs& args, const ImportFormat& format) {
-  return ResultImport(args, format).Run();
+Status RunResultImport(CommandRun* run, const ImportFormat& format) {
+  return ResultImport(run, format).Run();
 }
 
 RecordRows::RecordRows(FieldKeyTable* keys, StagingFile* elements, StagingFile* records)

@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "base/exit_status.h"
 #include "base/interrupt.h"
 #include "base/log.h"
 #include "base/status_line.h"
@@ -55,23 +54,24 @@ Measure Improvement(const StoredRule& rule, const ItemsetTree& tree, Measure con
 // the staging files are removed when the object goes away.
 class MeasureRun {
  public:
-  explicit MeasureRun(const CommandArgs& args)
-      : capture_path_(args.InFile()), mining_path_(args.OutFile()),
-        examples_text_(args.Parameter()) {}
+  explicit MeasureRun(CommandRun* run)
+      : run_(run), capture_path_(run->args().InFile()), mining_path_(run->args().OutFile()),
+        examples_text_(run->args().Parameter()) {}
 
-  int Run() {
+  Status Run() {
     if (!ReadExamples() || !OpenMining() || !CheckDatabasePath(capture_path_, kCaptureDatabase) ||
         !ReadCatalogue() || !ReadRecords() || !StartExamples() || !CountCapture() || !Stage())
-      return Stop();
+      return Status::Reported();
     mining_.database()->StopOnInterrupt(true);
     if (!transaction_.Begin() ||
         !Replace(records_.rule_table, kRuleMeasureTables, kCreateRuleItemsView, &rule_rows_) ||
         !Replace(records_.itemset_table, kItemsetMeasureTables, kCreateItemsetItemsView,
-                 &itemset_rows_) ||
-        !mining_.Commit("committing the measures"))
-      return Stop();
+                 &itemset_rows_))
+      return Status::Reported();
+    mining_.set_commit_step("committing the measures");
+    VEXMOR_RETURN_IF_ERROR(run_->Commit());
     Report();
-    return kExitSuccess;
+    return Status();
   }
 
  private:
@@ -80,8 +80,6 @@ class MeasureRun {
     StagingFile measures;
     StagingFile transactions;
   };
-
-  int Stop() { return mining_.Stopped("measuring"); }
 
   bool ReadExamples() {
     if (examples_text_ == nullptr) return true;
@@ -257,12 +255,12 @@ class MeasureRun {
     ++(without_field ? disagreeing_without_field_ : disagreeing_);
   }
 
+  CommandRun* run_;
   const char* capture_path_;
   const char* mining_path_;
   const char* examples_text_;
   long examples_ = kDefaultExamples;
-  // Its watch from the start: an early signal stops the run too.
-  MiningUpdate mining_{mining_path_};
+  MiningUpdate& mining_ = *run_->mining_update();
   WriteTransaction& transaction_ = *mining_.transaction();
   const InterruptWatch& watch_ = mining_.watch();
   StoredRecords records_;
@@ -278,6 +276,6 @@ class MeasureRun {
 
 }  // namespace
 
-int MeasureRecords(const CommandArgs& args) { return MeasureRun(args).Run(); }
+Status MeasureRecords(CommandRun* run) { return MeasureRun(run).Run(); }
 
 }  // namespace vexmor

@@ -10,7 +10,6 @@
 #include <ctime>
 #include <string>
 
-#include "base/exit_status.h"
 #include "base/interrupt.h"
 #include "base/log.h"
 #include "base/status_line.h"
@@ -42,31 +41,29 @@ std::string WrittenAt() {
 
 class PageRun {
  public:
-  explicit PageRun(const CommandArgs& args)
-      : mining_path_(args.InFile()), page_path_(args.OutFile()), limit_text_(args.Parameter()) {}
+  explicit PageRun(CommandRun* run)
+      : run_(run), mining_path_(run->args().InFile()), page_path_(run->args().OutFile()),
+        limit_text_(run->args().Parameter()) {}
 
-  int Run() {
-    // The status lines never land in the database, which v only reads, nor
-    // in the page when standard output is the page.
-    MoveStatusOffFile(mining_path_);
-    MoveStatusOffFile(page_path_);
-    if (!ReadLimit() || !Open() || !page_.Open(page_path_, kPageRole) || !WriteAll() ||
-        !page_.Commit())
-      return page_.Unfinished(watch_, "writing the page", page_path_);
+  Status Run() {
+    VEXMOR_RETURN_IF_ERROR(ReadLimit());
+    if (!Open()) return Status::Reported();
+    VEXMOR_RETURN_IF_ERROR(page_.Open());
+    if (!WriteAll()) return Status::Reported();
+    VEXMOR_RETURN_IF_ERROR(run_->Commit());
     Report();
-    return kExitSuccess;
+    return Status();
   }
 
  private:
-  bool ReadLimit() {
-    if (limit_text_ == nullptr) return true;
+  Status ReadLimit() {
+    if (limit_text_ == nullptr) return Status();
     char* end = nullptr;
     limit_ = std::strtoll(limit_text_, &end, 10);
     if (limit_text_[0] >= '0' && limit_text_[0] <= '9' && *end == '\0' && limit_ <= kMaxLimit)
-      return true;
-    LogError("the limit must be a whole number from 0 to %" PRId64 ", not '%s'", kMaxLimit,
-             limit_text_);
-    return false;
+      return Status();
+    return Status::Failure("the limit must be a whole number from 0 to %" PRId64 ", not '%s'",
+                           kMaxLimit, limit_text_);
   }
 
   // The database is read only: it must exist, hold a mining catalogue and
@@ -118,20 +115,21 @@ class PageRun {
                  page_path_);
   }
 
+  CommandRun* run_;
   const char* mining_path_;
   const char* page_path_;
   const char* limit_text_;
   int64_t limit_ = kDefaultLimit;
-  InterruptWatch watch_;  // from the start: an early signal stops the run too
+  const InterruptWatch& watch_ = run_->watch();
   Database mining_{""};
   FieldCatalogue catalogue_;
-  ReplacedFile page_;
+  ReplacedFile& page_ = *run_->replaced_file();
   KindSummary rules_;
   KindSummary itemsets_;
 };
 
 }  // namespace
 
-int WritePage(const CommandArgs& args) { return PageRun(args).Run(); }
+Status WritePage(CommandRun* run) { return PageRun(run).Run(); }
 
 }  // namespace vexmor

@@ -9,11 +9,12 @@ namespace vexmor {
 
 namespace {
 
-int Run(const CommandArgs&) { return 0; }
+Status Run(CommandRun*) { return Status(); }
 
 // Rows of the shapes the commands take: two files and a parameter (s), a
 // parameter and options (f), inputs that take what the output leaves.
 constexpr CommandRow kStore = {"store",
+                               "",
                                "",
                                {{Use::kInput, kResultRole, Count::kOne, "infile", ""},
                                 {Use::kOutput, kMiningRole, Count::kOne, "outfile", ""},
@@ -21,12 +22,14 @@ constexpr CommandRow kStore = {"store",
                                Run};
 constexpr CommandRow kFind = {"find",
                               "",
+                              "",
                               {{Use::kInput, kTransactionRole, Count::kOne, "infile", ""},
                                {Use::kOutput, kResultRole, Count::kOne, "outfile", ""},
                                {Use::kParameter, 0, Count::kOne, "format", ""},
                                {Use::kOptions, 0, Count::kOne, "options", ""}},
                               Run};
 constexpr CommandRow kMerge = {"merge",
+                               "",
                                "",
                                {{Use::kInput, kCaptureRole, Count::kOneOrMore, "infiles", ""},
                                 {Use::kOutput, kMiningRole, Count::kOne, "outfile", ""},

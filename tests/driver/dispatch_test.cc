@@ -17,7 +17,7 @@ namespace {
 TEST(DispatchTest, FirstByteOfTheCommandWordChoosesTheRow) {
   const struct {
     char letter;
-    CommandHandler handler;
+    CommandEngine engine;
   } cases[] = {
       {'c', CreateSkeleton},
       {'C', CreateSkeleton},
@@ -34,7 +34,7 @@ TEST(DispatchTest, FirstByteOfTheCommandWordChoosesTheRow) {
   };
   for (const auto& c : cases) {
     const CommandRow* row = CommandFor(c.letter);
-    EXPECT_EQ(row == nullptr ? nullptr : row->handler, c.handler) << c.letter;
+    EXPECT_EQ(row == nullptr ? nullptr : row->engine, c.engine) << c.letter;
   }
 }
 
