@@ -9,7 +9,6 @@
 #include <string_view>
 
 #include "base/interrupt.h"
-#include "base/log.h"
 #include "db/staging_file.h"
 #include "file/temp_file.h"
 
@@ -319,7 +318,9 @@ void ExampleRows::WriteRow(const Header& header, const char* transaction) {
 
 // Every caller fails just after the call whose errno tells why.
 bool ExampleRows::Failed(const char* what) {
-  LogSystemError(errno, "%s the examples' spill file in '%s' failed", what, directory_.c_str());
+  if (failure_.ok())
+    failure_ = Status::SystemFailure(errno, "%s the examples' spill file in '%s' failed", what,
+                                     directory_.c_str());
   return false;
 }
 

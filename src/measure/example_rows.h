@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "base/status.h"
 #include "measure/itemset_tree.h"
 
 namespace vexmor {
@@ -45,20 +46,24 @@ class ExampleRows : public ItemsetTree::ExampleSink {
   void Add(ItemsetTree::Node node, Kind kind, const std::string* id);
 
   // Starts an empty spill file in `directory`, dropping every example
-  // taken before; reports a failure, naming the directory.
+  // taken before; a failure is kept in failure(), naming the directory.
   bool Start(const std::string& directory);
 
   void Take(ItemsetTree::Node node, const char* transaction) override;
 
-  // Ends the taking: hands the examples to the spill file; reports a
-  // failure to store them (a full directory), naming the directory.
+  // Ends the taking: hands the examples to the spill file; a failure to
+  // store them (a full directory) is kept in failure().
   bool Finish();
 
   // Writes every example as a row (record ID, transaction ID or NULL) to
-  // the staging file of its record's kind; reports a failure of the spill
-  // files, naming the directory. False without a report once `watch` saw
-  // a signal, which it checks between examples. REQUIRES: Finish succeeded.
+  // the staging file of its record's kind; a failure of the spill files is
+  // kept in failure(). False with failure() still ok once `watch` saw a
+  // signal, which it checks between examples. REQUIRES: Finish succeeded.
   bool Write(StagingFile* rules, StagingFile* itemsets, const InterruptWatch& watch);
+
+  // The first failure of the spill files, naming the directory; ok when
+  // none was met.
+  const Status& failure() const { return failure_; }
 
  private:
   struct Record {
@@ -103,6 +108,7 @@ class ExampleRows : public ItemsetTree::ExampleSink {
   std::string directory_;
   std::FILE* spill_ = nullptr;
   int spill_error_ = 0;  // the errno of the first write to it that failed
+  Status failure_;
   bool finished_ = false;
   int other_ = -1;  // the second file of the sort, unnamed
   // Set during Write.

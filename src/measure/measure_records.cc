@@ -61,7 +61,7 @@ class MeasureRun {
   Status Run() {
     if (!ReadExamples() || !OpenMining() || !CheckDatabasePath(capture_path_, kCaptureDatabase) ||
         !ReadCatalogue() || !ReadRecords() || !StartExamples() || !CountCapture() || !Stage())
-      return Status::Reported();
+      return failure_;
     mining_.database()->StopOnInterrupt(true);
     if (!transaction_.Begin() ||
         !Replace(records_.rule_table, kRuleMeasureTables, kCreateRuleItemsView, &rule_rows_) ||
@@ -115,7 +115,10 @@ class MeasureRun {
 
   // The examples go to the temporary directory during the count.
   bool StartExamples() {
-    return FindTempDirectory(&spill_directory_) && example_rows_.Start(spill_directory_);
+    if (!FindTempDirectory(&spill_directory_)) return false;
+    if (example_rows_.Start(spill_directory_)) return true;
+    if (!example_rows_.failure().ok()) failure_ = example_rows_.failure();
+    return false;
   }
 
   bool CountCapture() {
@@ -139,10 +142,13 @@ class MeasureRun {
     return example_rows_.Finish() || Abandoned();
   }
 
-  // The closing line of a failure of the examples' spill files, whose
-  // report names only the directory.
+  // A failure of the examples' spill files names only the directory: its
+  // one line says what the run left as it was.
   bool Abandoned() {
-    if (!watch_.Interrupted()) LogError("measuring failed; '%s' left as it was", mining_path_);
+    const Status& spill = example_rows_.failure();
+    failure_ = spill.ok() ? Status::Failure("measuring failed; '%s' left as it was", mining_path_)
+                          : spill.WithPrefix("measuring failed; '" + std::string(mining_path_) +
+                                             "' left as it was: ");
     return false;
   }
 
@@ -261,6 +267,9 @@ class MeasureRun {
   const char* examples_text_;
   long examples_ = kDefaultExamples;
   MiningUpdate& mining_ = *run_->mining_update();
+  // What the run's first failure returns: said by the layer that met it,
+  // but for the examples' spill files.
+  Status failure_ = Status::Reported();
   WriteTransaction& transaction_ = *mining_.transaction();
   const InterruptWatch& watch_ = mining_.watch();
   StoredRecords records_;
