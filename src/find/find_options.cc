@@ -91,6 +91,10 @@ Status ParseFindOptions(const CommandArgs& args, FindOptions* options) {
   return Status();
 }
 
+namespace {
+
+// The least number of transactions that must hold a set (or a rule's body)
+// for `support` percent of `transactions`.
 uint32_t MinimumCount(double support, uint32_t transactions) {
   const double count = support < 0 ? -support : support / 100.0 * transactions * (1 - DBL_EPSILON);
   // A count beyond every transaction count the base can hold finds nothing.
@@ -102,8 +106,24 @@ double LoweredConfidence(double confidence_percent) {
   return confidence_percent / 100.0 * (1 - DBL_EPSILON);
 }
 
-uint32_t MinimumRuleCount(uint32_t body_count, double confidence_percent) {
-  return static_cast<uint32_t>(std::ceil(body_count * LoweredConfidence(confidence_percent)));
+}  // namespace
+
+Thresholds BuildThresholds(const FindOptions& options, uint32_t transactions) {
+  const uint32_t body_count = MinimumCount(options.support, transactions);
+  const double confidence = LoweredConfidence(options.confidence);
+  const bool rules = !options.itemsets;
+  Thresholds thresholds;
+  thresholds.set_count = rules && !options.own_support
+                             ? static_cast<uint32_t>(std::ceil(body_count * confidence))
+                             : body_count;
+  thresholds.rules = RuleThresholds{body_count,
+                                    confidence,
+                                    options.own_support,
+                                    options.min_items,
+                                    options.max_items,
+                                    options.non_redundant,
+                                    options.improvement / 100.0};
+  return thresholds;
 }
 
 }  // namespace vexmor

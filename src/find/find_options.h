@@ -29,19 +29,19 @@ struct FindOptions {
 // one.
 Status ParseFindOptions(const CommandArgs& args, FindOptions* options);
 
-// The least number of transactions that must hold a set (or a rule's
-// body) for `support` percent of `transactions`, as the classic miner
-// rounds it: up, after lowering the product by one rounding step, so that
-// a threshold that falls exactly on a count takes it.
-uint32_t MinimumCount(double support, uint32_t transactions);
-
-// The confidence as a fraction, lowered by one rounding step so that a
-// rule exactly at the threshold passes the comparison.
-double LoweredConfidence(double confidence_percent);
-
-// The least count of a rule's whole set for rules whose body reaches
-// `body_count`: body_count x confidence, rounded the same way.
-uint32_t MinimumRuleCount(uint32_t body_count, double confidence_percent);
+// The thresholds of a run over `transactions` transactions, built once from
+// the options, as the classic miner rounds them: a count up, after lowering
+// the product by one rounding step, so that a threshold that falls exactly
+// on a count takes it; the confidence lowered by one rounding step, so that
+// a rule exactly at it passes the comparison.
+struct Thresholds {
+  // The least count of a set the miner keeps: the support's count, or for
+  // rules that report their body's support, the least count of a rule's
+  // whole set whose body reaches it (body count x confidence).
+  uint32_t set_count;
+  RuleThresholds rules;
+};
+Thresholds BuildThresholds(const FindOptions& options, uint32_t transactions);
 
 }  // namespace vexmor
 

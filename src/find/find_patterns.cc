@@ -86,14 +86,9 @@ class FindRun {
   }
 
   bool Mine() {
-    const uint32_t transactions = static_cast<uint32_t>(base_.transaction_count());
-    const uint32_t body_count = MinimumCount(options_.support, transactions);
-    const bool rules = !options_.itemsets;
-    const uint32_t set_count = rules && !options_.own_support
-                                   ? MinimumRuleCount(body_count, options_.confidence)
-                                   : body_count;
-    const bool streamed = !rules && options_.target == SetTarget::kAll;
-    ItemsetMiner miner(base_, set_count,
+    thresholds_ = BuildThresholds(options_, static_cast<uint32_t>(base_.transaction_count()));
+    const bool streamed = options_.itemsets && options_.target == SetTarget::kAll;
+    ItemsetMiner miner(base_, thresholds_.set_count,
                        streamed ? ItemsetMiner::Use::kStream : ItemsetMiner::Use::kTree);
     OrderedTasks tasks(result_.file(), threads_);
     std::vector<ResultWriter> writers;
@@ -128,14 +123,7 @@ class FindRun {
     if (!rules)
       return DrawSets(tree, options_.target, options_.min_items, options_.max_items, tasks,
                       pointers);
-    const RuleThresholds thresholds{MinimumCount(options_.support, miner.transaction_count()),
-                                    LoweredConfidence(options_.confidence),
-                                    options_.own_support,
-                                    options_.min_items,
-                                    options_.max_items,
-                                    options_.non_redundant,
-                                    options_.improvement / 100.0};
-    return DrawRules(tree, thresholds, tasks, pointers);
+    return DrawRules(tree, thresholds_.rules, tasks, pointers);
   }
 
   void Summarize() {
@@ -155,6 +143,7 @@ class FindRun {
   const char* in_path_;
   const FindOptions options_;
   const unsigned threads_;
+  Thresholds thresholds_{};  // once the transactions are read
   const InterruptWatch& watch_ = run_->watch();
   TransactionBase base_;
   ReplacedFile& result_ = *run_->replaced_file();

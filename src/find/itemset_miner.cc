@@ -130,7 +130,7 @@ void ItemsetMiner::Level::ClearCounts() {
 class ItemsetMiner::Growth {
  public:
   // Stops when `tasks`, which run it, can no longer end well.
-  Growth(const ItemsetMiner& miner, const OrderedTasks& tasks) : miner_(miner), tasks_(&tasks) {}
+  Growth(const ItemsetMiner& miner, const OrderedTasks& tasks) : miner_(miner), poll_(tasks) {}
 
   bool FindSets(size_t task, size_t min_items, size_t max_items, SetSink* sink) {
     min_items_ = min_items;
@@ -143,7 +143,7 @@ class ItemsetMiner::Growth {
     } else {
       Grow(task, SetTree::kNone);
     }
-    return !stopped_;
+    return !poll_.stopped();
   }
 
   // Fills `piece` with the sets of task `task` (at least 1): its nodes[0]
@@ -156,7 +156,7 @@ class ItemsetMiner::Growth {
     const uint32_t item = top.kept[task - 1];
     piece->nodes.assign(1, SetTree::Node{item, top.frequency[item], 0, 0});
     Grow(task, 0);
-    return !stopped_;
+    return !poll_.stopped();
   }
 
  private:
@@ -178,7 +178,7 @@ class ItemsetMiner::Growth {
   // Grows the set in set_ (found in `support` transactions, the conditional
   // transactions of levels_[depth]); `node` is its place in tree_.
   void Mine(size_t depth, uint32_t support, uint32_t node) {
-    if (Stopped()) return;
+    if (poll_.Stopped()) return;
     Level& level = LevelAt(depth);
     const size_t extensions_before = extensions_.size();
     level.Select(miner_.min_count_, support, sink_ != nullptr ? &extensions_ : nullptr);
@@ -193,7 +193,7 @@ class ItemsetMiner::Growth {
         for (uint32_t item : level.kept)
           tree_->nodes.push_back(SetTree::Node{item, level.frequency[item], 0, 0});
       }
-      for (size_t k = 0; k < level.kept.size() && !stopped_; ++k) {
+      for (size_t k = 0; k < level.kept.size() && !poll_.stopped(); ++k) {
         const uint32_t item = level.kept[k];
         level.Project(k, &LevelAt(depth + 1));
         set_.push_back(item);
@@ -209,7 +209,7 @@ class ItemsetMiner::Growth {
   // Hands out set_ with every combination of the extensions from
   // `next_extension` on, within the size limits.
   void HandOut(size_t next_extension, uint32_t count) {
-    if (Stopped()) return;
+    if (poll_.Stopped()) return;
     if (set_.size() >= min_items_ && !set_.empty()) sink_->Found(set_.data(), set_.size(), count);
     if (set_.size() >= max_items_) return;
     for (size_t e = next_extension; e < extensions_.size(); ++e) {
@@ -219,15 +219,7 @@ class ItemsetMiner::Growth {
     }
   }
 
-  // Polls every few thousand sets whether the run can still end well (no
-  // interrupt, no failed write, no task stopped).
-  bool Stopped() {
-    if ((++visits_ & 0xfff) == 0 && tasks_->StopRequested()) stopped_ = true;
-    return stopped_;
-  }
-
   const ItemsetMiner& miner_;
-  const OrderedTasks* tasks_;
   std::vector<std::unique_ptr<Level>> levels_;  // by depth; 0 unused (the top's)
   size_t min_items_ = 0;
   size_t max_items_ = 0;
@@ -235,8 +227,7 @@ class ItemsetMiner::Growth {
   SetTree* tree_ = nullptr;           // BuildPiece
   std::vector<uint32_t> set_;         // the set being grown, and extensions handed out with it
   std::vector<uint32_t> extensions_;  // items set aside along the path
-  uint64_t visits_ = 0;
-  bool stopped_ = false;
+  StopPoll poll_;                     // no interrupt, no failed write, no task stopped
 };
 
 ItemsetMiner::ItemsetMiner(const TransactionBase& base, uint32_t min_count, Use use)

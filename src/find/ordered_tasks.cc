@@ -188,4 +188,9 @@ bool OrderedTasks::StopRequested() const {
   return failed_.load(std::memory_order_relaxed) || InterruptRequested();
 }
 
+bool StopPoll::Stopped() {
+  if ((++visits_ & 0xfff) == 0 && tasks_->StopRequested()) stopped_ = true;
+  return stopped_;
+}
+
 }  // namespace vexmor

@@ -49,6 +49,25 @@ class TaskBytes {
   std::string buffer_;
 };
 
+class OrderedTasks;
+
+// A task's poll of OrderedTasks::StopRequested as it visits sets: asked
+// every few thousand visits (it reads flags that other threads write), and
+// kept once it says stop.
+class StopPoll {
+ public:
+  explicit StopPoll(const OrderedTasks& tasks) : tasks_(&tasks) {}
+
+  // Counts one visit; true once the run is to stop.
+  bool Stopped();
+  bool stopped() const { return stopped_; }
+
+ private:
+  const OrderedTasks* tasks_;
+  uint64_t visits_ = 0;
+  bool stopped_ = false;
+};
+
 class OrderedTasks {
  public:
   // Writes to `file`, which must outlive the object, on `threads` (at
@@ -70,8 +89,8 @@ class OrderedTasks {
   bool Run(size_t tasks, const std::function<bool(size_t task, unsigned worker)>& run);
 
   // True once the run cannot end well (a write failed, a task stopped) or
-  // an interrupt was requested: a task polls it as it goes and stops, since
-  // what it would write is lost.
+  // an interrupt was requested: a task polls it as it goes (see StopPoll)
+  // and stops, since what it would write is lost.
   bool StopRequested() const;
 
  private:

@@ -18,7 +18,7 @@ namespace {
 // visited (falling) and the nodes along its path.
 class TreeWalk {
  public:
-  TreeWalk(const SetTree& tree, const OrderedTasks& tasks) : tree_(tree), tasks_(tasks) {
+  TreeWalk(const SetTree& tree, const OrderedTasks& tasks) : tree_(tree), poll_(tasks) {
     nodes_.push_back(0);
   }
 
@@ -28,8 +28,7 @@ class TreeWalk {
   // polled every few thousand sets).
   template <typename Visit>
   void RunFrom(uint32_t node, const Visit& visit) {
-    if ((++visits_ & 0xfff) == 0 && tasks_.StopRequested()) stopped_ = true;
-    if (stopped_) return;
+    if (poll_.Stopped()) return;
     items_.push_back(tree_.nodes[node].item);
     nodes_.push_back(node);
     visit();
@@ -40,7 +39,7 @@ class TreeWalk {
     items_.pop_back();
   }
 
-  bool stopped() const { return stopped_; }
+  bool stopped() const { return poll_.stopped(); }
   const std::vector<uint32_t>& items() const { return items_; }
   // nodes()[d] is the node of the first d items; nodes().back() the set's.
   const std::vector<uint32_t>& nodes() const { return nodes_; }
@@ -55,11 +54,9 @@ class TreeWalk {
 
  private:
   const SetTree& tree_;
-  const OrderedTasks& tasks_;
   std::vector<uint32_t> items_;
   std::vector<uint32_t> nodes_;
-  uint64_t visits_ = 0;
-  bool stopped_ = false;
+  StopPoll poll_;
 };
 
 // The highest confidence of a rule with a given head over every body that

@@ -45,7 +45,7 @@ Measure Improvement(const StoredRule& rule, const ItemsetTree& tree, Measure con
   if (!confidence || rule.generalizations.empty()) return std::nullopt;
   double best = 0;
   for (const Generalization& general : rule.generalizations)
-    best = std::max(best, *Percentage(tree.count(general.whole), tree.count(general.body)));
+    best = std::max(best, *Share(tree.count(general.whole), tree.count(general.body)));
   return *confidence - best;
 }
 
@@ -194,7 +194,7 @@ class MeasureRun {
   void StageItemsets() {
     for (const StoredItemset& itemset : records_.itemsets) {
       const int64_t count = records_.tree.count(itemset.set);
-      const Measure support = Percentage(count, transactions_);
+      const Measure support = Share(count, transactions_);
       const bool agrees = AgreesWithPrinted(itemset.support, support);
       if (!agrees) Disagrees(itemset.without_field);
       StagingFile* row = &itemset_rows_.measures;
