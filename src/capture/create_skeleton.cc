@@ -89,10 +89,10 @@ Status CreateSkeleton(CommandRun* run) {
   // Refused before the mining database is opened: a mistyped capture path,
   // a capture given as the mining database, a file that is no database.
   MiningUpdate* update = run->mining_update();
-  if (!CheckDatabasePath(capture, kCaptureDatabase) ||
-      !CheckDistinctFiles(mining, kMiningDatabase.name, capture, kCaptureDatabase.name) ||
-      !update->Open(kMiningDatabase))
-    return Status::Reported();
+  VEXMOR_RETURN_IF_ERROR(CheckDatabasePath(capture, kCaptureDatabase));
+  VEXMOR_RETURN_IF_ERROR(
+      CheckDistinctFiles(mining, kMiningDatabase.name, capture, kCaptureDatabase.name));
+  VEXMOR_RETURN_IF_ERROR(update->Open(kMiningDatabase));
 
   // The path goes in as an argument of the format, quoted by the engine, so
   // that a ' or % in it names that very file.

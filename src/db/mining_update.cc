@@ -9,7 +9,7 @@
 
 namespace vexmor {
 
-bool MiningUpdate::Open(const DatabaseRole& role) {
+Status MiningUpdate::Open(const DatabaseRole& role) {
   return OpenDatabaseFile(path_, role, &database_, &created_);
 }
 

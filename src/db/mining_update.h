@@ -29,7 +29,7 @@ class MiningUpdate : public CommandOutput {
 
   // Opens the mining database as `role` (see OpenDatabaseFile); a file the
   // open creates is removed again unless Commit succeeds.
-  bool Open(const DatabaseRole& role);
+  Status Open(const DatabaseRole& role);
 
   // Reads the catalogue into keys(), then prints `status` (null prints
   // nothing). A database without one is refused, unless `missing` is given:

@@ -57,8 +57,8 @@ class FindRun {
         threads_(Workers(options.threads)) {}
 
   Status Run() {
-    if (!CheckNotADatabase(run_->args().OutFile(), "result file") || !Read())
-      return Status::Reported();
+    VEXMOR_RETURN_IF_ERROR(CheckNotADatabase(run_->args().OutFile(), "result file"));
+    VEXMOR_RETURN_IF_ERROR(Read());
     PrintStatus("Mining...\n");
     VEXMOR_RETURN_IF_ERROR(result_.Open());
     if (!Mine()) return Status::Reported();
@@ -68,21 +68,23 @@ class FindRun {
   }
 
  private:
-  bool Read() {
+  // The file layer and the reading say their own failures.
+  Status Read() {
     PrintStatus("Reading...\n");
     if (InspectDatabaseFile(in_path_) != DatabaseFile::kSqlite2)
-      return ReadTransactionFile(in_path_, threads_, &base_);
+      return ReadTransactionFile(in_path_, threads_, &base_) ? Status() : Status::Reported();
     CaptureReader reader(CatalogueJoin::kInReader);
-    if (!reader.Open(in_path_)) return false;
+    VEXMOR_RETURN_IF_ERROR(reader.Open(in_path_));
     CaptureTransactions sink(&base_, threads_);
     const auto restart = [&sink] {
       sink.Restart();
       return true;
     };
     ReadCounts run;
-    if (reader.Read(&sink, restart, watch_, &run) != ReadOutcome::kDelivered) return false;
+    if (reader.Read(&sink, restart, watch_, &run) != ReadOutcome::kDelivered)
+      return Status::Reported();
     sink.Finish();
-    return true;
+    return Status();
   }
 
   bool Mine() {

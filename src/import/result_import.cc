@@ -35,8 +35,10 @@ class ResultImport {
         catalogue_missing_(false) {}
 
   Status Run() {
-    if (!reader_.Open(result_path_) || !OpenMining() ||
-        !mining_.ReadCatalogue(format_.key_table_message, &catalogue_missing_))
+    // The file layer says a failure to open the result file.
+    if (!reader_.Open(result_path_)) return Status::Reported();
+    VEXMOR_RETURN_IF_ERROR(OpenMining());
+    if (!mining_.ReadCatalogue(format_.key_table_message, &catalogue_missing_))
       return Status::Reported();
     if (!transaction_.Begin() || !transaction_.CreateUnlessExists(format_.tables->create_items) ||
         !transaction_.CreateUnlessExists(format_.tables->create_records) || !CreateView() ||
@@ -54,10 +56,10 @@ class ResultImport {
 
  private:
   // A mining database without a catalogue still loads, with field id 0.
-  bool OpenMining() {
-    if (!mining_.Open(kMiningDatabase)) return false;
+  Status OpenMining() {
+    VEXMOR_RETURN_IF_ERROR(mining_.Open(kMiningDatabase));
     mining_.database()->StopOnInterrupt(true);
-    return true;
+    return Status();
   }
 
   bool CreateStagingFiles() {

@@ -59,8 +59,9 @@ class MeasureRun {
         examples_text_(run->args().Parameter()) {}
 
   Status Run() {
-    if (!ReadExamples() || !OpenMining() || !CheckDatabasePath(capture_path_, kCaptureDatabase) ||
-        !ReadCatalogue() || !ReadRecords() || !StartExamples() || !CountCapture() || !Stage())
+    if (!ReadExamples() || !OpenMining() ||
+        !Passed(CheckDatabasePath(capture_path_, kCaptureDatabase)) || !ReadCatalogue() ||
+        !ReadRecords() || !StartExamples() || !CountCapture() || !Stage())
       return failure_;
     mining_.database()->StopOnInterrupt(true);
     if (!transaction_.Begin() ||
@@ -81,6 +82,13 @@ class MeasureRun {
     StagingFile transactions;
   };
 
+  // Keeps a failed `status` as the run's failure: true when it is ok.
+  bool Passed(Status status) {
+    if (status.ok()) return true;
+    failure_ = std::move(status);
+    return false;
+  }
+
   bool ReadExamples() {
     if (examples_text_ == nullptr) return true;
     char* end = nullptr;
@@ -88,23 +96,22 @@ class MeasureRun {
     if (examples_text_[0] >= '0' && examples_text_[0] <= '9' && *end == '\0' &&
         examples_ <= 1000000)
       return true;
-    LogError("the number of examples must be a whole number from 0 to 1000000, not '%s'",
-             examples_text_);
-    return false;
+    return Passed(
+        Status::Failure("the number of examples must be a whole number from 0 to 1000000, not '%s'",
+                        examples_text_));
   }
 
   // The mining database must exist: the engine would create a missing one.
-  bool OpenMining() { return mining_.Open(kStoredMiningDatabase); }
+  bool OpenMining() { return Passed(mining_.Open(kStoredMiningDatabase)); }
 
   bool ReadCatalogue() { return mining_.ReadCatalogue(nullptr); }
 
   bool ReadRecords() {
     PrintStatus("Reading rules and itemsets...\n");
     if (!ReadStoredRecords(mining_.database(), mining_path_, &records_)) return false;
-    if (records_.rules.empty() && records_.itemsets.empty()) {
-      LogError("'%s' holds neither rules nor itemsets (run command s first)", mining_path_);
-      return false;
-    }
+    if (records_.rules.empty() && records_.itemsets.empty())
+      return Passed(Status::Failure("'%s' holds neither rules nor itemsets (run command s first)",
+                                    mining_path_));
     for (const StoredRule& rule : records_.rules)
       example_rows_.Add(rule.whole, ExampleRows::kRule, &rule.id);
     for (const StoredItemset& itemset : records_.itemsets)
@@ -117,8 +124,7 @@ class MeasureRun {
   bool StartExamples() {
     if (!FindTempDirectory(&spill_directory_)) return false;
     if (example_rows_.Start(spill_directory_)) return true;
-    if (!example_rows_.failure().ok()) failure_ = example_rows_.failure();
-    return false;
+    return Passed(example_rows_.failure().ok() ? Status::Reported() : example_rows_.failure());
   }
 
   bool CountCapture() {
@@ -127,7 +133,7 @@ class MeasureRun {
     // the records were read, cost the count about a third more CPU at
     // 20,000 rules, and its page cache would stay through the load.
     CaptureReader reader(CatalogueJoin::kInReader);
-    if (!reader.Open(capture_path_)) return false;
+    if (!Passed(reader.Open(capture_path_))) return false;
     PrintStatus("Counting...\n");
     const ItemTokens tokens(*mining_.keys(), records_.numbers);
     TransactionCounter counter(&tokens, &records_.tree);
@@ -267,8 +273,8 @@ class MeasureRun {
   const char* examples_text_;
   long examples_ = kDefaultExamples;
   MiningUpdate& mining_ = *run_->mining_update();
-  // What the run's first failure returns: said by the layer that met it,
-  // but for the examples' spill files.
+  // The run's failure, as the step that met it returns it, or said by the
+  // layer below (Reported).
   Status failure_ = Status::Reported();
   WriteTransaction& transaction_ = *mining_.transaction();
   const InterruptWatch& watch_ = mining_.watch();

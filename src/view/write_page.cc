@@ -47,7 +47,7 @@ class PageRun {
 
   Status Run() {
     VEXMOR_RETURN_IF_ERROR(ReadLimit());
-    if (!Open()) return Status::Reported();
+    VEXMOR_RETURN_IF_ERROR(Open());
     VEXMOR_RETURN_IF_ERROR(page_.Open());
     if (!WriteAll()) return Status::Reported();
     VEXMOR_RETURN_IF_ERROR(run_->Commit());
@@ -69,15 +69,14 @@ class PageRun {
   // The database is read only: it must exist, hold a mining catalogue and
   // not be the page itself; a page path that names a database is refused,
   // so that swapped arguments never overwrite one.
-  bool Open() {
-    if (!OpenDatabaseFile(mining_path_, kStoredMiningDatabase, &mining_) ||
-        !ReadFieldCatalogue(&mining_, mining_path_, &catalogue_))
-      return false;
-    if (!CheckDistinctFiles(page_path_, kPageRole, mining_path_, "mining database") ||
-        !CheckNotADatabase(page_path_, kPageRole))
-      return false;
+  Status Open() {
+    VEXMOR_RETURN_IF_ERROR(OpenDatabaseFile(mining_path_, kStoredMiningDatabase, &mining_));
+    if (!ReadFieldCatalogue(&mining_, mining_path_, &catalogue_)) return Status::Reported();
+    VEXMOR_RETURN_IF_ERROR(
+        CheckDistinctFiles(page_path_, kPageRole, mining_path_, "mining database"));
+    VEXMOR_RETURN_IF_ERROR(CheckNotADatabase(page_path_, kPageRole));
     mining_.StopOnInterrupt(true);
-    return true;
+    return Status();
   }
 
   bool WriteAll() {
