@@ -1,6 +1,5 @@
 #include "db/mining_update.h"
 
-#include "base/log.h"
 #include "base/status_line.h"
 #include "db/mining_schema.h"
 #include "db/result_table.h"
@@ -13,45 +12,41 @@ Status MiningUpdate::Open(const DatabaseRole& role) {
   return OpenDatabaseFile(path_, role, &database_, &created_);
 }
 
-bool MiningUpdate::ReadCatalogue(const char* status, bool* missing) {
+Status MiningUpdate::ReadCatalogue(const char* status, bool* missing) {
   ResultTable catalogue(&database_);
   const bool read = catalogue.Execute("%s", kReadFieldTypeSql);
   PrintStatus(status);
   if (!read) {
     if (!SaysNoSuchTable(catalogue.LastError()))
       return transaction_.Failed("reading Field_Type", catalogue.LastError());
-    if (missing == nullptr) {
-      LogError("'%s' has no Field_Type table (run command c first)", path_);
-      return false;
-    }
+    if (missing == nullptr)
+      return Status::Failure("'%s' has no Field_Type table (run command c first)", path_);
     *missing = true;
   }
   BuildFieldKeyTable(catalogue, &keys_);
-  return true;
+  return Status();
 }
 
-bool MiningUpdate::CreateStagingFiles(std::initializer_list<Staging> files) {
-  if (!FindTempDirectory(&staging_directory_)) return false;
+Status MiningUpdate::CreateStagingFiles(std::initializer_list<Staging> files) {
+  if (!FindTempDirectory(&staging_directory_)) return Status::Reported();
   for (const Staging& staging : files) {
-    if (staging.file->Create(staging_directory_, staging.prefix)) continue;
-    LogError("can't create the staging files in '%s'; '%s' left as it was",
-             staging_directory_.c_str(), path_);
-    return false;
+    if (!staging.file->Create(staging_directory_, staging.prefix))
+      return Status::Failure("can't create the staging files in '%s'; '%s' left as it was",
+                             staging_directory_.c_str(), path_);
   }
-  return true;
+  return Status();
 }
 
-bool MiningUpdate::CloseStagingFiles(std::initializer_list<StagingFile*> files) {
+Status MiningUpdate::CloseStagingFiles(std::initializer_list<StagingFile*> files) {
   bool written = true;
   for (StagingFile* file : files) written = file->Close() && written;
-  if (written) return true;
-  LogError("writing the staging files in '%s' failed; '%s' left as it was",
-           staging_directory_.c_str(), path_);
-  return false;
+  if (written) return Status();
+  return Status::Failure("writing the staging files in '%s' failed; '%s' left as it was",
+                         staging_directory_.c_str(), path_);
 }
 
 Status MiningUpdate::Commit() {
-  if (transaction_.open() && !transaction_.Commit(commit_step_)) return Status::Reported();
+  if (transaction_.open()) VEXMOR_RETURN_IF_ERROR(transaction_.Commit(commit_step_));
   created_.Keep();
   KeepStatusThroughInterrupts();  // a signal now comes too late to stop the run
   return Status();

@@ -1,8 +1,8 @@
 // The output of every command that writes the mining database (c, s, m):
 // the file opened by its role, the catalogue read into a field key table,
 // staging files in the temporary directory, one write transaction, and the
-// line that ends a run that stopped. Each failure is reported here, once,
-// naming the file; the database changes whole or not at all.
+// line that ends a run that stopped. Each failure names the file; the
+// database changes whole or not at all.
 #ifndef VEXMOR_DB_MINING_UPDATE_H_
 #define VEXMOR_DB_MINING_UPDATE_H_
 
@@ -34,7 +34,7 @@ class MiningUpdate : public CommandOutput {
   // Reads the catalogue into keys(), then prints `status` (null prints
   // nothing). A database without one is refused, unless `missing` is given:
   // then *missing is set and the table stays empty.
-  bool ReadCatalogue(const char* status, bool* missing = nullptr);
+  Status ReadCatalogue(const char* status, bool* missing = nullptr);
 
   // A staging file and the prefix of its name.
   struct Staging {
@@ -42,10 +42,10 @@ class MiningUpdate : public CommandOutput {
     const char* prefix;
   };
   // Creates the files in the temporary directory.
-  bool CreateStagingFiles(std::initializer_list<Staging> files);
+  Status CreateStagingFiles(std::initializer_list<Staging> files);
   // Closes every one of the files, so that each reports its own failure
   // before the summary line.
-  bool CloseStagingFiles(std::initializer_list<StagingFile*> files);
+  Status CloseStagingFiles(std::initializer_list<StagingFile*> files);
 
   // Names the commit in the report of its failure: "committing the import".
   void set_commit_step(const char* step) { commit_step_ = step; }

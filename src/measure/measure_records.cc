@@ -64,11 +64,11 @@ class MeasureRun {
         !ReadRecords() || !StartExamples() || !CountCapture() || !Stage())
       return failure_;
     mining_.database()->StopOnInterrupt(true);
-    if (!transaction_.Begin() ||
-        !Replace(records_.rule_table, kRuleMeasureTables, kCreateRuleItemsView, &rule_rows_) ||
-        !Replace(records_.itemset_table, kItemsetMeasureTables, kCreateItemsetItemsView,
-                 &itemset_rows_))
-      return Status::Reported();
+    VEXMOR_RETURN_IF_ERROR(transaction_.Begin());
+    VEXMOR_RETURN_IF_ERROR(
+        Replace(records_.rule_table, kRuleMeasureTables, kCreateRuleItemsView, &rule_rows_));
+    VEXMOR_RETURN_IF_ERROR(Replace(records_.itemset_table, kItemsetMeasureTables,
+                                   kCreateItemsetItemsView, &itemset_rows_));
     mining_.set_commit_step("committing the measures");
     VEXMOR_RETURN_IF_ERROR(run_->Commit());
     Report();
@@ -104,7 +104,7 @@ class MeasureRun {
   // The mining database must exist: the engine would create a missing one.
   bool OpenMining() { return Passed(mining_.Open(kStoredMiningDatabase)); }
 
-  bool ReadCatalogue() { return mining_.ReadCatalogue(nullptr); }
+  bool ReadCatalogue() { return Passed(mining_.ReadCatalogue(nullptr)); }
 
   bool ReadRecords() {
     PrintStatus("Reading rules and itemsets...\n");
@@ -160,17 +160,18 @@ class MeasureRun {
 
   bool Stage() {
     PrintStatus("Storing measures...\n");
-    if (!mining_.CreateStagingFiles({{&rule_rows_.measures, "rmea"},
-                                     {&rule_rows_.transactions, "rtra"},
-                                     {&itemset_rows_.measures, "imea"},
-                                     {&itemset_rows_.transactions, "itra"}}))
+    if (!Passed(mining_.CreateStagingFiles({{&rule_rows_.measures, "rmea"},
+                                            {&rule_rows_.transactions, "rtra"},
+                                            {&itemset_rows_.measures, "imea"},
+                                            {&itemset_rows_.transactions, "itra"}})))
       return false;
     StageRules();
     StageItemsets();
     return (example_rows_.Write(&rule_rows_.transactions, &itemset_rows_.transactions, watch_) ||
             Abandoned()) &&
-           mining_.CloseStagingFiles({&rule_rows_.measures, &rule_rows_.transactions,
-                                      &itemset_rows_.measures, &itemset_rows_.transactions}) &&
+           Passed(
+               mining_.CloseStagingFiles({&rule_rows_.measures, &rule_rows_.transactions,
+                                          &itemset_rows_.measures, &itemset_rows_.transactions})) &&
            !watch_.Interrupted();
   }
 
@@ -219,20 +220,19 @@ class MeasureRun {
   // The indexes come before the rows: each row then goes into its index as
   // it is copied, in key order, which costs the engine less than indexing
   // the loaded table in a second pass.
-  bool Replace(bool records_table, const MeasureTables& tables, const char* create_view,
-               Rows* rows) {
+  Status Replace(bool records_table, const MeasureTables& tables, const char* create_view,
+                 Rows* rows) {
     constexpr char kDropStep[] = "dropping the earlier measures";
-    return transaction_.DropUnlessMissing(tables.measures, kDropStep) &&
-           transaction_.DropUnlessMissing(tables.transactions, kDropStep) &&
-           transaction_.Run(tables.create_measures, tables.create_measures) &&
-           transaction_.Run(tables.create_transactions, tables.create_transactions) &&
-           transaction_.Run(tables.create_indexes[0], tables.create_indexes[0]) &&
-           transaction_.Run(tables.create_indexes[1], tables.create_indexes[1]) &&
-           transaction_.Run("loading the staging file",
-                            rows->measures.CopyStatement(tables.measures, '\'')) &&
-           transaction_.Run("loading the staging file",
-                            rows->transactions.CopyStatement(tables.transactions, '\'')) &&
-           (!records_table || transaction_.CreateUnlessExists(create_view));
+    VEXMOR_RETURN_IF_ERROR(transaction_.DropUnlessMissing(tables.measures, kDropStep));
+    VEXMOR_RETURN_IF_ERROR(transaction_.DropUnlessMissing(tables.transactions, kDropStep));
+    for (const char* sql : {tables.create_measures, tables.create_transactions,
+                            tables.create_indexes[0], tables.create_indexes[1]})
+      VEXMOR_RETURN_IF_ERROR(transaction_.Run(sql, sql));
+    VEXMOR_RETURN_IF_ERROR(transaction_.Run("loading the staging file",
+                                            rows->measures.CopyStatement(tables.measures, '\'')));
+    VEXMOR_RETURN_IF_ERROR(transaction_.Run(
+        "loading the staging file", rows->transactions.CopyStatement(tables.transactions, '\'')));
+    return records_table ? transaction_.CreateUnlessExists(create_view) : Status();
   }
 
   void Report() {
