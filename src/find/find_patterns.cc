@@ -72,7 +72,7 @@ class FindRun {
   Status Read() {
     PrintStatus("Reading...\n");
     if (InspectDatabaseFile(in_path_) != DatabaseFile::kSqlite2)
-      return ReadTransactionFile(in_path_, threads_, &base_) ? Status() : Status::Reported();
+      return ReadTransactionFile(in_path_, threads_, &base_);
     CaptureReader reader(CatalogueJoin::kInReader);
     VEXMOR_RETURN_IF_ERROR(reader.Open(in_path_));
     CaptureTransactions sink(&base_, threads_);
