@@ -19,7 +19,9 @@ void MoveStatusOffFiles(const CommandArgs& args) {
   if (args.output != nullptr) MoveStatusOffFile(args.output);
 }
 
-// The output that the row's output role calls for.
+// The output that the row's output role calls for. An output of another
+// role (a folder) is the engine's own to write; a new kind of output is one
+// more branch here, with a CommandOutput of its own and its Make call.
 void MakeOutput(const CommandRow& row, CommandRun* run) {
   for (const ArgumentRow& argument : row.arguments) {
     if (argument.use != Use::kOutput) continue;
