@@ -37,8 +37,6 @@ int OptionsStart(const Positions& positions, int argc, char** argv) {
 
 }  // namespace
 
-bool CommandRow::takes_options() const { return PositionsOf(*this).options; }
-
 Status ReadArguments(const CommandRow& row, int argc, char** argv, CommandArgs* args) {
   const Positions positions = PositionsOf(row);
   // REQUIRES: a repeated input leaves no place for a parameter.

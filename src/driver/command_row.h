@@ -67,7 +67,6 @@ struct CommandRow {
   CommandEngine engine;
 
   char letter() const { return name[0]; }
-  bool takes_options() const;
 };
 
 // Splits argv[2..argc) as `row` declares them into *args. A usage Status
