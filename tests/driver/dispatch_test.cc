@@ -131,6 +131,19 @@ TEST(DispatchTest, LongCommandWordsRunTheCommand) {
             std::vector<std::string>{"1|3.0|0"});
 }
 
+// Standard output appended to a file that the command reads (f's
+// transaction file) gets none of its status lines: they go to standard error,
+// as for its output, and the input stays as it was.
+TEST(DispatchTest, StatusLinesStayOutOfAnInputOnStandardOutput) {
+  TempDir dir;
+  const std::string transactions = "a b c\na b\nb c\na c d\n";
+  WriteFile(dir.File("tx.txt"), transactions);
+  EXPECT_EQ(RunShell(dir.path(), "\"$V\" f tx.txt out.txt 1 -s50 >>tx.txt 2>err"), 0)
+      << ReadFile(dir.File("err"));
+  EXPECT_EQ(ReadFile(dir.File("tx.txt")), transactions);
+  EXPECT_NE(ReadFile(dir.File("err")).find("Mining...\n"), std::string::npos);
+}
+
 }  // namespace
 
 }  // namespace vexmor
