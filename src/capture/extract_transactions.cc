@@ -19,10 +19,9 @@ namespace {
 
 // Text appended to a database would ruin it, and to the capture itself
 // would also be read back by the export.
-Status CheckOutputPath(const char* path, const char* capture) {
-  VEXMOR_RETURN_IF_ERROR(
-      CheckDistinctFiles(path, "transaction file", capture, kCaptureDatabase.name));
-  return CheckNotADatabase(path, "transaction file");
+Status CheckOutputPath(const char* path, const char* role, const char* capture) {
+  VEXMOR_RETURN_IF_ERROR(CheckDistinctFiles(path, role, capture, kCaptureDatabase.name));
+  return CheckNotADatabase(path, role);
 }
 
 void WarnAboutSkippedData(const ReadCounts& run, const char* capture) {
@@ -62,9 +61,9 @@ Status ExtractTransactions(CommandRun* run) {
   // The statements run before the transaction file is touched, so that a
   // capture without its tables leaves no new empty file behind.
   CaptureReader reader(CatalogueJoin::kInStatement);
-  VEXMOR_RETURN_IF_ERROR(reader.Open(capture));
-  VEXMOR_RETURN_IF_ERROR(CheckOutputPath(output_path, capture));
   AppendedFile* output = run->appended_file();
+  VEXMOR_RETURN_IF_ERROR(reader.Open(capture));
+  VEXMOR_RETURN_IF_ERROR(CheckOutputPath(output_path, output->role(), capture));
   VEXMOR_RETURN_IF_ERROR(output->Open());
   PrintStart(*output, output_path);
 

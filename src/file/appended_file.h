@@ -25,6 +25,8 @@ class AppendedFile : public CommandOutput {
 
   Status Open();
 
+  const char* role() const { return role_; }
+
   // Where the lines go: the file, or the spool. REQUIRES: Open succeeded.
   OutputFile* lines() { return lines_; }
   // Drops every line written since Open, to write them again.

@@ -29,6 +29,8 @@ class ReplacedFile : public CommandOutput {
 
   Status Open();
 
+  const char* role() const { return role_; }
+
   OutputFile* file() { return &file_; }
 
   // Closes the file and puts it in place; a failure leaves the old file as

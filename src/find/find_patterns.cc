@@ -57,7 +57,7 @@ class FindRun {
         threads_(Workers(options.threads)) {}
 
   Status Run() {
-    VEXMOR_RETURN_IF_ERROR(CheckNotADatabase(run_->args().OutFile(), "result file"));
+    VEXMOR_RETURN_IF_ERROR(CheckNotADatabase(run_->args().OutFile(), result_.role()));
     VEXMOR_RETURN_IF_ERROR(Read());
     PrintStatus("Mining...\n");
     VEXMOR_RETURN_IF_ERROR(result_.Open());

@@ -27,7 +27,6 @@ namespace {
 
 constexpr int64_t kDefaultLimit = 1000;
 constexpr int64_t kMaxLimit = 10000000;
-constexpr char kPageRole[] = "page";
 
 // The local time as "YYYY-MM-DD HH:MM:SS +hhmm".
 std::string WrittenAt() {
@@ -73,8 +72,8 @@ class PageRun {
     VEXMOR_RETURN_IF_ERROR(OpenDatabaseFile(mining_path_, kStoredMiningDatabase, &mining_));
     if (!ReadFieldCatalogue(&mining_, mining_path_, &catalogue_)) return Status::Reported();
     VEXMOR_RETURN_IF_ERROR(
-        CheckDistinctFiles(page_path_, kPageRole, mining_path_, "mining database"));
-    VEXMOR_RETURN_IF_ERROR(CheckNotADatabase(page_path_, kPageRole));
+        CheckDistinctFiles(page_path_, page_.role(), mining_path_, "mining database"));
+    VEXMOR_RETURN_IF_ERROR(CheckNotADatabase(page_path_, page_.role()));
     mining_.StopOnInterrupt(true);
     return Status();
   }
