@@ -61,7 +61,7 @@ class FindRun {
     VEXMOR_RETURN_IF_ERROR(Read());
     PrintStatus("Mining...\n");
     VEXMOR_RETURN_IF_ERROR(result_.Open());
-    if (!Mine()) return Status::Reported();
+    VEXMOR_RETURN_IF_ERROR(Mine());
     VEXMOR_RETURN_IF_ERROR(run_->Commit());
     Summarize();
     return Status();
@@ -87,7 +87,7 @@ class FindRun {
     return Status();
   }
 
-  bool Mine() {
+  Status Mine() {
     thresholds_ = BuildThresholds(options_, static_cast<uint32_t>(base_.transaction_count()));
     const bool streamed = options_.itemsets && options_.target == SetTarget::kAll;
     ItemsetMiner miner(base_, thresholds_.set_count,
@@ -96,14 +96,14 @@ class FindRun {
     std::vector<ResultWriter> writers;
     for (unsigned worker = 0; worker < tasks.threads(); ++worker)
       writers.emplace_back(base_, miner, tasks.bytes(worker));
-    if (!(streamed ? FindSets(miner, &tasks, &writers) : DrawFromTree(miner, &tasks, &writers)))
-      return false;
+    VEXMOR_RETURN_IF_ERROR(streamed ? FindSets(miner, &tasks, &writers)
+                                    : DrawFromTree(miner, &tasks, &writers));
     for (const ResultWriter& writer : writers) lines_ += writer.lines();
-    return !watch_.Interrupted();
+    return watch_.Interrupted() ? Status::Interrupted() : Status();
   }
 
-  bool FindSets(const ItemsetMiner& miner, OrderedTasks* tasks,
-                std::vector<ResultWriter>* writers) {
+  Status FindSets(const ItemsetMiner& miner, OrderedTasks* tasks,
+                  std::vector<ResultWriter>* writers) {
     std::vector<WrittenSets> written;
     for (ResultWriter& writer : *writers) written.emplace_back(&writer);
     std::vector<SetSink*> sinks;
@@ -111,15 +111,15 @@ class FindRun {
     return miner.FindSets(options_.min_items, options_.max_items, tasks, sinks);
   }
 
-  bool DrawFromTree(const ItemsetMiner& miner, OrderedTasks* tasks,
-                    std::vector<ResultWriter>* writers) {
+  Status DrawFromTree(const ItemsetMiner& miner, OrderedTasks* tasks,
+                      std::vector<ResultWriter>* writers) {
     const bool rules = !options_.itemsets;
     // A closed or maximal set of max_items items is judged by its sets of
     // one more item.
     const size_t depth =
         rules || options_.max_items == SIZE_MAX ? options_.max_items : options_.max_items + 1;
     SetTree tree;
-    if (!miner.BuildTree(depth, tasks, &tree)) return false;
+    VEXMOR_RETURN_IF_ERROR(miner.BuildTree(depth, tasks, &tree));
     std::vector<ResultWriter*> pointers;
     for (ResultWriter& writer : *writers) pointers.push_back(&writer);
     if (!rules)

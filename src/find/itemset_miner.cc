@@ -266,8 +266,8 @@ std::vector<ItemsetMiner::Growth> ItemsetMiner::Growths(const OrderedTasks& task
   return growths;
 }
 
-bool ItemsetMiner::FindSets(size_t min_items, size_t max_items, OrderedTasks* tasks,
-                            const std::vector<SetSink*>& sinks) const {
+Status ItemsetMiner::FindSets(size_t min_items, size_t max_items, OrderedTasks* tasks,
+                              const std::vector<SetSink*>& sinks) const {
   assert(use_ == Use::kStream);
   assert(sinks.size() == tasks->threads());
   std::vector<Growth> growths = Growths(*tasks);
@@ -277,7 +277,7 @@ bool ItemsetMiner::FindSets(size_t min_items, size_t max_items, OrderedTasks* ta
   });
 }
 
-bool ItemsetMiner::BuildTree(size_t max_items, OrderedTasks* tasks, SetTree* tree) const {
+Status ItemsetMiner::BuildTree(size_t max_items, OrderedTasks* tasks, SetTree* tree) const {
   assert(use_ == Use::kTree);
   const size_t top_tasks = max_items == 0 ? 0 : top_->kept.size();
   tree->nodes.assign(1, SetTree::Node{0, transaction_count_, 1, static_cast<uint32_t>(top_tasks)});

@@ -23,6 +23,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/status.h"
+
 namespace vexmor {
 
 class OrderedTasks;
@@ -83,10 +85,10 @@ class OrderedTasks {
 
   // Calls run(task, worker) for every task in [0, tasks), on worker
   // `worker` (below threads()), whose TaskBytes the task writes to. A task
-  // returns false when an interrupt stopped it. Returns false when a task
-  // did, when the file failed (reported by the file), when no thread could
-  // be started or a worker ran out of memory (both reported).
-  bool Run(size_t tasks, const std::function<bool(size_t task, unsigned worker)>& run);
+  // returns false when an interrupt stopped it. Fails when a task did or the
+  // file failed (Reported: the file says its failure), when no thread could
+  // be started or a worker ran out of memory.
+  Status Run(size_t tasks, const std::function<bool(size_t task, unsigned worker)>& run);
 
   // True once the run cannot end well (a write failed, a task stopped) or
   // an interrupt was requested: a task polls it as it goes (see StopPoll)
@@ -101,8 +103,8 @@ class OrderedTasks {
     bool done = false;
   };
 
-  bool RunHere(size_t tasks, const std::function<bool(size_t, unsigned)>& run);
-  bool RunOnWorkers(size_t tasks, const std::function<bool(size_t, unsigned)>& run);
+  Status RunHere(size_t tasks, const std::function<bool(size_t, unsigned)>& run);
+  Status RunOnWorkers(size_t tasks, const std::function<bool(size_t, unsigned)>& run);
   void Work(unsigned worker, const std::function<bool(size_t, unsigned)>& run);
   // Takes the bytes of `task` and empties *bytes.
   void Accept(size_t task, std::string* bytes);

@@ -145,7 +145,7 @@ class BestConfidences {
 // Runs visit(walk, worker) for each set of the tree on the workers of
 // `tasks`, a task for each child of the empty set (and the sets below it).
 template <typename Visit>
-bool WalkOnWorkers(const SetTree& tree, OrderedTasks* tasks, const Visit& visit) {
+Status WalkOnWorkers(const SetTree& tree, OrderedTasks* tasks, const Visit& visit) {
   const SetTree::Node& root = tree.nodes[0];
   return tasks->Run(root.child_count, [&](size_t task, unsigned worker) {
     TreeWalk walk(tree, *tasks);
@@ -156,8 +156,8 @@ bool WalkOnWorkers(const SetTree& tree, OrderedTasks* tasks, const Visit& visit)
 
 }  // namespace
 
-bool DrawRules(const SetTree& tree, const RuleThresholds& thresholds, OrderedTasks* tasks,
-               const std::vector<ResultWriter*>& writers) {
+Status DrawRules(const SetTree& tree, const RuleThresholds& thresholds, OrderedTasks* tasks,
+                 const std::vector<ResultWriter*>& writers) {
   assert(writers.size() == tasks->threads());
   std::unique_ptr<ConfidenceMemo> memo;
   if (thresholds.non_redundant) memo = std::make_unique<ConfidenceMemo>(tree);
@@ -188,22 +188,22 @@ bool DrawRules(const SetTree& tree, const RuleThresholds& thresholds, OrderedTas
   });
 }
 
-bool DrawSets(const SetTree& tree, SetTarget target, size_t min_items, size_t max_items,
-              OrderedTasks* tasks, const std::vector<ResultWriter*>& writers) {
+Status DrawSets(const SetTree& tree, SetTarget target, size_t min_items, size_t max_items,
+                OrderedTasks* tasks, const std::vector<ResultWriter*>& writers) {
   assert(writers.size() == tasks->threads());
   // A set loses its place when a set with one more item is held as often
   // (closed) or is frequent at all (maximal). Marks are set from any
   // worker, so they are atomic.
   std::vector<std::atomic<bool>> dropped(tree.nodes.size());
-  if (target != SetTarget::kAll && !WalkOnWorkers(tree, tasks, [&](const TreeWalk& walk, unsigned) {
-        const uint32_t count = tree.nodes[walk.nodes().back()].count;
-        for (size_t h = 0; h < walk.items().size(); ++h) {
-          const uint32_t subset = walk.Without(h);
-          if (target == SetTarget::kMaximal || tree.nodes[subset].count == count)
-            dropped[subset].store(true, std::memory_order_relaxed);
-        }
-      }))
-    return false;
+  if (target != SetTarget::kAll)
+    VEXMOR_RETURN_IF_ERROR(WalkOnWorkers(tree, tasks, [&](const TreeWalk& walk, unsigned) {
+      const uint32_t count = tree.nodes[walk.nodes().back()].count;
+      for (size_t h = 0; h < walk.items().size(); ++h) {
+        const uint32_t subset = walk.Without(h);
+        if (target == SetTarget::kMaximal || tree.nodes[subset].count == count)
+          dropped[subset].store(true, std::memory_order_relaxed);
+      }
+    }));
   return WalkOnWorkers(tree, tasks, [&](const TreeWalk& walk, unsigned worker) {
     const uint32_t node = walk.nodes().back();
     const size_t size = walk.items().size();

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/status.h"
+
 namespace vexmor {
 
 class OrderedTasks;
@@ -28,10 +30,10 @@ struct RuleThresholds {
 };
 
 // Writes every rule of `tree`'s sets that meets `thresholds`, on the
-// workers of `tasks`, each through its own writer (writers[worker]). False
-// when an interrupt stopped it.
-bool DrawRules(const SetTree& tree, const RuleThresholds& thresholds, OrderedTasks* tasks,
-               const std::vector<ResultWriter*>& writers);
+// workers of `tasks`, each through its own writer (writers[worker]). Fails
+// as OrderedTasks::Run does.
+Status DrawRules(const SetTree& tree, const RuleThresholds& thresholds, OrderedTasks* tasks,
+                 const std::vector<ResultWriter*>& writers);
 
 enum class SetTarget { kAll, kClosed, kMaximal };
 
@@ -40,8 +42,8 @@ enum class SetTarget { kAll, kClosed, kMaximal };
 // with one more item is in the tree). The tree must hold the sets of up to
 // max_items + 1 items, for the sets of max_items items to be judged. Runs
 // and writes as DrawRules does.
-bool DrawSets(const SetTree& tree, SetTarget target, size_t min_items, size_t max_items,
-              OrderedTasks* tasks, const std::vector<ResultWriter*>& writers);
+Status DrawSets(const SetTree& tree, SetTarget target, size_t min_items, size_t max_items,
+                OrderedTasks* tasks, const std::vector<ResultWriter*>& writers);
 
 }  // namespace vexmor
 
