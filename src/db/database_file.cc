@@ -136,7 +136,7 @@ Status OpenDatabaseFile(const char* path, const DatabaseRole& role, Database* da
   assert(created != nullptr || !role.may_create);
   DatabaseFile kind = DatabaseFile::kMissing;
   VEXMOR_RETURN_IF_ERROR(CheckDatabasePath(path, role, &kind));
-  if (!UseTempDirectoryForEngine()) return Status::Reported();
+  VEXMOR_RETURN_IF_ERROR(UseTempDirectoryForEngine());
   if (kind == DatabaseFile::kMissing) created->path_ = path;
   if (!database->Open(path))
     return Status::Failure("can't open %s '%s': %s", role.name, path,

@@ -28,7 +28,7 @@ Status MiningUpdate::ReadCatalogue(const char* status, bool* missing) {
 }
 
 Status MiningUpdate::CreateStagingFiles(std::initializer_list<Staging> files) {
-  if (!FindTempDirectory(&staging_directory_)) return Status::Reported();
+  VEXMOR_RETURN_IF_ERROR(FindTempDirectory(&staging_directory_));
   for (const Staging& staging : files) {
     if (!staging.file->Create(staging_directory_, staging.prefix))
       return Status::Failure("can't create the staging files in '%s'; '%s' left as it was",

@@ -13,9 +13,9 @@ Status AppendedFile::Open() {
   can_cut_back_ = output_.CanRewind();
   lines_ = &output_;
   if (can_cut_back_) return Status();
-  if (!FindTempDirectory(&spool_directory_) ||
-      !spool_.CreateUnnamed(spool_directory_, "vexmor-export-"))
-    return Status::Reported();
+  VEXMOR_RETURN_IF_ERROR(FindTempDirectory(&spool_directory_));
+  // The file layer says a failure to create the spool.
+  if (!spool_.CreateUnnamed(spool_directory_, "vexmor-export-")) return Status::Reported();
   lines_ = &spool_;
   return Status();
 }

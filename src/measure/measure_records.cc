@@ -122,7 +122,7 @@ class MeasureRun {
 
   // The examples go to the temporary directory during the count.
   bool StartExamples() {
-    if (!FindTempDirectory(&spill_directory_)) return false;
+    if (!Passed(FindTempDirectory(&spill_directory_))) return false;
     if (example_rows_.Start(spill_directory_)) return true;
     return Passed(example_rows_.failure().ok() ? Status::Reported() : example_rows_.failure());
   }
