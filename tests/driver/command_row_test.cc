@@ -35,6 +35,14 @@ constexpr CommandRow kMerge = {"merge",
                                 {Use::kOutput, kMiningRole, Count::kOne, "outfile", ""},
                                 {Use::kOptions, 0, Count::kOne, "options", ""}},
                                Run};
+// Two inputs, as a comparison of two captures takes them.
+constexpr CommandRow kCompare = {"compare",
+                                 "",
+                                 "",
+                                 {{Use::kInput, kCaptureRole, Count::kOne, "infile", ""},
+                                  {Use::kInput, kCaptureRole, Count::kOne, "infile", ""},
+                                  {Use::kOutput, kMiningRole, Count::kOne, "outfile", ""}},
+                                 Run};
 
 // The split as "inputs > output | parameter | options", or the message.
 std::string Split(const CommandRow& row, std::vector<std::string> words) {
@@ -77,6 +85,11 @@ TEST(CommandRowTest, ArgumentsAreSplitAsTheRowDeclaresThem) {
       {&kMerge, {"a", "out"}, "a > out | - |"},
       {&kMerge, {"a", "b", "c", "out", "-q"}, "a b c > out | - | -q"},
       {&kMerge, {"a"}, "usage"},
+      {&kCompare, {"a", "b", "out"}, "a b > out | - |"},
+      {&kCompare, {"a", "out"}, "usage"},
+      {&kCompare,
+       {"a", "b", "out", "x"},
+       "too many arguments: 'x' follows the last one that command compare takes"},
   };
   for (const auto& c : cases) EXPECT_EQ(Split(*c.row, c.words), c.split) << c.words[0];
 }
