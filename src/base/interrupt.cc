@@ -9,9 +9,6 @@
 #include <csignal>
 #include <ctime>
 
-#include "base/exit_status.h"
-#include "base/log.h"
-
 namespace vexmor {
 
 namespace {
@@ -54,12 +51,6 @@ InterruptWatch::~InterruptWatch() {
 }
 
 bool InterruptWatch::Interrupted() const { return InterruptRequested(); }
-
-int UnfinishedStatus(const InterruptWatch& watch, const std::string& what, const char* file) {
-  if (!watch.Interrupted()) return kExitFailure;
-  LogError("%s interrupted; '%s' left as it was", what.c_str(), file);
-  return kExitInterrupted;
-}
 
 bool InterruptRequested() { return interrupted.load(std::memory_order_relaxed) != 0; }
 

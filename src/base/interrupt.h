@@ -4,7 +4,6 @@
 #define VEXMOR_BASE_INTERRUPT_H_
 
 #include <csignal>
-#include <string>
 
 namespace vexmor {
 
@@ -30,12 +29,6 @@ class InterruptWatch {
 // The flag itself: true once a signal arrived under the current watch.
 // Safe to poll from anywhere, the engine's progress callback included.
 bool InterruptRequested();
-
-// The exit status of a command that stopped before its end, with nothing
-// changed. When `watch` saw a signal, reports "<what> interrupted; '<file>'
-// left as it was" and returns kExitInterrupted; otherwise the failure was
-// reported where it happened, and it returns kExitFailure.
-int UnfinishedStatus(const InterruptWatch& watch, const std::string& what, const char* file);
 
 // Blocks the stop signals in the calling thread while it lives. A thread
 // started meanwhile keeps them blocked for its whole life, so that a signal

@@ -132,30 +132,20 @@ void Report(const char* out_path, const OutputFormat& format, const ExportCounts
 
 }  // namespace
 
-int ExportDatabase(const CommandArgs& args) {
-  if (!NoArgumentsAfter(args, kFormatArgument)) return kExitUsage;
-  const char* in_path = args.InFile();
-  const char* out_path = args.OutFile();
-  const OutputFormat* format = FormatNamed(args.Parameter());
-  if (format == nullptr) {
-    LogError("the format must be sqlite3 or csv, not '%s'", args.Parameter());
-    return kExitUsage;
-  }
-  InterruptWatch watch;
+Status ExportDatabase(CommandRun* run) {
+  const char* in_path = run->args().InFile();
+  const char* out_path = run->args().OutFile();
+  const OutputFormat* format = FormatNamed(run->args().Parameter());
+  if (format == nullptr)
+    return Status::Usage("the format must be sqlite3 or csv, not '%s'", run->args().Parameter());
   Database source("");
-  if (!OpenDatabaseFile(in_path, kAnyDatabase, &source) ||
-      !CheckDistinctFiles(out_path, format->role, in_path, kAnyDatabase.name))
-    return kExitFailure;
-  Status status = CheckReplaceable(out_path, *format, in_path);
+  VEXMOR_RETURN_IF_ERROR(OpenDatabaseFile(in_path, kAnyDatabase, &source));
+  VEXMOR_RETURN_IF_ERROR(CheckDistinctFiles(out_path, format->role, in_path, kAnyDatabase.name));
+  VEXMOR_RETURN_IF_ERROR(CheckReplaceable(out_path, *format, in_path));
   ExportCounts counts;
-  if (status.ok()) status = Export(&source, out_path, *format, &counts);
-  if (status.interrupted()) return UnfinishedStatus(watch, "the export", out_path);
-  if (!status.ok()) {
-    LogError("%s", status.message().c_str());
-    return kExitFailure;
-  }
+  VEXMOR_RETURN_IF_ERROR(Export(&source, out_path, *format, &counts));
   Report(out_path, *format, counts);
-  return kExitSuccess;
+  return Status();
 }
 
 }  // namespace vexmor

@@ -43,8 +43,8 @@ CaptureWriter::~CaptureWriter() {
 Status CaptureWriter::Open() {
   VEXMOR_RETURN_IF_ERROR(CheckTarget());
   VEXMOR_RETURN_IF_ERROR(existing_ ? OpenExisting() : OpenNew());
-  if (!FindTempDirectory(&staging_directory_) ||
-      !transactions_.Create(staging_directory_, "vexmor-flows-") ||
+  VEXMOR_RETURN_IF_ERROR(FindTempDirectory(&staging_directory_));
+  if (!transactions_.Create(staging_directory_, "vexmor-flows-") ||
       !elements_.Create(staging_directory_, "vexmor-items-"))
     return Status::Failure("no staging files for '%s'; left as it was", path_);
   return Status();
