@@ -34,7 +34,7 @@ sigset_t StopSignals() {
 
 }  // namespace
 
-InterruptWatch::InterruptWatch() {
+InterruptWatch::InterruptWatch(Span span) : span_(span) {
   interrupted.store(0, std::memory_order_relaxed);
   struct sigaction action = {};
   action.sa_handler = OnSignal;
@@ -47,6 +47,7 @@ InterruptWatch::InterruptWatch() {
 }
 
 InterruptWatch::~InterruptWatch() {
+  if (span_ == kUntilExit) return;
   for (int i = 0; i < kStopSignalCount; ++i) sigaction(kStopSignals[i], &previous[i], nullptr);
 }
 

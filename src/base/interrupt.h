@@ -15,15 +15,23 @@ namespace vexmor {
 // system calls, so a read or write blocked on a pipe, FIFO or terminal
 // returns early and sees the flag. A signal the process inherited as
 // ignored (as nohup leaves SIGHUP) stays ignored. The previous handlers come
-// back when the watch goes away. One watch at a time.
+// back when the watch goes away, unless it lasts until the process exits
+// (kUntilExit: the watch of a command's run, so that a signal after the run
+// has kept its work, as the process ends, changes neither that work nor its
+// exit status). One watch at a time.
 class InterruptWatch {
  public:
-  InterruptWatch();
+  enum Span { kScope, kUntilExit };
+
+  explicit InterruptWatch(Span span = kScope);
   ~InterruptWatch();
   InterruptWatch(const InterruptWatch&) = delete;
   InterruptWatch& operator=(const InterruptWatch&) = delete;
 
   bool Interrupted() const;
+
+ private:
+  const Span span_;
 };
 
 // The flag itself: true once a signal arrived under the current watch.

@@ -68,7 +68,10 @@ int Finish(const CommandRow& row, CommandRun* run, const Status& status) {
 }  // namespace
 
 int RunCommand(const CommandRow& row, const CommandArgs& args) {
-  const InterruptWatch watch;  // from the start: an early signal stops the run too
+  // From the start, so that an early signal stops the run too, and until
+  // the process exits: the default action of a late one would kill it
+  // after its work was kept, with the status of a run stopped.
+  const InterruptWatch watch(InterruptWatch::kUntilExit);
   MoveStatusOffFiles(args);
   CommandRun run(args, watch);
   MakeOutput(row, &run);

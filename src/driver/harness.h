@@ -1,4 +1,6 @@
-// The one run of every command: the interrupt watch from the start, the
+// The one run of every command: the interrupt watch from the start (and
+// until the process exits, so that a signal once the work is kept changes
+// nothing), the
 // status lines moved off every file the command names, its output made for
 // its role, its engine run, and the Status that the engine returns turned
 // into one message and one exit status.
