@@ -5,6 +5,8 @@
 #ifndef VEXMOR_DB_COMMAND_RUN_H_
 #define VEXMOR_DB_COMMAND_RUN_H_
 
+#include <cassert>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -34,6 +36,19 @@ class CommandRun {
   void MakeAppendedFile(const char* role);
   void MakeMiningUpdate();
 
+  // An output that the engine makes itself, since its shape depends on
+  // what the engine reads (x's file or folder, by its format; p's new or
+  // extended capture): the run owns it from here, commits it in Commit()
+  // and abandons it as the harness says. REQUIRES: no output yet.
+  template <typename Output>
+  Output* Adopt(std::unique_ptr<Output> output) {
+    assert(output_ == nullptr);
+    Output* adopted = output.get();
+    output_ = adopted;
+    adopted_ = std::move(output);
+    return adopted;
+  }
+
   // The output the harness made. REQUIRES: the matching Make call.
   ReplacedFile* replaced_file();
   AppendedFile* appended_file();
@@ -54,6 +69,7 @@ class CommandRun {
   std::optional<ReplacedFile> replaced_file_;
   std::optional<AppendedFile> appended_file_;
   std::optional<MiningUpdate> mining_update_;
+  std::unique_ptr<CommandOutput> adopted_;
   CommandOutput* output_ = nullptr;
   bool committed_ = false;
 };

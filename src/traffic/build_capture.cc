@@ -103,9 +103,9 @@ Status ReadConnectionLog(TrafficInput* input, CaptureWriter* writer, std::string
   return Status();
 }
 
-Status Build(const CommandArgs& args, const Options& options) {
+Status Build(CommandRun* run, const Options& options) {
   TrafficInput input;
-  VEXMOR_RETURN_IF_ERROR(input.Open(args.InFile()));
+  VEXMOR_RETURN_IF_ERROR(input.Open(run->args().InFile()));
   // Each kind of traffic has its reader, chosen by the input's first bytes.
   const TrafficFormat format = input.format();
   if (format == TrafficFormat::kOther)
@@ -115,13 +115,12 @@ Status Build(const CommandArgs& args, const Options& options) {
   const bool log = format == TrafficFormat::kConnectionLog;
   if (log && !options.filter.empty())
     return Status::Usage("%s is a connection log: -f selects packets only", input.name().c_str());
-  CaptureWriter writer(args.OutFile());
+  CaptureWriter& writer = *run->Adopt(std::make_unique<CaptureWriter>(run->args().OutFile()));
   VEXMOR_RETURN_IF_ERROR(writer.Open());
   std::string closing;
   VEXMOR_RETURN_IF_ERROR(log ? ReadConnectionLog(&input, &writer, &closing)
                              : ReadPacketCapture(&input, options, &writer, &closing));
-  VEXMOR_RETURN_IF_ERROR(writer.Finish());
-  KeepStatusThroughInterrupts();
+  VEXMOR_RETURN_IF_ERROR(run->Commit());
   if (writer.dropped_values() > 0)
     LogWarning("%lld values left out, holding a NUL byte (the engine would cut them there)",
                static_cast<long long>(writer.dropped_values()));
@@ -138,7 +137,7 @@ Status Build(const CommandArgs& args, const Options& options) {
 Status BuildCapture(CommandRun* run) {
   Options options;
   VEXMOR_RETURN_IF_ERROR(ParseOptions(run->args(), &options));
-  return Build(run->args(), options);
+  return Build(run, options);
 }
 
 }  // namespace vexmor
