@@ -44,6 +44,24 @@ constexpr CommandRow kCompare = {"compare",
                                   {Use::kOutput, kMiningRole, Count::kOne, "outfile", ""}},
                                  Run};
 
+// Two inputs named once, a parameter and options (d); options without a
+// parameter (p).
+constexpr CommandRow kDelta = {"delta",
+                               "",
+                               "",
+                               {{Use::kInput, kCaptureRole, Count::kTwo, "infile", ""},
+                                {Use::kOutput, kMiningRole, Count::kOne, "outfile", ""},
+                                {Use::kParameter, 0, Count::kOne, "format", ""},
+                                {Use::kOptions, 0, Count::kOne, "options", ""}},
+                               Run};
+constexpr CommandRow kPackets = {"packets",
+                                 "",
+                                 "",
+                                 {{Use::kInput, kTrafficRole, Count::kOne, "infile", ""},
+                                  {Use::kOutput, kCaptureRole, Count::kOne, "outfile", ""},
+                                  {Use::kOptions, 0, Count::kOne, "options", ""}},
+                                 Run};
+
 // The split as "inputs > output | parameter | options", or the message.
 std::string Split(const CommandRow& row, std::vector<std::string> words) {
   words.insert(words.begin(), {"vexmor", row.name});
@@ -90,6 +108,13 @@ TEST(CommandRowTest, ArgumentsAreSplitAsTheRowDeclaresThem) {
       {&kCompare,
        {"a", "b", "out", "x"},
        "too many arguments: 'x' follows the last one that command compare takes"},
+      {&kDelta, {"a", "b", "out"}, "a b > out | - |"},
+      {&kDelta, {"a", "b", "out", "0", "-s5", "-b1,2"}, "a b > out | 0 | -s5 -b1,2"},
+      {&kDelta, {"a", "b", "out", "-s5", "0"}, "a b > out | - | -s5 0"},
+      {&kDelta, {"a", "b"}, "usage"},
+      {&kPackets, {"-", "out", "-f", "tcp port 80"}, "- > out | - | -f tcp port 80"},
+      {&kPackets, {"in", "out", "x"}, "in > out | - | x"},  // the options refuse it
+      {&kPackets, {"in"}, "usage"},
   };
   for (const auto& c : cases) EXPECT_EQ(Split(*c.row, c.words), c.split) << c.words[0];
 }
