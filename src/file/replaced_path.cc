@@ -135,6 +135,7 @@ Status ReplacedPath::Commit() {
 }
 
 std::string ReplacedPath::Abandon(const std::string& activity, bool interrupted) {
+  assert(path_ != nullptr);
   return interrupted ? LeftAsItWas(activity, path_) : std::string();
 }
 
