@@ -46,7 +46,7 @@ Status ReadArguments(const CommandRow& row, int argc, char** argv, CommandArgs* 
   args->word = argv[1];
   const int end = positions.options ? OptionsStart(positions, argc, argv) : argc;
   const int given = end - 2;
-  if (given < positions.required) return Status::Usage("%s", "");
+  if (given < positions.required) return Status::Usage("%s", row.missing ? row.missing : "");
   const int room = positions.required + (positions.parameter ? 1 : 0);
   if (!positions.repeated && given > room)
     return Status::Usage("too many arguments: '%s' follows the last one that command %s takes",

@@ -66,13 +66,17 @@ struct CommandRow {
   const char* activity;
   ArgumentRow arguments[kMaxArgumentRows];  // in command-line order
   CommandEngine engine;
+  // What a missing file argument is told with in place of the usage text;
+  // null for the usage text.
+  const char* missing = nullptr;
 
   char letter() const { return name[0]; }
 };
 
 // Splits argv[2..argc) as `row` declares them into *args. A usage Status
-// when an argument the row needs is missing (its message empty: the usage
-// text says what is needed) or when an argument follows the row's last one.
+// when an argument the row needs is missing (its message the row's
+// `missing`, or empty: the usage text says what is needed) or when an argument follows the row's
+// last one.
 Status ReadArguments(const CommandRow& row, int argc, char** argv, CommandArgs* args);
 
 }  // namespace vexmor

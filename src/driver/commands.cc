@@ -127,7 +127,8 @@ const CommandRow kCommands[] = {
        "    incident's window of first-packet times,\n"
        "    [from, to), in seconds since 1970 or UTC\n"
        "    dates 2027-01-03T10:15:00"}},
-     CompareCaptures},
+     CompareCaptures,
+     "d needs a baseline, an incident and a mining database"},
     {"measure",
      "measures every rule and itemset of the Torvane database against\n"
      "the Draxley database: exact counts, support, confidence, lift,\n"

@@ -53,7 +53,8 @@ constexpr CommandRow kDelta = {"delta",
                                 {Use::kOutput, kMiningRole, Count::kOne, "outfile", ""},
                                 {Use::kParameter, 0, Count::kOne, "format", ""},
                                 {Use::kOptions, 0, Count::kOne, "options", ""}},
-                               Run};
+                               Run,
+                               "delta needs two inputs and an output"};
 constexpr CommandRow kPackets = {"packets",
                                  "",
                                  "",
@@ -111,7 +112,7 @@ TEST(CommandRowTest, ArgumentsAreSplitAsTheRowDeclaresThem) {
       {&kDelta, {"a", "b", "out"}, "a b > out | - |"},
       {&kDelta, {"a", "b", "out", "0", "-s5", "-b1,2"}, "a b > out | 0 | -s5 -b1,2"},
       {&kDelta, {"a", "b", "out", "-s5", "0"}, "a b > out | - | -s5 0"},
-      {&kDelta, {"a", "b"}, "usage"},
+      {&kDelta, {"a", "b"}, "delta needs two inputs and an output"},
       {&kPackets, {"-", "out", "-f", "tcp port 80"}, "- > out | - | -f tcp port 80"},
       {&kPackets, {"in", "out", "x"}, "in > out | - | x"},  // the options refuse it
       {&kPackets, {"in"}, "usage"},
