@@ -75,8 +75,8 @@ struct CommandRow {
 
 // Splits argv[2..argc) as `row` declares them into *args. A usage Status
 // when an argument the row needs is missing (its message the row's
-// `missing`, or empty: the usage text says what is needed) or when an argument follows the row's
-// last one.
+// `missing`, or empty: the usage text says what is needed) or when an
+// argument follows the row's last one.
 Status ReadArguments(const CommandRow& row, int argc, char** argv, CommandArgs* args);
 
 }  // namespace vexmor
