@@ -44,7 +44,10 @@ CaptureWriter::~CaptureWriter() {
 Status CaptureWriter::Open() {
   VEXMOR_RETURN_IF_ERROR(CheckTarget());
   VEXMOR_RETURN_IF_ERROR(existing_ ? OpenExisting() : OpenNew());
-  VEXMOR_RETURN_IF_ERROR(FindTempDirectory(&staging_directory_));
+  const Status temporary = FindTempDirectory(&staging_directory_);
+  if (!temporary.ok())
+    return temporary.WithPrefix("no staging files for '" + std::string(path_) +
+                                "'; left as it was: ");
   if (!transactions_.Create(staging_directory_, "vexmor-flows-") ||
       !elements_.Create(staging_directory_, "vexmor-items-"))
     return Status::Failure("no staging files for '%s'; left as it was", path_);
