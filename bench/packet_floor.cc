@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
   Status status = writer.Open();
   if (status.ok()) status = Read(argv[2], &writer, &counts, &flows);
   const double read = CpuSeconds();
-  if (status.ok()) status = writer.Finish();
+  if (status.ok()) status = writer.Commit();
   if (!status.ok()) return Fail(status);
   std::printf("packets %lld flows %lld cpu_read_and_stage %.3f cpu_load %.3f\n",
               static_cast<long long>(counts.read), static_cast<long long>(flows), read - start,

@@ -98,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   std::string directory;
   vexmor::StagingFile staging;
-  if (!vexmor::FindTempDirectory(&directory) || !staging.Create(directory, "fuzz")) abort();
+  if (!vexmor::FindTempDirectory(&directory).ok() || !staging.Create(directory, "fuzz")) abort();
   for (size_t i = 0; i < texts.size(); ++i) {
     staging.Integer(static_cast<int64_t>(i));
     staging.Text(texts[i]);

@@ -19,7 +19,9 @@
  * VEXMOR_TERM_AT_CLOSE (a result file or page, its last bytes written,
  * before it is put in place), or as pread reads a file whose path holds the
  * text of VEXMOR_TERM_AT_PREAD (a transaction file whose written lines
- * take late rows). */
+ * take late rows). With VEXMOR_INT_AT_EXIT set it raises SIGINT as the
+ * process exits, after main has returned: a signal that comes once the
+ * command's work is done and kept. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -195,3 +197,8 @@ int rename(const char* from, const char* to) {
 
 VEXMOR_FOPEN(fopen)
 VEXMOR_FOPEN(fopen64)
+
+/* Runs among the exit handlers, after main has returned. */
+__attribute__((destructor)) static void InterruptAtExit(void) {
+  if (getenv("VEXMOR_INT_AT_EXIT") != NULL) raise(SIGINT);
+}

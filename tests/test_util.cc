@@ -282,6 +282,10 @@ std::map<std::string, std::string> TermSignalAt(const std::string& point,
   return Injecting("VEXMOR_TERM_" + point, path_text);
 }
 
+std::map<std::string, std::string> InterruptAtExit() {
+  return Injecting("VEXMOR_INT_AT_EXIT", "1");
+}
+
 void Sql(const std::string& path, const std::string& sql) {
   char* error = nullptr;
   sqlite* db = sqlite_open(path.c_str(), 0, &error);

@@ -74,6 +74,10 @@ std::map<std::string, std::string> FailingCall(const std::string& call,
 std::map<std::string, std::string> TermSignalAt(const std::string& point,
                                                 const std::string& path_text);
 
+// The environment that sends vexmor SIGINT as it exits, once main has
+// returned: after the command's work is done and kept.
+std::map<std::string, std::string> InterruptAtExit();
+
 // Waits for a started process: its exit status, or 128 + signal number;
 // its largest resident set in KiB goes to *peak_kib when given.
 int WaitForExit(int pid, long* peak_kib = nullptr);

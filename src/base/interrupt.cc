@@ -9,9 +9,6 @@
 #include <csignal>
 #include <ctime>
 
-#include "base/exit_status.h"
-#include "base/log.h"
-
 namespace vexmor {
 
 namespace {
@@ -37,7 +34,7 @@ sigset_t StopSignals() {
 
 }  // namespace
 
-InterruptWatch::InterruptWatch() {
+InterruptWatch::InterruptWatch(Span span) : span_(span) {
   interrupted.store(0, std::memory_order_relaxed);
   struct sigaction action = {};
   action.sa_handler = OnSignal;
@@ -50,16 +47,11 @@ InterruptWatch::InterruptWatch() {
 }
 
 InterruptWatch::~InterruptWatch() {
+  if (span_ == kUntilExit) return;
   for (int i = 0; i < kStopSignalCount; ++i) sigaction(kStopSignals[i], &previous[i], nullptr);
 }
 
 bool InterruptWatch::Interrupted() const { return InterruptRequested(); }
-
-int UnfinishedStatus(const InterruptWatch& watch, const std::string& what, const char* file) {
-  if (!watch.Interrupted()) return kExitFailure;
-  LogError("%s interrupted; '%s' left as it was", what.c_str(), file);
-  return kExitInterrupted;
-}
 
 bool InterruptRequested() { return interrupted.load(std::memory_order_relaxed) != 0; }
 

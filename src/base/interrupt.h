@@ -4,7 +4,6 @@
 #define VEXMOR_BASE_INTERRUPT_H_
 
 #include <csignal>
-#include <string>
 
 namespace vexmor {
 
@@ -16,26 +15,28 @@ namespace vexmor {
 // system calls, so a read or write blocked on a pipe, FIFO or terminal
 // returns early and sees the flag. A signal the process inherited as
 // ignored (as nohup leaves SIGHUP) stays ignored. The previous handlers come
-// back when the watch goes away. One watch at a time.
+// back when the watch goes away, unless it lasts until the process exits
+// (kUntilExit: the watch of a command's run, so that a signal after the run
+// has kept its work, as the process ends, changes neither that work nor its
+// exit status). One watch at a time.
 class InterruptWatch {
  public:
-  InterruptWatch();
+  enum Span { kScope, kUntilExit };
+
+  explicit InterruptWatch(Span span = kScope);
   ~InterruptWatch();
   InterruptWatch(const InterruptWatch&) = delete;
   InterruptWatch& operator=(const InterruptWatch&) = delete;
 
   bool Interrupted() const;
+
+ private:
+  const Span span_;
 };
 
 // The flag itself: true once a signal arrived under the current watch.
 // Safe to poll from anywhere, the engine's progress callback included.
 bool InterruptRequested();
-
-// The exit status of a command that stopped before its end, with nothing
-// changed. When `watch` saw a signal, reports "<what> interrupted; '<file>'
-// left as it was" and returns kExitInterrupted; otherwise the failure was
-// reported where it happened, and it returns kExitFailure.
-int UnfinishedStatus(const InterruptWatch& watch, const std::string& what, const char* file);
 
 // Blocks the stop signals in the calling thread while it lives. A thread
 // started meanwhile keeps them blocked for its whole life, so that a signal

@@ -30,11 +30,20 @@ class Status {
       __attribute__((format(printf, 2, 3)));
   static Status Interrupted() { return Status(Code::kInterrupted, std::string()); }
   static Status Usage(const char* format, ...) __attribute__((format(printf, 1, 2)));
+  // A failure that the layer which met it has already reported on standard
+  // error, naming the file: the harness adds no line of its own. For the
+  // layers that still report their own failures.
+  static Status Reported() {
+    Status status(Code::kFailure, std::string());
+    status.reported_ = true;
+    return status;
+  }
 
   bool ok() const { return code_ == Code::kOk; }
   Code code() const { return code_; }
   bool interrupted() const { return code_ == Code::kInterrupted; }
   const std::string& message() const { return message_; }
+  bool reported() const { return reported_; }
 
   // The same failure with "<prefix>" put before its message, for a caller
   // that knows what the step was working on.
@@ -45,6 +54,7 @@ class Status {
 
   Code code_ = Code::kOk;
   std::string message_;
+  bool reported_ = false;
 };
 
 // Returns from the calling function when `expr` yields a failed Status.

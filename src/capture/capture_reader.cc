@@ -16,9 +16,10 @@ namespace vexmor {
 CaptureReader::CaptureReader()
     : path_(""), database_(""), transactions_(&database_), elements_(&database_) {}
 
-bool CaptureReader::Open(const char* path) {
+Status CaptureReader::Open(const char* path) {
   path_ = path;
-  return OpenDatabaseFile(path, kCaptureDatabase, &database_) && RunStatements();
+  VEXMOR_RETURN_IF_ERROR(OpenDatabaseFile(path, kCaptureDatabase, &database_));
+  return RunStatements() ? Status() : Status::Reported();  // each statement says its failure
 }
 
 bool CaptureReader::RunStatements() {

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+#include "base/status.h"
 #include "capture/capture_read.h"
 #include "capture/element_rows.h"
 #include "db/database.h"
@@ -23,9 +24,9 @@ class CaptureReader {
   CaptureReader();
 
   // Opens the capture database at `path` (see OpenDatabaseFile) and runs
-  // the transaction and element statements; reports a failure, naming the
-  // file, and returns false. `path` must outlive the reader.
-  bool Open(const char* path);
+  // the transaction and element statements; a failure names the file.
+  // `path` must outlive the reader.
+  Status Open(const char* path);
 
   // Delivers every transaction's line to `sink`. Element rows stored after
   // their transaction's place are inserted at the ends of their lines when

@@ -1,17 +1,15 @@
 #include "capture/create_skeleton.h"
 
 #include <iterator>
-#include <string>
 
-#include "base/exit_status.h"
 #include "base/interrupt.h"
-#include "base/log.h"
 #include "base/status_line.h"
 #include "capture/transaction_line.h"
 #include "db/catalogue_merge.h"
 #include "db/database.h"
 #include "db/database_file.h"
 #include "db/field_key_table.h"
+#include "db/mining_update.h"
 #include "db/result_table.h"
 
 namespace vexmor {
@@ -32,36 +30,28 @@ bool Merge(ResultTable* table, const char* capture, const char* mining) {
 
 }  // namespace
 
-int CreateSkeleton(const CommandArgs& args) {
-  if (!NoArgumentsAfter(args, kLastFileArgument)) return kExitUsage;
-  const char* capture = args.InFile();
-  const char* mining = args.OutFile();
-  const InterruptWatch watch;  // from the start: an early signal stops the merge too
-  // Written at once, and never into the mining database: standard output
-  // sent to that file would otherwise get the lines over its pages.
-  MoveStatusOffFile(mining);
+Status CreateSkeleton(CommandRun* run) {
+  const char* capture = run->args().InFile();
+  const char* mining = run->args().OutFile();
   PrintStatus("Merging Field-Type tables...\n");
 
   // Refused before the mining database is opened: a mistyped capture path,
   // a capture given as the mining database, a file that is no database.
-  NewDatabaseFile created;
-  Database database("");
-  if (!CheckDatabasePath(capture, kCaptureDatabase) ||
-      !CheckDistinctFiles(mining, kMiningDatabase.name, capture, kCaptureDatabase.name) ||
-      !OpenDatabaseFile(mining, kMiningDatabase, &database, &created))
-    return kExitFailure;
+  MiningUpdate* update = run->mining_update();
+  VEXMOR_RETURN_IF_ERROR(CheckDatabasePath(capture, kCaptureDatabase));
+  VEXMOR_RETURN_IF_ERROR(
+      CheckDistinctFiles(mining, kMiningDatabase.name, capture, kCaptureDatabase.name));
+  VEXMOR_RETURN_IF_ERROR(update->Open(kMiningDatabase));
 
   // A large catalogue takes a while to copy: the engine stops on a signal.
-  database.StopOnInterrupt(true);
-  ResultTable table(&database);
-  if (!Merge(&table, capture, mining))
-    return UnfinishedStatus(
-        watch, std::string("merging the catalogue of '") + capture + "' into '" + mining + "'",
-        mining);
-  created.Keep();
-  KeepStatusThroughInterrupts();  // merged: a signal comes too late to stop the run
+  update->database()->StopOnInterrupt(true);
+  ResultTable table(update->database());
+  // The merge reports its own failure, naming the step.
+  if (!Merge(&table, capture, mining)) return Status::Reported();
+  // The merge ran its own transaction: the commit keeps a new file.
+  VEXMOR_RETURN_IF_ERROR(run->Commit());
   PrintStatus("Tables Field_Type merged in destination database\n");
-  return kExitSuccess;
+  return Status();
 }
 
 }  // namespace vexmor

@@ -3,13 +3,14 @@
 #ifndef VEXMOR_CAPTURE_CREATE_SKELETON_H_
 #define VEXMOR_CAPTURE_CREATE_SKELETON_H_
 
-#include "base/command_args.h"
+#include "base/status.h"
+#include "db/command_run.h"
 
 namespace vexmor {
 
-// Merges the catalogue of args.InFile() into args.OutFile(); returns the
-// exit status.
-int CreateSkeleton(const CommandArgs& args);
+// Merges the catalogue of the capture database (the input) into the mining
+// database (the output, the run's mining update).
+Status CreateSkeleton(CommandRun* run);
 
 }  // namespace vexmor
 

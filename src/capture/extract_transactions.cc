@@ -5,8 +5,6 @@
 #include <new>
 #include <string>
 
-#include "base/exit_status.h"
-#include "base/interrupt.h"
 #include "base/log.h"
 #include "base/status_line.h"
 #include "capture/capture_read.h"
@@ -14,8 +12,7 @@
 #include "capture/line_sink.h"
 #include "capture/transaction_line.h"
 #include "db/database_file.h"
-#include "file/output_file.h"
-#include "file/temp_file.h"
+#include "file/appended_file.h"
 
 namespace vexmor {
 
@@ -23,9 +20,9 @@ namespace {
 
 // Text appended to a database would ruin it, and to the capture itself
 // would also be read back by the export.
-bool CheckOutputPath(const char* path, const char* capture) {
-  return CheckDistinctFiles(path, "transaction file", capture, kCaptureDatabase.name) &&
-         CheckNotADatabase(path, "transaction file");
+Status CheckOutputPath(const char* path, const char* role, const char* capture) {
+  VEXMOR_RETURN_IF_ERROR(CheckDistinctFiles(path, role, capture, kCaptureDatabase.name));
+  return CheckNotADatabase(path, role);
 }
 
 void WarnAboutSkippedData(const ReadCounts& run, const char* capture) {
@@ -44,30 +41,7 @@ void WarnAboutSkippedData(const ReadCounts& run, const char* capture) {
                run.items.too_long, kLongestWholeItem);
 }
 
-// The file layer's line names only the descriptor of a failed write, seek
-// or close; this one names the file.
-void ReportOutputFailure(const char* output_path) {
-  LogError("writing the transaction file '%s' failed", output_path);
-}
-
-// Reports why an export stopped and takes back what it wrote: all of it
-// from a file that can be cut back; any other output keeps what reached it,
-// and the message says how many whole lines that is.
-int Abandon(OutputFile* output, bool can_cut_back, const InterruptWatch& watch,
-            const char* output_path, int64_t delivered) {
-  const bool output_failed = !output->ok();
-  output->Discard();
-  const char* what = watch.Interrupted() ? "export interrupted" : "export failed";
-  if (!can_cut_back)
-    LogError("%s; %" PRId64 " whole lines delivered to '%s'", what, delivered, output_path);
-  else if (watch.Interrupted())
-    LogError("%s; '%s' left as it was", what, output_path);
-  else if (output_failed)
-    ReportOutputFailure(output_path);
-  return watch.Interrupted() ? kExitInterrupted : kExitFailure;
-}
-
-void PrintStart(const OutputFile& output, const char* output_path) {
+void PrintStart(const AppendedFile& output, const char* output_path) {
   if (output.old_length() <= 0) {
     PrintStatus("Exporting...\n");
     return;
@@ -81,69 +55,40 @@ void PrintStart(const OutputFile& output, const char* output_path) {
 
 }  // namespace
 
-int ExtractTransactions(const CommandArgs& args) {
-  if (!NoArgumentsAfter(args, kLastFileArgument)) return kExitUsage;
-  const char* capture = args.InFile();
-  const char* output_path = args.OutFile();
+Status ExtractTransactions(CommandRun* run) {
+  const char* capture = run->args().InFile();
+  const char* output_path = run->args().OutFile();
 
-  const InterruptWatch watch;  // from the start: an early signal stops the export too
   // The statements run before the transaction file is touched, so that a
   // capture without its tables leaves no new empty file behind.
   CaptureReader reader;
-  if (!reader.Open(capture) || !CheckOutputPath(output_path, capture)) return kExitFailure;
+  AppendedFile* output = run->appended_file();
+  VEXMOR_RETURN_IF_ERROR(reader.Open(capture));
+  VEXMOR_RETURN_IF_ERROR(CheckOutputPath(output_path, output->role(), capture));
+  VEXMOR_RETURN_IF_ERROR(output->Open());
+  PrintStart(*output, output_path);
 
-  MoveStatusOffFile(output_path);
-  OutputFile output;
-  if (!output.OpenForAppend(output_path)) {
-    if (watch.Interrupted()) return Abandon(&output, false, watch, output_path, 0);
-    ReportOutputFailure(output_path);
-    return kExitFailure;
-  }
-  // Lines for an output that cannot be cut back (a pipe, a device) go to a
-  // spool first, so that a layout that sends lines back costs no second
-  // pass and the output gets each line once.
-  const bool can_cut_back = output.CanRewind();
-  OutputFile spool;
-  OutputFile* lines_file = &output;
-  std::string spool_directory;
-  if (!can_cut_back) {
-    if (!FindTempDirectory(&spool_directory) ||
-        !spool.CreateUnnamed(spool_directory, "vexmor-export-"))
-      return Abandon(&output, can_cut_back, watch, output_path, 0);
-    lines_file = &spool;
-  }
-  PrintStart(output, output_path);
-
-  FileLineSink sink(lines_file);
-  ReadCounts run;
+  FileLineSink sink(output->lines());
+  ReadCounts run_counts;
   // Running out of memory fails the export like any other failure: the
   // unwinding closes the statements, and the lines written are taken back.
   ReadOutcome outcome = ReadOutcome::kStopped;
   try {
     outcome = reader.Read(
-        &sink, [lines_file] { return lines_file->Rewind(); }, watch, &run);
+        &sink, [output] { return output->Rewind(); }, run->watch(), &run_counts);
   } catch (const std::bad_alloc&) {
-    if (can_cut_back)
-      LogError("the export ran out of memory; '%s' left as it was", output_path);
-    else
-      LogError("the export ran out of memory");
+    if (output->can_cut_back())
+      return Status::Failure("the export ran out of memory; '%s' left as it was", output_path);
+    return Status::Failure("the export ran out of memory");
   }
-  // The spool has no name left to report; its directory stands for it.
-  int64_t delivered = 0;
-  const auto stop = [&]() {
-    if (lines_file == &spool && !spool.ok())
-      LogError("can't use the spool file in '%s'", spool_directory.c_str());
-    return Abandon(&output, can_cut_back, watch, output_path, delivered);
-  };
-  if (outcome != ReadOutcome::kDelivered) return stop();
-  if (lines_file == &spool && !spool.CopyTo(&output, &delivered)) return stop();
-  if (!output.Close()) return stop();
+  if (outcome != ReadOutcome::kDelivered) return output->LinesFailure();
+  VEXMOR_RETURN_IF_ERROR(run->Commit());
 
   char summary[48];
-  std::snprintf(summary, sizeof summary, "transactions: %" PRId64 "\n", run.lines);
+  std::snprintf(summary, sizeof summary, "transactions: %" PRId64 "\n", run_counts.lines);
   PrintStatus(summary);
-  WarnAboutSkippedData(run, capture);
-  return kExitSuccess;
+  WarnAboutSkippedData(run_counts, capture);
+  return Status();
 }
 
 }  // namespace vexmor

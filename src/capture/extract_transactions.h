@@ -3,13 +3,14 @@
 #ifndef VEXMOR_CAPTURE_EXTRACT_TRANSACTIONS_H_
 #define VEXMOR_CAPTURE_EXTRACT_TRANSACTIONS_H_
 
-#include "base/command_args.h"
+#include "base/status.h"
+#include "db/command_run.h"
 
 namespace vexmor {
 
-// Appends the transactions of args.InFile() to the file args.OutFile();
-// returns the exit status.
-int ExtractTransactions(const CommandArgs& args);
+// Appends the transactions of the capture database (the input) to the
+// transaction file (the output, the run's appended file).
+Status ExtractTransactions(CommandRun* run);
 
 }  // namespace vexmor
 

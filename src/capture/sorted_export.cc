@@ -57,7 +57,7 @@ class SortedExport {
 
   ReadOutcome Run(ElementRows* elements) {
     std::string directory;
-    if (!FindTempDirectory(&directory) || !Ok(owners_.Start(directory)) ||
+    if (!Ok(FindTempDirectory(&directory)) || !Ok(owners_.Start(directory)) ||
         !Ok(ids_.Start(directory)) || !Ok(lines_.Start(directory)) || !SortOwners(elements) ||
         !SortIds() || !Join())
       return ReadOutcome::kStopped;

@@ -38,7 +38,7 @@ Status ReadWindow(const char* path, const TimeWindow& window, const InterruptWat
                   std::vector<bool>* held) {
   held->clear();
   Database database("");
-  if (!OpenDatabaseFile(path, kCaptureDatabase, &database)) return Status::Failure("%s", "");
+  VEXMOR_RETURN_IF_ERROR(OpenDatabaseFile(path, kCaptureDatabase, &database));
   database.StopOnInterrupt(true);
   Query rows(&database);
   bool more = rows.Execute("%s", kFirstSeenSql) && !rows.Eof();

@@ -67,13 +67,14 @@ Status CandidateSets::Find(const FindOptions& options, unsigned threads,
   if (!nowhere.OpenForAppend("/dev/null"))
     return Status::Failure("can't open /dev/null for mining");
   OrderedTasks tasks(&nowhere, threads);
-  if (!miner_->BuildTree(depth, &tasks, &tree_) || watch.Interrupted())
-    return Status::Interrupted();
+  VEXMOR_RETURN_IF_ERROR(miner_->BuildTree(depth, &tasks, &tree_));
+  if (watch.Interrupted()) return Status::Interrupted();
   parent_.assign(tree_.nodes.size(), SetTree::kNone);
   for (uint32_t node = 0; node < tree_.nodes.size(); ++node)
     for (uint32_t k = 0; k < tree_.nodes[node].child_count; ++k)
       parent_[tree_.nodes[node].first_child + k] = node;
-  if (!CountIncident(&tasks) || watch.Interrupted()) return Status::Interrupted();
+  VEXMOR_RETURN_IF_ERROR(CountIncident(&tasks));
+  if (watch.Interrupted()) return Status::Interrupted();
   if (rules) {
     ChooseRules(options);
   } else {
@@ -89,7 +90,7 @@ Status CandidateSets::Find(const FindOptions& options, unsigned threads,
 // split into runs that the workers count, each in a tree of its own; the
 // counts are summed, and each set's first examples are the first among
 // those of every worker, since a worker takes its runs in rising order.
-bool CandidateSets::CountIncident(OrderedTasks* tasks) {
+Status CandidateSets::CountIncident(OrderedTasks* tasks) {
   std::vector<int> miner_item(pooled_.item_count(), -1);
   for (uint32_t item = 0; item < miner_->item_count(); ++item)
     miner_item[miner_->OriginalItem(item)] = static_cast<int>(item);
@@ -98,7 +99,7 @@ bool CandidateSets::CountIncident(OrderedTasks* tasks) {
   const size_t first = baseline_transactions_, end = pooled_.transaction_count();
   const size_t runs = std::max<size_t>(1, std::min<size_t>(end - first, 8 * tasks->threads()));
   const size_t run_size = (end - first + runs - 1) / runs;
-  const bool counted = tasks->Run(runs, [&](size_t run, unsigned worker) {
+  const Status counted = tasks->Run(runs, [&](size_t run, unsigned worker) {
     if (InterruptRequested()) return false;
     IncidentCount& count = *counts[worker];
     for (size_t t = first + run * run_size; t < std::min(end, first + (run + 1) * run_size); ++t) {
@@ -111,9 +112,9 @@ bool CandidateSets::CountIncident(OrderedTasks* tasks) {
     }
     return true;
   });
-  if (!counted) return false;
+  VEXMOR_RETURN_IF_ERROR(counted);
   JoinCounts(counts);
-  return true;
+  return Status();
 }
 
 // A worker's tree of every set of tree_, sealed, keeping examples of each.

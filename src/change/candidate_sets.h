@@ -62,8 +62,8 @@ class CandidateSets {
   struct IncidentCount;
   struct NodeFlags;
 
-  // False when an interrupt stopped the count.
-  bool CountIncident(OrderedTasks* tasks);
+  // Fails as OrderedTasks::Run does (an interrupt among its failures).
+  Status CountIncident(OrderedTasks* tasks);
   std::unique_ptr<IncidentCount> StartCount() const;
   void JoinCounts(const std::vector<std::unique_ptr<IncidentCount>>& counts);
   void Choose(const FindOptions& options);

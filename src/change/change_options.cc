@@ -144,16 +144,13 @@ Status ParseTimeWindow(std::string_view text, TimeWindow* window) {
 Status ParseChangeOptions(const CommandArgs& args, ChangeOptions* options) {
   options->find.itemsets = true;
   options->find.support = 1;
-  int next = kChangeFormatArgument;
-  const char* format = args.At(next);
-  if (format != nullptr && format[0] != '-') {
+  const char* format = args.Parameter();
+  if (format != nullptr) {
     if (std::strcmp(format, "0") != 0 && std::strcmp(format, "1") != 0)
       return Status::Usage("unknown format '%s': 0 for rules, 1 for itemsets", format);
     options->find.itemsets = format[0] == '1';
-    ++next;
   }
-  for (; next < args.count; ++next) {
-    const char* option = args.At(next);
+  for (const char* option : args.options) {
     if (option[0] != '-' || option[1] == '\0') return Status::Usage("wrong option '%s'", option);
     const Status read = ReadChangeOption(option, options);
     if (!read.ok()) return read;

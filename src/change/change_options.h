@@ -15,12 +15,6 @@ namespace vexmor {
 
 struct CommandArgs;
 
-// The positions of d's arguments.
-constexpr int kBaselineArgument = 2;
-constexpr int kIncidentArgument = 3;
-constexpr int kChangeMiningArgument = 4;
-constexpr int kChangeFormatArgument = 5;
-
 struct ChangeOptions {
   FindOptions find;     // itemsets (format 1) by default, support 1%
   double growth = 2;    // -g: a ratio of supports of at least this is a change

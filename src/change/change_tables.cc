@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "base/item_text.h"
+#include "base/percentage.h"
 #include "change/candidate_sets.h"
 #include "db/field_key_table.h"
 #include "find/result_writer.h"
@@ -41,7 +42,7 @@ void WritePercent(int64_t part, int64_t whole, StagingFile* row) {
     row->Verbatim("\\N");
     return;
   }
-  WriteFigure(Percentage(static_cast<uint32_t>(part), static_cast<uint32_t>(whole)), row);
+  WriteFigure(Percentage(part, whole), row);
 }
 
 // The figures both kinds store after their counts, from the supports on.

@@ -9,7 +9,6 @@
 #include <new>
 #include <string>
 
-#include "base/exit_status.h"
 #include "base/file_identity.h"
 #include "base/interrupt.h"
 #include "base/log.h"
@@ -44,42 +43,38 @@ bool SamePath(const char* a, const char* b) {
   return stat(a, &first) == 0 && stat(b, &second) == 0 && SameFile(first, second);
 }
 
-// One run of the command. A Status with an empty message was reported by
-// the layer that met it.
+// One run of the command, into the run's mining update.
 class ChangeRun {
  public:
-  ChangeRun(const CommandArgs& args, const ChangeOptions& options)
-      : mining_path_(args.At(kChangeMiningArgument)), options_(options),
-        threads_(Workers(options.find.threads)), sides_{{"baseline", args.At(kBaselineArgument),
+  ChangeRun(CommandRun* run, const ChangeOptions& options)
+      : run_(run), mining_path_(run->args().OutFile()), options_(options),
+        threads_(Workers(options.find.threads)), sides_{{"baseline", run->args().inputs[0],
                                                          options.baseline_window, 'b'},
-                                                        {"incident", args.At(kIncidentArgument),
+                                                        {"incident", run->args().inputs[1],
                                                          options.incident_window, 'i'}} {}
 
   Status Run() {
-    MoveStatusOffFile(mining_path_);
-    Status status = CheckInputs();
-    if (status.ok()) status = Read();
-    if (status.ok()) status = Mine();
-    if (status.ok()) status = Store();
-    if (!status.ok()) return status;
+    VEXMOR_RETURN_IF_ERROR(CheckInputs());
+    VEXMOR_RETURN_IF_ERROR(Read());
+    VEXMOR_RETURN_IF_ERROR(Mine());
+    VEXMOR_RETURN_IF_ERROR(Store());
     Report();
     return Status();
   }
 
-  const InterruptWatch& watch() const { return mining_.watch(); }
+  const InterruptWatch& watch() const { return run_->watch(); }
 
  private:
   Status CheckInputs() {
     for (const Side& side : sides_)
-      if (!CheckDistinctFiles(mining_path_, kMiningDatabase.name, side.path, side.role))
-        return Status::Failure("%s", "");
+      VEXMOR_RETURN_IF_ERROR(
+          CheckDistinctFiles(mining_path_, kMiningDatabase.name, side.path, side.role));
     if (SamePath(sides_[0].path, sides_[1].path) && SameWindow(sides_[0].window, sides_[1].window))
       return Status::Usage(
           "the baseline and the incident are the same transactions ('%s'%s): give two inputs, or "
           "windows -b and -i of one capture",
           sides_[0].path, sides_[0].window ? " in the same window" : "");
-    if (!mining_.Open(kMiningDatabase)) return Status::Failure("%s", "");
-    return Status();
+    return mining_.Open(kMiningDatabase);
   }
 
   Status Read() {
@@ -134,59 +129,60 @@ class ChangeRun {
       copied = true;
     }
     if (!copied && !merge.CopyCatalogue(nullptr)) return Stopped();
-    WriteTransaction& transaction = *mining_.transaction();
-    if (!transaction.Begin() ||
-        !merge.MergeCopiedCatalogues(kPacketCatalogueNames, std::size(kPacketCatalogueNames)) ||
-        !mining_.ReadCatalogue(nullptr) || !StageRows())
+    VEXMOR_RETURN_IF_ERROR(mining_.transaction()->Begin());
+    if (!merge.MergeCopiedCatalogues(kPacketCatalogueNames, std::size(kPacketCatalogueNames)))
       return Stopped();
-    if (!ReplaceTables(kSetChangeTables, options_.find.itemsets) ||
-        !ReplaceTables(kRuleChangeTables, !options_.find.itemsets) ||
-        !mining_.Commit("committing the changes"))
-      return Stopped();
-    return Status();
+    VEXMOR_RETURN_IF_ERROR(mining_.ReadCatalogue(nullptr));
+    VEXMOR_RETURN_IF_ERROR(StageRows());
+    VEXMOR_RETURN_IF_ERROR(ReplaceTables(kSetChangeTables, options_.find.itemsets));
+    VEXMOR_RETURN_IF_ERROR(ReplaceTables(kRuleChangeTables, !options_.find.itemsets));
+    mining_.set_commit_step("committing the changes");
+    return run_->Commit();
   }
 
   // Drops one kind's earlier tables and creates them again, loaded from the
   // staging files when `compared`.
-  bool ReplaceTables(const ChangeTables& tables, bool compared) {
+  Status ReplaceTables(const ChangeTables& tables, bool compared) {
     WriteTransaction& transaction = *mining_.transaction();
     constexpr char kDropStep[] = "dropping the earlier changes";
     constexpr char kLoadStep[] = "loading the staging file";
     for (const char* table : {tables.records, tables.items, tables.transactions})
-      if (!transaction.DropUnlessMissing(table, kDropStep)) return false;
-    for (const char* sql : tables.create)
-      if (!transaction.Run(sql, sql)) return false;
-    return transaction.CreateUnlessExists(tables.create_view) &&
-           (!compared ||
-            (transaction.Run(kLoadStep, rows_.records.CopyStatement(tables.records, '\'')) &&
-             transaction.Run(kLoadStep, rows_.items.CopyStatement(tables.items, '\'')) &&
-             transaction.Run(kLoadStep,
-                             rows_.transactions.CopyStatement(tables.transactions, '\''))));
+      VEXMOR_RETURN_IF_ERROR(transaction.DropUnlessMissing(table, kDropStep));
+    for (const char* sql : tables.create) VEXMOR_RETURN_IF_ERROR(transaction.Run(sql, sql));
+    VEXMOR_RETURN_IF_ERROR(transaction.CreateUnlessExists(tables.create_view));
+    if (!compared) return Status();
+    VEXMOR_RETURN_IF_ERROR(
+        transaction.Run(kLoadStep, rows_.records.CopyStatement(tables.records, '\'')));
+    VEXMOR_RETURN_IF_ERROR(
+        transaction.Run(kLoadStep, rows_.items.CopyStatement(tables.items, '\'')));
+    return transaction.Run(kLoadStep, rows_.transactions.CopyStatement(tables.transactions, '\''));
   }
 
-  bool StageRows() {
-    if (!mining_.CreateStagingFiles(
-            {{&rows_.records, "crec"}, {&rows_.items, "citm"}, {&rows_.transactions, "ctra"}}))
-      return false;
+  Status StageRows() {
+    VEXMOR_RETURN_IF_ERROR(mining_.CreateStagingFiles(
+        {{&rows_.records, "crec"}, {&rows_.items, "citm"}, {&rows_.transactions, "ctra"}}));
     StageChanges(*sets_, order_, pooled_, mining_.keys(), &rows_);
-    return mining_.CloseStagingFiles({&rows_.records, &rows_.items, &rows_.transactions}) &&
-           !watch().Interrupted();
+    VEXMOR_RETURN_IF_ERROR(
+        mining_.CloseStagingFiles({&rows_.records, &rows_.items, &rows_.transactions}));
+    return watch().Interrupted() ? Status::Interrupted() : Status();
   }
 
+  // The catalogue merge reports its own failures, naming the step.
   Status Stopped() const {
-    return watch().Interrupted() ? Status::Interrupted() : Status::Failure("%s", "");
+    return watch().Interrupted() ? Status::Interrupted() : Status::Reported();
   }
 
   void Report() const;
   void PrintChange(const Change& change) const;
   std::string ItemsText(const Change& change) const;
 
+  CommandRun* run_;
   const char* mining_path_;
   const ChangeOptions options_;
   const unsigned threads_;
   const Side sides_[2];
-  MiningUpdate mining_{mining_path_};  // its watch from the start
-  TransactionBase pooled_;             // the baseline's transactions, then the incident's
+  MiningUpdate& mining_ = *run_->mining_update();
+  TransactionBase pooled_;  // the baseline's transactions, then the incident's
   size_t baseline_transactions_ = 0;
   TransactionIds incident_ids_;
   std::unique_ptr<CandidateSets> sets_;
@@ -255,25 +251,15 @@ void ChangeRun::Report() const {
 
 }  // namespace
 
-int CompareCaptures(const CommandArgs& args) {
+Status CompareCaptures(CommandRun* run) {
   ChangeOptions options;
-  Status status = ParseChangeOptions(args, &options);
-  if (status.ok() && args.count <= kChangeMiningArgument)
-    status = Status::Usage("d needs a baseline, an incident and a mining database");
-  if (!status.ok()) {
-    LogError("%s", status.message().c_str());
-    return kExitUsage;
-  }
+  VEXMOR_RETURN_IF_ERROR(ParseChangeOptions(run->args(), &options));
   try {
-    ChangeRun run(args, options);
-    status = run.Run();
-    if (status.ok()) return kExitSuccess;
-    if (!status.message().empty()) LogError("%s", status.message().c_str());
-    if (status.code() == Status::Code::kUsage) return kExitUsage;
-    return UnfinishedStatus(run.watch(), "comparing", args.At(kChangeMiningArgument));
+    ChangeRun change(run, options);
+    return change.Run();
   } catch (const std::bad_alloc&) {
-    LogError("comparing ran out of memory; '%s' left as it was", args.At(kChangeMiningArgument));
-    return kExitFailure;
+    return Status::Failure("comparing ran out of memory; '%s' left as it was",
+                           run->args().OutFile());
   }
 }
 

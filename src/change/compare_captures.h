@@ -5,11 +5,14 @@
 #ifndef VEXMOR_CHANGE_COMPARE_CAPTURES_H_
 #define VEXMOR_CHANGE_COMPARE_CAPTURES_H_
 
-#include "base/command_args.h"
+#include "base/status.h"
+#include "db/command_run.h"
 
 namespace vexmor {
 
-int CompareCaptures(const CommandArgs& args);
+// Compares the two inputs (baseline, incident) into the mining database
+// (the output, the run's mining update), as the format and options say.
+Status CompareCaptures(CommandRun* run);
 
 }  // namespace vexmor
 

@@ -87,7 +87,7 @@ Status ReadTransactionSide(const Side& side, unsigned threads, TransactionBase* 
         "the %s '%s' is a web page, not a capture database or a transaction "
         "file",
         side.role, side.path);
-  if (!ReadTransactionFile(side.path, threads, base)) return Status::Failure("%s", "");
+  VEXMOR_RETURN_IF_ERROR(ReadTransactionFile(side.path, threads, base));
   char number[24];
   for (size_t t = 0; t < base->transaction_count(); ++t) {
     std::snprintf(number, sizeof number, "%zu", t + 1);
@@ -105,7 +105,7 @@ Status ReadSide(const Side& side, unsigned threads, const InterruptWatch& watch,
   if (InspectDatabaseFile(side.path) != DatabaseFile::kSqlite2)
     return ReadTransactionSide(side, threads, base, ids);
   CaptureReader reader;
-  if (!reader.Open(side.path)) return Status::Failure("%s", "");
+  VEXMOR_RETURN_IF_ERROR(reader.Open(side.path));
   std::vector<bool> held;
   if (side.window) {
     const Status read = ReadWindow(side.path, *side.window, watch, &held);
@@ -119,7 +119,7 @@ Status ReadSide(const Side& side, unsigned threads, const InterruptWatch& watch,
   };
   ReadCounts run;
   if (reader.Read(&windowed, restart, watch, &run) != ReadOutcome::kDelivered)
-    return watch.Interrupted() ? Status::Interrupted() : Status::Failure("%s", "");
+    return watch.Interrupted() ? Status::Interrupted() : Status::Reported();
   lines.Finish();
   return Status();
 }

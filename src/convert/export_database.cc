@@ -6,9 +6,9 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
-#include "base/exit_status.h"
 #include "base/file_identity.h"
 #include "base/interrupt.h"
 #include "base/log.h"
@@ -98,12 +98,14 @@ const OutputFormat* FormatNamed(const char* name) {
   return nullptr;
 }
 
-Status Export(Database* source, const char* out_path, const OutputFormat& format,
-              ExportCounts* counts) {
+// Writes the output beside its path, for the run to put in place.
+Status Export(Database* source, const OutputFormat& format, CommandRun* run, ExportCounts* counts) {
+  const char* out_path = run->args().OutFile();
   StoredSchema schema;
   VEXMOR_RETURN_IF_ERROR(ReadStoredSchema(source, &schema));
-  ReplacedPath out;
-  VEXMOR_RETURN_IF_ERROR(out.Open(out_path, format.kind, format.role));
+  auto opened = std::make_unique<ReplacedPath>();
+  VEXMOR_RETURN_IF_ERROR(opened->Open(out_path, format.kind, format.role));
+  const ReplacedPath& out = *run->Adopt(std::move(opened));
   PrintStatus(("Writing '" + std::string(out_path) + "'...\n").c_str());
   const Status written = format.kind == ReplacedPath::Kind::kFile
                              ? WriteSqlite3(source, schema, out.temporary(), counts)
@@ -111,8 +113,7 @@ Status Export(Database* source, const char* out_path, const OutputFormat& format
   if (!written.ok() && !written.interrupted())
     return written.WithPrefix("can't write the " + std::string(format.role) + " '" + out_path +
                               "': ");
-  VEXMOR_RETURN_IF_ERROR(written);
-  return out.Commit();
+  return written;
 }
 
 void Report(const char* out_path, const OutputFormat& format, const ExportCounts& counts) {
@@ -132,30 +133,21 @@ void Report(const char* out_path, const OutputFormat& format, const ExportCounts
 
 }  // namespace
 
-int ExportDatabase(const CommandArgs& args) {
-  if (!NoArgumentsAfter(args, kFormatArgument)) return kExitUsage;
-  const char* in_path = args.InFile();
-  const char* out_path = args.OutFile();
-  const OutputFormat* format = FormatNamed(args.Parameter());
-  if (format == nullptr) {
-    LogError("the format must be sqlite3 or csv, not '%s'", args.Parameter());
-    return kExitUsage;
-  }
-  InterruptWatch watch;
+Status ExportDatabase(CommandRun* run) {
+  const char* in_path = run->args().InFile();
+  const char* out_path = run->args().OutFile();
+  const OutputFormat* format = FormatNamed(run->args().Parameter());
+  if (format == nullptr)
+    return Status::Usage("the format must be sqlite3 or csv, not '%s'", run->args().Parameter());
   Database source("");
-  if (!OpenDatabaseFile(in_path, kAnyDatabase, &source) ||
-      !CheckDistinctFiles(out_path, format->role, in_path, kAnyDatabase.name))
-    return kExitFailure;
-  Status status = CheckReplaceable(out_path, *format, in_path);
+  VEXMOR_RETURN_IF_ERROR(OpenDatabaseFile(in_path, kAnyDatabase, &source));
+  VEXMOR_RETURN_IF_ERROR(CheckDistinctFiles(out_path, format->role, in_path, kAnyDatabase.name));
+  VEXMOR_RETURN_IF_ERROR(CheckReplaceable(out_path, *format, in_path));
   ExportCounts counts;
-  if (status.ok()) status = Export(&source, out_path, *format, &counts);
-  if (status.interrupted()) return UnfinishedStatus(watch, "the export", out_path);
-  if (!status.ok()) {
-    LogError("%s", status.message().c_str());
-    return kExitFailure;
-  }
+  VEXMOR_RETURN_IF_ERROR(Export(&source, *format, run, &counts));
+  VEXMOR_RETURN_IF_ERROR(run->Commit());
   Report(out_path, *format, counts);
-  return kExitSuccess;
+  return Status();
 }
 
 }  // namespace vexmor

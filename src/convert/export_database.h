@@ -3,12 +3,15 @@
 #ifndef VEXMOR_CONVERT_EXPORT_DATABASE_H_
 #define VEXMOR_CONVERT_EXPORT_DATABASE_H_
 
-#include "base/command_args.h"
+#include "base/status.h"
+#include "db/command_run.h"
 
 namespace vexmor {
 
-// vexmor x <database> <out> [sqlite3|csv]
-int ExportDatabase(const CommandArgs& args);
+// vexmor x <database> <out> [sqlite3|csv]: the input written as the
+// output, which replaces the path whole once complete (the engine's own
+// ReplacedPath: a file renamed over it, a folder exchanged with it).
+Status ExportDatabase(CommandRun* run);
 
 }  // namespace vexmor
 

@@ -5,7 +5,6 @@
 #include <sqlite.h>
 
 #include "base/interrupt.h"
-#include "base/log.h"
 #include "file/temp_file.h"
 
 namespace vexmor {
@@ -67,22 +66,20 @@ void Database::StopOnInterrupt(bool on) {
                           nullptr);
 }
 
-bool UseTempDirectoryForEngine() {
+Status UseTempDirectoryForEngine() {
   // The engine writes each name into a buffer of kEngineTempNameSize bytes:
   // the directory, "/sqlite_", 15 random characters and a NUL.
   constexpr size_t kEngineTempNameSize = 200;
   constexpr size_t kLongestDirectory = kEngineTempNameSize - sizeof("/sqlite_") - 15;
   static std::string directory;
-  if (!FindTempDirectory(&directory)) return false;
-  if (directory.size() > kLongestDirectory) {
-    LogError(
+  VEXMOR_RETURN_IF_ERROR(FindTempDirectory(&directory));
+  if (directory.size() > kLongestDirectory)
+    return Status::Failure(
         "can't use temporary directory '%s': its path is longer than the %zu "
         "bytes the engine takes",
         directory.c_str(), kLongestDirectory);
-    return false;
-  }
   sqlite_temp_directory = directory.c_str();
-  return true;
+  return Status();
 }
 
 bool SaysAlreadyExists(const std::string& message) {

@@ -6,6 +6,8 @@
 #include <mutex>
 #include <string>
 
+#include "base/status.h"
+
 struct sqlite;
 
 namespace vexmor {
@@ -61,9 +63,8 @@ class DatabaseLock {
 // Points the engine's temporary files (temporary tables, statement
 // journals) at the command's temporary directory (file/temp_file.h) once it
 // is found usable; left alone, the engine passes over an unusable directory
-// to one of its own choice without a word. Reports the directory's fault
-// and returns false.
-bool UseTempDirectoryForEngine();
+// to one of its own choice without a word. A failure names the directory.
+Status UseTempDirectoryForEngine();
 
 // The message of a statement run on a Database that is not open.
 extern const char kNotOpenMessage[];

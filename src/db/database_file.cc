@@ -11,7 +11,7 @@
 #include <cstring>
 
 #include "base/file_identity.h"
-#include "base/log.h"
+#include "base/status.h"
 #include "db/database.h"
 #include "db/result_table.h"
 
@@ -31,64 +31,56 @@ bool StartsWith(const char* bytes, size_t length, const char* header) {
 // The engine's name for a database that lives in memory only.
 constexpr char kInMemoryName[] = ":memory:";
 
-// True when the engine would open `path` as a file (a name it reads as
+// Ok when the engine would open `path` as a file (a name it reads as
 // something else is refused, naming it). Sets *kind to what the file is.
-bool CheckDatabasePath(const char* path, const DatabaseRole& role, DatabaseFile* kind) {
+Status CheckDatabasePath(const char* path, const DatabaseRole& role, DatabaseFile* kind) {
   if (*path == '\0') {
-    LogError("%s path '' names no file", role.name);
-    return false;
+    return Status::Failure("%s path '' names no file", role.name);
   }
   if (std::strcmp(path, kInMemoryName) == 0) {
-    LogError(
+    return Status::Failure(
         "%s '%s' is the engine's in-memory database, which keeps nothing; to "
         "use a file of that name, give it as './%s'",
         role.name, path, path);
-    return false;
   }
   int error = 0;
   *kind = InspectDatabaseFile(path, &error);
   switch (*kind) {
     case DatabaseFile::kSqlite2:
-      return true;
+      return Status();
     case DatabaseFile::kMissing:
-      if (role.may_create) return true;
-      LogSystemError(ENOENT, "can't open %s '%s'", role.name, path);
-      return false;
+      if (role.may_create) return Status();
+      return Status::SystemFailure(ENOENT, "can't open %s '%s'", role.name, path);
     case DatabaseFile::kEmpty:
-      if (role.may_create) return true;
-      LogError("%s '%s' is empty, not an SQLite 2 database", role.name, path);
-      return false;
+      if (role.may_create) return Status();
+      return Status::Failure("%s '%s' is empty, not an SQLite 2 database", role.name, path);
     case DatabaseFile::kSqlite3:
-      LogError(
+      return Status::Failure(
           "%s '%s' is an SQLite 3 database; this tool reads and writes SQLite 2 "
           "databases only; left unchanged",
           role.name, path);
-      return false;
     case DatabaseFile::kOther:
-      LogError("%s '%s' is not an SQLite 2 database; left unchanged", role.name, path);
-      return false;
+      return Status::Failure("%s '%s' is not an SQLite 2 database; left unchanged", role.name,
+                             path);
     case DatabaseFile::kUnreadable:
-      LogSystemError(error, "can't open %s '%s'", role.name, path);
-      return false;
+      return Status::SystemFailure(error, "can't open %s '%s'", role.name, path);
   }
-  return false;
+  return Status::Failure("%s '%s' is of no kind known", role.name, path);
 }
 
 // Reads the schema of the open `database`, which also shows a lock held
 // by another process as this file's; refuses a database holding a capture.
-bool CheckHoldsNoCapture(const char* path, const DatabaseRole& role, Database* database) {
+Status CheckHoldsNoCapture(const char* path, const DatabaseRole& role, Database* database) {
   ResultTable tables(database);
   if (!tables.Execute("SELECT name FROM sqlite_master WHERE type IN ('table', 'view') "
                       "AND lower(name) = 'transactions';")) {
-    LogError("can't read %s '%s': %s", role.name, path, tables.LastError().c_str());
-    return false;
+    return Status::Failure("can't read %s '%s': %s", role.name, path, tables.LastError().c_str());
   }
-  if (tables.RowCount() == 0) return true;
-  LogError(
+  if (tables.RowCount() == 0) return Status();
+  return Status::Failure(
       "%s '%s' is a capture database (it holds a transactions table); left "
       "unchanged",
       role.name, path);
-  return false;
 }
 
 }  // namespace
@@ -124,8 +116,8 @@ DatabaseFile InspectDatabaseFile(const char* path, int* error) {
   return DatabaseFile::kOther;
 }
 
-bool CheckDatabasePath(const char* path, const DatabaseRole& role) {
-  DatabaseFile kind;
+Status CheckDatabasePath(const char* path, const DatabaseRole& role) {
+  DatabaseFile kind = DatabaseFile::kMissing;
   return CheckDatabasePath(path, role, &kind);
 }
 
@@ -139,30 +131,30 @@ NewDatabaseFile::~NewDatabaseFile() {
   std::free(created);
 }
 
-bool OpenDatabaseFile(const char* path, const DatabaseRole& role, Database* database,
-                      NewDatabaseFile* created) {
+Status OpenDatabaseFile(const char* path, const DatabaseRole& role, Database* database,
+                        NewDatabaseFile* created) {
   assert(created != nullptr || !role.may_create);
-  DatabaseFile kind;
-  if (!CheckDatabasePath(path, role, &kind) || !UseTempDirectoryForEngine()) return false;
+  DatabaseFile kind = DatabaseFile::kMissing;
+  VEXMOR_RETURN_IF_ERROR(CheckDatabasePath(path, role, &kind));
+  VEXMOR_RETURN_IF_ERROR(UseTempDirectoryForEngine());
   if (kind == DatabaseFile::kMissing) created->path_ = path;
-  if (!database->Open(path)) {
-    LogError("can't open %s '%s': %s", role.name, path, database->LastError().c_str());
-    return false;
-  }
-  return !role.refuses_capture || CheckHoldsNoCapture(path, role, database);
+  if (!database->Open(path))
+    return Status::Failure("can't open %s '%s': %s", role.name, path,
+                           database->LastError().c_str());
+  return role.refuses_capture ? CheckHoldsNoCapture(path, role, database) : Status();
 }
 
-bool CheckDistinctFiles(const char* path, const char* role, const char* other_path,
-                        const char* other_role) {
+Status CheckDistinctFiles(const char* path, const char* role, const char* other_path,
+                          const char* other_role) {
   struct stat info;
   struct stat other;
-  if (stat(path, &info) != 0 || stat(other_path, &other) != 0) return true;
-  if (!SameFile(info, other)) return true;
-  LogError("%s '%s' is the %s '%s' itself; left unchanged", role, path, other_role, other_path);
-  return false;
+  if (stat(path, &info) != 0 || stat(other_path, &other) != 0) return Status();
+  if (!SameFile(info, other)) return Status();
+  return Status::Failure("%s '%s' is the %s '%s' itself; left unchanged", role, path, other_role,
+                         other_path);
 }
 
-bool CheckNotADatabase(const char* path, const char* role) {
+Status CheckNotADatabase(const char* path, const char* role) {
   const char* version;
   switch (InspectDatabaseFile(path)) {
     case DatabaseFile::kSqlite2:
@@ -172,10 +164,9 @@ bool CheckNotADatabase(const char* path, const char* role) {
       version = "3";
       break;
     default:
-      return true;  // whether it can be written shows as it is opened
+      return Status();  // whether it can be written shows as it is opened
   }
-  LogError("%s '%s' is an SQLite %s database; left unchanged", role, path, version);
-  return false;
+  return Status::Failure("%s '%s' is an SQLite %s database; left unchanged", role, path, version);
 }
 
 }  // namespace vexmor

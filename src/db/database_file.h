@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "base/status.h"
+
 namespace vexmor {
 
 class Database;
@@ -38,11 +40,11 @@ inline constexpr DatabaseRole kMiningDatabase{"mining database", true, true};
 // A mining database that must already hold what earlier commands stored.
 inline constexpr DatabaseRole kStoredMiningDatabase{"mining database", false, true};
 
-// True when `path` may be opened as the database of `role`: not empty, not
+// Ok when `path` may be opened as the database of `role`: not empty, not
 // ":memory:", and an SQLite 2 database (or, when role.may_create, a missing
-// path or an empty file). Otherwise reports what the file is, naming it,
-// and returns false.
-bool CheckDatabasePath(const char* path, const DatabaseRole& role);
+// path or an empty file). Otherwise a failure that says what the file is,
+// naming it.
+Status CheckDatabasePath(const char* path, const DatabaseRole& role);
 
 // A database file that a command creates: removed when this object goes
 // away, unless Keep() was called once the command succeeded, so that a
@@ -58,7 +60,7 @@ class NewDatabaseFile {
   void Keep() { path_.clear(); }
 
  private:
-  friend bool OpenDatabaseFile(const char*, const DatabaseRole&, Database*, NewDatabaseFile*);
+  friend Status OpenDatabaseFile(const char*, const DatabaseRole&, Database*, NewDatabaseFile*);
   std::string path_;
 };
 
@@ -66,22 +68,22 @@ class NewDatabaseFile {
 // CheckDatabasePath accepts it, after pointing the engine's temporary files
 // at the temporary directory; when role.refuses_capture, refuses a database
 // that holds a capture. Every refusal and
-// failure is reported naming the file, which is left as it was; returns
-// false. When the open creates the file, `created` takes charge of it.
+// failure names the file, which is left as it was. When the open creates
+// the file, `created` takes charge of it.
 // REQUIRES: created != nullptr when role.may_create.
-bool OpenDatabaseFile(const char* path, const DatabaseRole& role, Database* database,
-                      NewDatabaseFile* created = nullptr);
+Status OpenDatabaseFile(const char* path, const DatabaseRole& role, Database* database,
+                        NewDatabaseFile* created = nullptr);
 
-// True unless `path` and `other_path` name the same file (by device and
-// inode, whatever the path); then reports that the file of `role` is the
-// `other_role` itself and returns false.
-bool CheckDistinctFiles(const char* path, const char* role, const char* other_path,
-                        const char* other_role);
+// Ok unless `path` and `other_path` name the same file (by device and
+// inode, whatever the path); then a failure that says that the file of
+// `role` is the `other_role` itself.
+Status CheckDistinctFiles(const char* path, const char* role, const char* other_path,
+                          const char* other_role);
 
-// True unless the file at `path`, about to have text appended as a file of
+// Ok unless the file at `path`, about to have text appended as a file of
 // `role`, is a database of either version, which the text would ruin; then
-// reports it and returns false.
-bool CheckNotADatabase(const char* path, const char* role);
+// a failure that says so.
+Status CheckNotADatabase(const char* path, const char* role);
 
 }  // namespace vexmor
 

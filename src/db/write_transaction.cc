@@ -1,7 +1,6 @@
 #include "db/write_transaction.h"
 
 #include "base/interrupt.h"
-#include "base/log.h"
 #include "db/database.h"
 
 namespace vexmor {
@@ -14,39 +13,38 @@ WriteTransaction::~WriteTransaction() {
   if (open_) query_.Execute("ROLLBACK;");
 }
 
-bool WriteTransaction::Begin() {
+Status WriteTransaction::Begin() {
   open_ = query_.Execute("BEGIN;");
-  return open_ || Failed("starting a transaction", query_.LastError());
+  return open_ ? Status() : Failed("starting a transaction", query_.LastError());
 }
 
-bool WriteTransaction::Commit(const char* step) {
+Status WriteTransaction::Commit(const char* step) {
   // The engine polls the flag only every so many instructions: a signal
   // during the last statements, when they are short, is heard here.
-  if (watch_->Interrupted()) return false;
+  if (watch_->Interrupted()) return Status::Interrupted();
   if (!query_.Execute("COMMIT;")) return Failed(step, query_.LastError());
   open_ = false;
-  return true;
+  return Status();
 }
 
-bool WriteTransaction::Run(const char* step, const std::string& sql) {
-  return query_.Execute("%s", sql.c_str()) || Failed(step, query_.LastError());
+Status WriteTransaction::Run(const char* step, const std::string& sql) {
+  return query_.Execute("%s", sql.c_str()) ? Status() : Failed(step, query_.LastError());
 }
 
-bool WriteTransaction::CreateUnlessExists(const char* sql) {
-  if (query_.Execute("%s", sql) || SaysAlreadyExists(query_.LastError())) return true;
+Status WriteTransaction::CreateUnlessExists(const char* sql) {
+  if (query_.Execute("%s", sql) || SaysAlreadyExists(query_.LastError())) return Status();
   return Failed(sql, query_.LastError());
 }
 
-bool WriteTransaction::DropUnlessMissing(const char* table, const char* step, bool* dropped) {
+Status WriteTransaction::DropUnlessMissing(const char* table, const char* step, bool* dropped) {
   const bool done = query_.Execute("DROP TABLE %s;", table);
   if (dropped != nullptr) *dropped = done;
-  if (done || SaysNoSuchTable(query_.LastError())) return true;
+  if (done || SaysNoSuchTable(query_.LastError())) return Status();
   return Failed(step, query_.LastError());
 }
 
-bool WriteTransaction::Failed(const char* step, const std::string& message) const {
-  if (!watch_->Interrupted()) LogError("%s in '%s' failed: %s", step, path_, message.c_str());
-  return false;
+Status WriteTransaction::Failed(const char* step, const std::string& message) const {
+  return Status::Failure("%s in '%s' failed: %s", step, path_, message.c_str());
 }
 
 }  // namespace vexmor

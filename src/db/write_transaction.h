@@ -1,15 +1,15 @@
 // The statements of a command that writes a database, run in one write
 // transaction: rolled back when the object goes away without a successful
 // Commit, so that a command that fails or is interrupted leaves the
-// database as it was. Every failed statement is reported here, naming the
-// file: "<step> in '<path>' failed: <engine message>"; while the command is
-// being interrupted nothing is reported, since the command's own line says
-// that it stopped.
+// database as it was. Every failed statement returns a failure that names
+// the file: "<step> in '<path>' failed: <engine message>" (while the command
+// is being interrupted the harness says only that it stopped).
 #ifndef VEXMOR_DB_WRITE_TRANSACTION_H_
 #define VEXMOR_DB_WRITE_TRANSACTION_H_
 
 #include <string>
 
+#include "base/status.h"
 #include "db/query.h"
 
 namespace vexmor {
@@ -24,23 +24,25 @@ class WriteTransaction {
   WriteTransaction(const WriteTransaction&) = delete;
   WriteTransaction& operator=(const WriteTransaction&) = delete;
 
-  bool Begin();
+  Status Begin();
   // `step` names what is committed: "committing the import". After a
-  // signal it commits nothing and returns false, reporting nothing.
-  bool Commit(const char* step);
+  // signal it commits nothing and returns Interrupted.
+  Status Commit(const char* step);
+  // Begun and not yet committed.
+  bool open() const { return open_; }
 
   // Runs `sql`; `step` names it in the report of a failure.
-  bool Run(const char* step, const std::string& sql);
+  Status Run(const char* step, const std::string& sql);
   // Runs a CREATE statement; a table or index that is already there counts
   // as created.
-  bool CreateUnlessExists(const char* sql);
+  Status CreateUnlessExists(const char* sql);
   // Drops `table`; a table that is not there counts as dropped. Sets
   // *dropped, when given, to whether there was one.
-  bool DropUnlessMissing(const char* table, const char* step, bool* dropped = nullptr);
+  Status DropUnlessMissing(const char* table, const char* step, bool* dropped = nullptr);
 
-  // Reports the failure of `step` with the engine's `message` and returns
-  // false; for the statements a command runs outside this object.
-  bool Failed(const char* step, const std::string& message) const;
+  // The failure of `step` with the engine's `message`; for the statements a
+  // command runs outside this object.
+  Status Failed(const char* step, const std::string& message) const;
 
  private:
   Query query_;

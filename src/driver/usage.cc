@@ -1,133 +1,54 @@
 #include "driver/usage.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <string>
 
 #include "base/log.h"
+#include "driver/commands.h"
 
 namespace vexmor {
 
-const char kUsageText[] =
+namespace {
+
+constexpr char kHeader[] =
     "\n"
     "Usage:\n"
     "  vexmor <cmd> <infile> <outfile> [<format>] [<options>]\n"
     "\n"
-    "Where:\n"
-    " - cmd: p - reads packets (or a Zeek connection log) and writes the flows\n"
-    "            they make as a Draxley database: a new file, or the flows\n"
-    "            added after those of an existing one\n"
-    "\n"
-    "            - infile:  pcap or pcapng file, Zeek conn.log (tab-separated or\n"
-    "                       JSON lines), or '-' for standard input\n"
-    "            - outfile: SQLite db that will contain the flows\n"
-    "            - options: -t# -u# idle timeouts in seconds of TCP flows\n"
-    "                           (default 300) and of the others (default 60)\n"
-    "                       -a# active timeout in seconds (default 1800);\n"
-    "                           0 for none\n"
-    "                       -f <expression> only the packets that the tcpdump\n"
-    "                           filter expression selects\n"
-    "\n"
-    "        c - create a file containing the skeleton of a Torvane database, i.e.\n"
-    "            it copies the Field_Type table from the Draxley database merging\n"
-    "            its value with the ones already present within the Torvane file;\n"
-    "            this is the case of merging several Draxley files within the\n"
-    "            same Torvane database\n"
-    "\n"
-    "            - infile:  SQLite db containing Draxley traffic transaction\n"
-    "            - outfile: SQLite database that will contain the result of the\n"
-    "                       Torvane data mining process\n"
-    "\n"
-    "        e - extracts traffic records from Draxley database and it saves\n"
-    "            them in a file whose format is compatible with the apriori tool\n"
-    "\n"
-    "            - infile:  SQLite db containing Draxley traffic transaction\n"
-    "            - outfile: text file will contain the records contained in the\n"
-    "                       Draxley database formatted in a way compatible with\n"
-    "                       the 'apriori' tool\n"
-    "\n"
-    "        s - stores the output of the 'apriori' tool within the Torvane\n"
-    "            database\n"
-    "\n"
-    "            - infile:  text file which is the output of the 'apriori' tool\n"
-    "            - outfile: SQLite database that will contain the result of the\n"
-    "                       Torvane data mining process (i.e. the output of the\n"
-    "                       'apriori' tool)\n"
-    "            - format:  '0' (default) in case 'apriori' extracted association\n"
-    "                           rules\n"
-    "                       '1' in case 'apriori' extracted frequent itemsets\n"
-    "\n"
-    "        f - finds the frequent itemsets or the association rules of a\n"
-    "            transaction file or a Draxley database itself and writes them\n"
-    "            as a file that 's' stores\n"
-    "\n"
-    "            - infile:  transaction file (as 'e' writes it) or SQLite db\n"
-    "                       containing Draxley traffic transaction\n"
-    "            - outfile: text file that will contain the rules or itemsets\n"
-    "            - format:  '0' (default) for association rules, '1' for\n"
-    "                       frequent itemsets\n"
-    "            - options: -s# minimum support in percent (default 10;\n"
-    "                           negative: a number of transactions)\n"
-    "                       -c# minimum confidence in percent (default 80)\n"
-    "                       -m# -n# minimum and maximum items per set or rule\n"
-    "                       -o  a rule's own support in place of its body's\n"
-    "                       -r# only rules that improve the confidence of every\n"
-    "                           rule with a smaller body (by at least # percent)\n"
-    "                       -tc -tm closed or maximal itemsets only\n"
-    "                       -R file  where each item may appear (body, head,\n"
-    "                           both or neither; apriori's appearance file)\n"
-    "                       -X f,... leave these fields out (e.g. IP.src,IP.dst)\n"
-    "                       -j# threads (default: every core)\n"
-    "\n"
-    "        d - compares a baseline with an incident: every itemset or rule\n"
-    "            that reaches the support in either, counted exactly in both,\n"
-    "            tested (Fisher's exact test, Holm's adjustment) and labelled\n"
-    "            new, grew, shrank, vanished or stable; stored in the Torvane\n"
-    "            database, the top 10 printed\n"
-    "\n"
-    "            - infile:  baseline, then incident: SQLite dbs containing\n"
-    "                       Draxley traffic transaction or transaction files\n"
-    "                       (the same db twice with -b and -i)\n"
-    "            - outfile: SQLite database that will contain the changes\n"
-    "            - format:  '1' (default) for frequent itemsets, '0' for\n"
-    "                       association rules\n"
-    "            - options: -s# -c# -m# -n# -tc -tm -j# as for 'f' (-s\n"
-    "                           default 1)\n"
-    "                       -g# growth ratio of a change (default 2)\n"
-    "                       -q# family-wise error level (default 0.05)\n"
-    "                       -b<from>,<to> -i<from>,<to> the baseline's and the\n"
-    "                           incident's window of first-packet times,\n"
-    "                           [from, to), in seconds since 1970 or UTC\n"
-    "                           dates 2027-01-03T10:15:00\n"
-    "\n"
-    "        m - measures every rule and itemset of the Torvane database against\n"
-    "            the Draxley database: exact counts, support, confidence, lift,\n"
-    "            leverage and conviction, and the transactions behind each\n"
-    "\n"
-    "            - infile:  SQLite db containing Draxley traffic transaction\n"
-    "            - outfile: SQLite database holding the results stored by 's'\n"
-    "            - format:  the number of transactions kept as examples of each\n"
-    "                       rule and itemset (default 10, 0 for none)\n"
-    "\n"
-    "        v - writes one web page of the Torvane database's rules and\n"
-    "            itemsets: plots, the top records with their items and\n"
-    "            example transactions, filters; it opens from disk\n"
-    "\n"
-    "            - infile:  SQLite database holding the results stored by 's'\n"
-    "            - outfile: the page (HTML), replaced once complete\n"
-    "            - format:  the number of top records in its tables\n"
-    "                       (default 1000)\n"
-    "\n"
-    "        x - writes any database of the tool (any SQLite 2 file) in a format\n"
-    "            that today's tools read: the same tables, rows, indexes and\n"
-    "            views, numbers typed, texts kept byte for byte\n"
-    "\n"
-    "            - infile:  the Draxley or Torvane SQLite database\n"
-    "            - outfile: the SQLite 3 file, or the folder of CSV files (one\n"
-    "                       per table and view), replaced once complete\n"
-    "            - format:  'sqlite3' (default) or 'csv'\n"
-    "\n";
+    "Where:\n";
+constexpr char kSummaryIndent[] = "            ";
+constexpr char kArgumentIndent[] = "                       ";
+constexpr size_t kLabelWidth = 9;  // "outfile: "
 
-namespace {
+// Appends `lines` (see ArgumentRow::help), every line after the first
+// indented by `indent`, and a line end.
+void AppendLines(const char* lines, const char* indent, std::string* text) {
+  for (const char* at = lines; *at != '\0'; ++at) {
+    text->push_back(*at);
+    if (*at == '\n') text->append(indent);
+  }
+  text->push_back('\n');
+}
+
+// A command's paragraph: its letter and summary, then each argument's label
+// and help, then an empty line.
+void AppendCommand(const CommandRow& row, bool first, std::string* text) {
+  text->append(first ? " - cmd: " : "        ");
+  text->push_back(row.letter());
+  text->append(" - ");
+  AppendLines(row.summary, kSummaryIndent, text);
+  text->push_back('\n');
+  for (const ArgumentRow& argument : row.arguments) {
+    if (argument.use == Use::kNone) break;
+    std::string label = std::string(argument.label) + ":";
+    label.resize(std::max(label.size() + 1, kLabelWidth), ' ');
+    text->append(kSummaryIndent).append("- ").append(label);
+    AppendLines(argument.help, kArgumentIndent, text);
+  }
+  text->push_back('\n');
+}
 
 // Writes `text` to standard output; false, reported, when it cannot take it.
 bool PrintAnswer(const char* text) {
@@ -138,7 +59,13 @@ bool PrintAnswer(const char* text) {
 
 }  // namespace
 
-bool PrintUsage() { return PrintAnswer(kUsageText); }
+std::string UsageText() {
+  std::string text = kHeader;
+  for (size_t i = 0; i < kCommandCount; ++i) AppendCommand(kCommands[i], i == 0, &text);
+  return text;
+}
+
+bool PrintUsage() { return PrintAnswer(UsageText().c_str()); }
 
 bool PrintVersion() { return PrintAnswer("vexmor " VEXMOR_VERSION "\n"); }
 

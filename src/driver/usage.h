@@ -1,12 +1,15 @@
 #ifndef VEXMOR_DRIVER_USAGE_H_
 #define VEXMOR_DRIVER_USAGE_H_
 
+#include <string>
+
 namespace vexmor {
 
-// The usage text, beginning and ending with an empty line.
-extern const char kUsageText[];
+// The usage text, from the command rows: beginning and ending with an empty
+// line, one paragraph for each command.
+std::string UsageText();
 
-// Writes kUsageText to standard output; false, reported, when standard
+// Writes UsageText() to standard output; false, reported, when standard
 // output does not take it.
 bool PrintUsage();
 

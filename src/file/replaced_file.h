@@ -12,46 +12,48 @@
 
 #include <string>
 
+#include "base/command_output.h"
+#include "base/status.h"
 #include "file/output_file.h"
 
 namespace vexmor {
 
-class InterruptWatch;
-
-class ReplacedFile {
+class ReplacedFile : public CommandOutput {
  public:
-  ReplacedFile() = default;
-  ~ReplacedFile();
+  // `path` and `role`, which names the file in messages ("result file",
+  // "page"), must outlive the object.
+  ReplacedFile(const char* path, const char* role) : path_(path), role_(role) {}
+  ~ReplacedFile() override;
   ReplacedFile(const ReplacedFile&) = delete;
   ReplacedFile& operator=(const ReplacedFile&) = delete;
 
-  // Reports a failure naming the file as `role` ("result file", "page")
-  // and returns false. Both must outlive the object.
-  bool Open(const char* path, const char* role);
+  Status Open();
+
+  const char* role() const { return role_; }
 
   OutputFile* file() { return &file_; }
 
-  // Closes the file and puts it in place; reports a failure and returns
-  // false, leaving the old file as it was; after a signal, it reports
-  // nothing and puts nothing in place. Once it succeeds, the command's
-  // closing lines are written whatever signal comes (see
+  // Closes the file and puts it in place; a failure leaves the old file as
+  // it was; after a signal, it puts nothing in place. Once it succeeds, the
+  // command's closing lines are written whatever signal comes (see
   // KeepStatusThroughInterrupts).
-  bool Commit();
+  Status Commit() override;
 
-  // The exit status of a run that stopped before its file was put in place
-  // (see UnfinishedStatus): `what` stopped, and `path`, the file as named,
-  // was left as it was; but a pipe, FIFO, device or standard output's file
-  // written straight to keeps what reached it, and the message says so.
-  int Unfinished(const InterruptWatch& watch, const std::string& what, const char* path) const;
+  // The file, as named, was left as it was; but a pipe, FIFO, device or
+  // standard output's file written straight to keeps what reached it, and
+  // the line says so. A write that failed before Commit was reported naming
+  // the file written (a temporary name, a descriptor): the line of a failed
+  // run names the file as given.
+  std::string Abandon(const std::string& activity, bool interrupted) override;
 
  private:
-  const char* path_ = nullptr;
-  const char* role_ = nullptr;
+  const char* path_;
+  const char* role_;
   std::string target_;     // the file renamed over: the path, its links followed
   std::string temporary_;  // empty when written straight to the path
   bool straight_ = false;  // written straight to
   bool kept_ = false;      // put in place: nothing is taken back
-  bool reported_ = false;  // Commit reported its failure, naming the file
+  bool reported_ = false;  // Commit's failure named the file
   OutputFile file_;
 };
 

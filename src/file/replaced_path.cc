@@ -143,6 +143,11 @@ Status ReplacedPath::Commit() {
   return Status();
 }
 
+std::string ReplacedPath::Abandon(const std::string& activity, bool interrupted) {
+  assert(path_ != nullptr);
+  return interrupted ? LeftAsItWas(activity, path_) : std::string();
+}
+
 // A folder is renamed over nothing, or exchanged with the old folder in one
 // step, so that the path never names a half of either; the old one then
 // goes.

@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "base/command_output.h"
 #include "base/status.h"
 
 namespace vexmor {
@@ -21,14 +22,14 @@ namespace vexmor {
 // path names a file (a deleted file behind /proc/self/fd).
 bool FinalName(const char* path, bool exists, std::string* target);
 
-class ReplacedPath {
+class ReplacedPath : public CommandOutput {
  public:
   enum class Kind { kFile, kFolder };
 
   ReplacedPath() = default;
   // Removes the temporary file, or the temporary folder and the files in
   // it, unless Commit put it in place.
-  ~ReplacedPath();
+  ~ReplacedPath() override;
   ReplacedPath(const ReplacedPath&) = delete;
   ReplacedPath& operator=(const ReplacedPath&) = delete;
 
@@ -44,7 +45,11 @@ class ReplacedPath {
   // in place: renamed over the old file, or exchanged with the old folder,
   // which is then removed. Interrupted when a signal came first, leaving the
   // old one as it was.
-  Status Commit();
+  Status Commit() override;
+
+  // The old file or folder is left as it was; the temporary one goes with
+  // the object. REQUIRES: Open succeeded.
+  std::string Abandon(const std::string& activity, bool interrupted) override;
 
  private:
   Status PutFolderInPlace();

@@ -42,19 +42,17 @@ int UnusableBecause(const char* directory) {
 
 }  // namespace
 
-bool FindTempDirectory(std::string* directory) {
+Status FindTempDirectory(std::string* directory) {
   const char* source;
   const char* chosen = ChosenDirectory(&source);
   const int reason = UnusableBecause(chosen);
-  if (reason != 0) {
-    if (source != nullptr)
-      LogSystemError(reason, "can't use temporary directory '%s' named by %s", chosen, source);
-    else
-      LogSystemError(reason, "can't use temporary directory '%s'", chosen);
-    return false;
-  }
+  if (reason != 0 && source != nullptr)
+    return Status::SystemFailure(reason, "can't use temporary directory '%s' named by %s", chosen,
+                                 source);
+  if (reason != 0)
+    return Status::SystemFailure(reason, "can't use temporary directory '%s'", chosen);
   *directory = chosen;
-  return true;
+  return Status();
 }
 
 int CreateTempFile(const std::string& directory, const std::string& prefix, std::string* path) {

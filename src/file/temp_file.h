@@ -12,9 +12,9 @@ namespace vexmor {
 // engine: the first non-empty of TMPDIR, TMP and TEMP; else the system's
 // temporary directory when it exists; else the current directory. The one
 // chosen must be a directory that the process can search, read and write;
-// otherwise reports it, naming it and the variable that named it, and
-// returns false: a temporary file never goes anywhere else.
-bool FindTempDirectory(std::string* directory);
+// otherwise a failure that names it and the variable that named it: a
+// temporary file never goes anywhere else.
+Status FindTempDirectory(std::string* directory);
 
 // Creates an empty file with a unique name made from `prefix` in
 // `directory`, so that the name stays reserved. Sets *path and returns the

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "base/command_args.h"
-#include "base/log.h"
 
 namespace vexmor {
 
@@ -77,44 +77,33 @@ bool ReadFindOption(char letter, const char* value, FindOptions* options) {
   }
 }
 
-bool ParseFindOptions(const CommandArgs& args, FindOptions* options) {
-  int next = 4;
+Status ParseFindOptions(const CommandArgs& args, FindOptions* options) {
   const char* format = args.Parameter();
-  if (format != nullptr && format[0] != '-') {
-    if (std::strcmp(format, "0") != 0 && std::strcmp(format, "1") != 0) {
-      LogError("unknown format '%s': 0 for rules, 1 for itemsets", format);
-      return false;
-    }
+  if (format != nullptr) {
+    if (std::strcmp(format, "0") != 0 && std::strcmp(format, "1") != 0)
+      return Status::Usage("unknown format '%s': 0 for rules, 1 for itemsets", format);
     options->itemsets = format[0] == '1';
-    ++next;
   }
-  for (; next < args.count; ++next) {
-    const char* option = args.At(next);
+  const std::vector<const char*>& words = args.options;
+  for (size_t next = 0; next < words.size(); ++next) {
+    const char* option = words[next];
     const bool flagged = option[0] == '-' && option[1] != '\0';
     const char* value = flagged ? option + 2 : option;
     // -R and -X also take their value as the next argument.
     if (flagged && (option[1] == 'R' || option[1] == 'X') && *value == '\0' &&
-        next + 1 < args.count)
-      value = args.At(++next);
-    if (!flagged || !ReadFindOption(option[1], value, options)) {
-      LogError("wrong option '%s'", option);
-      return false;
-    }
+        next + 1 < words.size())
+      value = words[++next];
+    if (!flagged || !ReadFindOption(option[1], value, options))
+      return Status::Usage("wrong option '%s'", option);
   }
-  if (options->max_items < options->min_items) {
-    LogError("at most %zu items per set is fewer than the least, %zu", options->max_items,
-             options->min_items);
-    return false;
-  }
-  if (!options->itemsets && options->target != SetTarget::kAll) {
-    LogError("closed and maximal sets (-tc, -tm) are itemsets: they need format 1");
-    return false;
-  }
-  if (options->itemsets && options->non_redundant) {
-    LogError("-r leaves out redundant rules: it needs format 0");
-    return false;
-  }
-  return true;
+  if (options->max_items < options->min_items)
+    return Status::Usage("at most %zu items per set is fewer than the least, %zu",
+                         options->max_items, options->min_items);
+  if (!options->itemsets && options->target != SetTarget::kAll)
+    return Status::Usage("closed and maximal sets (-tc, -tm) are itemsets: they need format 1");
+  if (options->itemsets && options->non_redundant)
+    return Status::Usage("-r leaves out redundant rules: it needs format 0");
+  return Status();
 }
 
 uint32_t MinimumCount(double support, uint32_t transactions) {
@@ -130,6 +119,23 @@ double LoweredConfidence(double confidence_percent) {
 
 uint32_t MinimumRuleCount(uint32_t body_count, double confidence_percent) {
   return static_cast<uint32_t>(std::ceil(body_count * LoweredConfidence(confidence_percent)));
+}
+
+Thresholds BuildThresholds(const FindOptions& options, uint32_t transactions) {
+  const uint32_t body_count = MinimumCount(options.support, transactions);
+  const double confidence = LoweredConfidence(options.confidence);
+  const bool rules = !options.itemsets;
+  Thresholds thresholds;
+  thresholds.set_count =
+      rules && !options.own_support ? MinimumRuleCount(body_count, options.confidence) : body_count;
+  thresholds.rules = RuleThresholds{body_count,
+                                    confidence,
+                                    options.own_support,
+                                    options.min_items,
+                                    options.max_items,
+                                    options.non_redundant,
+                                    options.improvement / 100.0};
+  return thresholds;
 }
 
 }  // namespace vexmor

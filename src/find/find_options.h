@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/status.h"
 #include "find/rule_drawing.h"
 
 namespace vexmor {
@@ -27,10 +28,10 @@ struct FindOptions {
   std::string left_out_fields;            // -X: field keys, separated by commas
 };
 
-// Reads the format and the options after the outfile. Reports the first
-// wrong one and returns false. -R and -X take their value joined to the
-// letter or as the next argument.
-bool ParseFindOptions(const CommandArgs& args, FindOptions* options);
+// Reads the format and the options; a usage Status names the first wrong
+// one. -R and -X take their value joined to the letter or as the next
+// argument.
+Status ParseFindOptions(const CommandArgs& args, FindOptions* options);
 
 // Reads one option ("-s10", "-tc") into *options; false when its letter is
 // not one of f's or its value is wrong.
@@ -49,6 +50,20 @@ double LoweredConfidence(double confidence_percent);
 // The least count of a rule's whole set for rules whose body reaches
 // `body_count`: body_count x confidence, rounded the same way.
 uint32_t MinimumRuleCount(uint32_t body_count, double confidence_percent);
+
+// The thresholds of a run over `transactions` transactions, built once from
+// the options, as the classic miner rounds them: a count up, after lowering
+// the product by one rounding step, so that a threshold that falls exactly
+// on a count takes it; the confidence lowered by one rounding step, so that
+// a rule exactly at it passes the comparison.
+struct Thresholds {
+  // The least count of a set the miner keeps: the support's count, or for
+  // rules that report their body's support, the least count of a rule's
+  // whole set whose body reaches it (body count x confidence).
+  uint32_t set_count;
+  RuleThresholds rules;
+};
+Thresholds BuildThresholds(const FindOptions& options, uint32_t transactions);
 
 }  // namespace vexmor
 

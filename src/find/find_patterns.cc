@@ -9,7 +9,6 @@
 #include <unordered_set>
 #include <vector>
 
-#include "base/exit_status.h"
 #include "base/interrupt.h"
 #include "base/item_text.h"
 #include "base/log.h"
@@ -45,50 +44,46 @@ class WrittenSets : public SetSink {
 
 class FindRun {
  public:
-  FindRun(const CommandArgs& args, const FindOptions& options, const ItemAppearance& appearance)
-      : in_path_(args.InFile()), out_path_(args.OutFile()), options_(options),
-        appearance_(appearance), threads_(Workers(options.threads)) {}
+  FindRun(CommandRun* run, const FindOptions& options, const ItemAppearance& appearance)
+      : run_(run), in_path_(run->args().InFile()), options_(options), appearance_(appearance),
+        threads_(Workers(options.threads)) {}
 
-  int Run() {
-    MoveStatusOffFile(out_path_);
-    if (!CheckNotADatabase(out_path_, "result file")) return kExitFailure;
-    if (!Read()) return Stop();
+  Status Run() {
+    VEXMOR_RETURN_IF_ERROR(CheckNotADatabase(run_->args().OutFile(), result_.role()));
+    VEXMOR_RETURN_IF_ERROR(Read());
     PrintStatus("Mining...\n");
-    if (!result_.Open(out_path_, "result file") || !Mine() || !result_.Commit()) return Stop();
+    VEXMOR_RETURN_IF_ERROR(result_.Open());
+    VEXMOR_RETURN_IF_ERROR(Mine());
+    VEXMOR_RETURN_IF_ERROR(run_->Commit());
     Summarize();
-    return kExitSuccess;
+    return Status();
   }
 
  private:
-  int Stop() { return result_.Unfinished(watch_, "finding", out_path_); }
-
-  bool Read() {
+  // The file layer and the reading say their own failures.
+  Status Read() {
     PrintStatus("Reading...\n");
     if (InspectDatabaseFile(in_path_) != DatabaseFile::kSqlite2)
       return ReadTransactionFile(in_path_, threads_, &base_);
     CaptureReader reader;
-    if (!reader.Open(in_path_)) return false;
+    VEXMOR_RETURN_IF_ERROR(reader.Open(in_path_));
     CaptureTransactions sink(&base_, threads_);
     const auto restart = [&sink] {
       sink.Restart();
       return true;
     };
     ReadCounts run;
-    if (reader.Read(&sink, restart, watch_, &run) != ReadOutcome::kDelivered) return false;
+    if (reader.Read(&sink, restart, watch_, &run) != ReadOutcome::kDelivered)
+      return Status::Reported();
     sink.Finish();
-    return true;
+    return Status();
   }
 
-  bool Mine() {
-    const uint32_t transactions = static_cast<uint32_t>(base_.transaction_count());
-    const uint32_t body_count = MinimumCount(options_.support, transactions);
-    const bool rules = !options_.itemsets;
-    const uint32_t set_count = rules && !options_.own_support
-                                   ? MinimumRuleCount(body_count, options_.confidence)
-                                   : body_count;
-    const bool streamed = !rules && options_.target == SetTarget::kAll;
+  Status Mine() {
+    thresholds_ = BuildThresholds(options_, static_cast<uint32_t>(base_.transaction_count()));
+    const bool streamed = options_.itemsets && options_.target == SetTarget::kAll;
     const std::vector<Appearance> by_base_item = BaseAppearance();
-    ItemsetMiner miner(base_, set_count,
+    ItemsetMiner miner(base_, thresholds_.set_count,
                        streamed ? ItemsetMiner::Use::kStream : ItemsetMiner::Use::kTree,
                        by_base_item);
     std::vector<Appearance> appearance;  // by miner item
@@ -98,11 +93,10 @@ class FindRun {
     std::vector<ResultWriter> writers;
     for (unsigned worker = 0; worker < tasks.threads(); ++worker)
       writers.emplace_back(base_, miner, tasks.bytes(worker));
-    if (!(streamed ? FindSets(miner, &tasks, &writers)
-                   : DrawFromTree(miner, appearance, &tasks, &writers)))
-      return false;
+    VEXMOR_RETURN_IF_ERROR(streamed ? FindSets(miner, &tasks, &writers)
+                                    : DrawFromTree(miner, appearance, &tasks, &writers));
     for (const ResultWriter& writer : writers) lines_ += writer.lines();
-    return !watch_.Interrupted();
+    return watch_.Interrupted() ? Status::Interrupted() : Status();
   }
 
   // Where each item of the base may appear; empty where every item may
@@ -125,8 +119,8 @@ class FindRun {
     return appearance;
   }
 
-  bool FindSets(const ItemsetMiner& miner, OrderedTasks* tasks,
-                std::vector<ResultWriter>* writers) {
+  Status FindSets(const ItemsetMiner& miner, OrderedTasks* tasks,
+                  std::vector<ResultWriter>* writers) {
     std::vector<WrittenSets> written;
     for (ResultWriter& writer : *writers) written.emplace_back(&writer);
     std::vector<SetSink*> sinks;
@@ -135,28 +129,21 @@ class FindRun {
   }
 
   // `appearance` by miner item; empty: every item anywhere.
-  bool DrawFromTree(const ItemsetMiner& miner, const std::vector<Appearance>& appearance,
-                    OrderedTasks* tasks, std::vector<ResultWriter>* writers) {
+  Status DrawFromTree(const ItemsetMiner& miner, const std::vector<Appearance>& appearance,
+                      OrderedTasks* tasks, std::vector<ResultWriter>* writers) {
     const bool rules = !options_.itemsets;
     // A closed or maximal set of max_items items is judged by its sets of
     // one more item.
     const size_t depth =
         rules || options_.max_items == SIZE_MAX ? options_.max_items : options_.max_items + 1;
     SetTree tree;
-    if (!miner.BuildTree(depth, tasks, &tree)) return false;
+    VEXMOR_RETURN_IF_ERROR(miner.BuildTree(depth, tasks, &tree));
     std::vector<ResultWriter*> pointers;
     for (ResultWriter& writer : *writers) pointers.push_back(&writer);
     if (!rules)
       return DrawSets(tree, options_.target, options_.min_items, options_.max_items, tasks,
                       pointers);
-    const RuleThresholds thresholds{MinimumCount(options_.support, miner.transaction_count()),
-                                    LoweredConfidence(options_.confidence),
-                                    options_.own_support,
-                                    options_.min_items,
-                                    options_.max_items,
-                                    options_.non_redundant,
-                                    options_.improvement / 100.0};
-    return DrawRules(tree, thresholds, appearance, tasks, pointers);
+    return DrawRules(tree, thresholds_.rules, appearance, tasks, pointers);
   }
 
   void Summarize() {
@@ -172,14 +159,15 @@ class FindRun {
     PrintStatus(line);
   }
 
+  CommandRun* run_;
   const char* in_path_;
-  const char* out_path_;
   const FindOptions options_;
   const ItemAppearance& appearance_;
   const unsigned threads_;
-  InterruptWatch watch_;
+  Thresholds thresholds_{};  // once the transactions are read
+  const InterruptWatch& watch_ = run_->watch();
   TransactionBase base_;
-  ReplacedFile result_;
+  ReplacedFile& result_ = *run_->replaced_file();
   int64_t lines_ = 0;
 };
 
@@ -194,25 +182,20 @@ Status ReadAppearance(const FindOptions& options, ItemAppearance* appearance) {
 
 }  // namespace
 
-int FindPatterns(const CommandArgs& args) {
+Status FindPatterns(CommandRun* run) {
   FindOptions options;
-  if (!ParseFindOptions(args, &options)) return kExitUsage;
+  VEXMOR_RETURN_IF_ERROR(ParseFindOptions(run->args(), &options));
   // The one command whose memory grows with its input's sets: running out
-  // is a failure like any other, and the unwinding takes the temporary
-  // file away. The appearance file is held whole, so reading it can run
-  // out too (a huge file, a device that never ends).
+  // is a failure like any other, and the unwinding frees what the run took.
+  // The appearance file is held whole, so reading it can run out too (a
+  // huge file, a device that never ends).
   try {
     ItemAppearance appearance;
-    const Status read = ReadAppearance(options, &appearance);
-    if (!read.ok()) {
-      LogError("%s", read.message().c_str());
-      return read.code() == Status::Code::kUsage ? kExitUsage : kExitFailure;
-    }
-    FindRun run(args, options, appearance);
-    return run.Run();
+    VEXMOR_RETURN_IF_ERROR(ReadAppearance(options, &appearance));
+    FindRun find(run, options, appearance);
+    return find.Run();
   } catch (const std::bad_alloc&) {
-    LogError("finding ran out of memory; '%s' left as it was", args.OutFile());
-    return kExitFailure;
+    return Status::Failure("finding ran out of memory; '%s' left as it was", run->args().OutFile());
   }
 }
 

@@ -4,11 +4,14 @@
 #ifndef VEXMOR_FIND_FIND_PATTERNS_H_
 #define VEXMOR_FIND_FIND_PATTERNS_H_
 
-#include "base/command_args.h"
+#include "base/status.h"
+#include "db/command_run.h"
 
 namespace vexmor {
 
-int FindPatterns(const CommandArgs& args);
+// Mines the input into the result file (the output, the run's replaced
+// file), as the format and options say.
+Status FindPatterns(CommandRun* run);
 
 }  // namespace vexmor
 

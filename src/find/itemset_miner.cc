@@ -130,7 +130,7 @@ void ItemsetMiner::Level::ClearCounts() {
 class ItemsetMiner::Growth {
  public:
   // Stops when `tasks`, which run it, can no longer end well.
-  Growth(const ItemsetMiner& miner, const OrderedTasks& tasks) : miner_(miner), tasks_(&tasks) {}
+  Growth(const ItemsetMiner& miner, const OrderedTasks& tasks) : miner_(miner), poll_(tasks) {}
 
   bool FindSets(size_t task, size_t min_items, size_t max_items, SetSink* sink) {
     min_items_ = min_items;
@@ -143,7 +143,7 @@ class ItemsetMiner::Growth {
     } else {
       Grow(task, SetTree::kNone);
     }
-    return !stopped_;
+    return !poll_.stopped();
   }
 
   // Fills `piece` with the sets of task `task` (at least 1): its nodes[0]
@@ -156,7 +156,7 @@ class ItemsetMiner::Growth {
     const uint32_t item = top.kept[task - 1];
     piece->nodes.assign(1, SetTree::Node{item, top.frequency[item], 0, 0});
     Grow(task, 0);
-    return !stopped_;
+    return !poll_.stopped();
   }
 
  private:
@@ -178,7 +178,7 @@ class ItemsetMiner::Growth {
   // Grows the set in set_ (found in `support` transactions, the conditional
   // transactions of levels_[depth]); `node` is its place in tree_.
   void Mine(size_t depth, uint32_t support, uint32_t node) {
-    if (Stopped()) return;
+    if (poll_.Stopped()) return;
     Level& level = LevelAt(depth);
     const size_t extensions_before = extensions_.size();
     level.Select(miner_.min_count_, support, sink_ != nullptr ? &extensions_ : nullptr);
@@ -199,7 +199,7 @@ class ItemsetMiner::Growth {
     level.ListOccurrences();
     const uint32_t first_child =
         AddChildren(node, level.kept, [&](size_t k) { return level.frequency[level.kept[k]]; });
-    for (size_t k = 0; k < level.kept.size() && !stopped_; ++k) {
+    for (size_t k = 0; k < level.kept.size() && !poll_.stopped(); ++k) {
       const uint32_t item = level.kept[k];
       level.Project(k, &LevelAt(depth + 1));
       set_.push_back(item);
@@ -306,7 +306,7 @@ class ItemsetMiner::Growth {
     const uint32_t first_child =
         AddChildren(node, kept_items_, [&](size_t k) { return level.count[kept_bits_[k]]; });
     uint32_t child = first_child;
-    for (uint64_t bits = kept; bits != 0 && !stopped_; bits &= bits - 1, ++child) {
+    for (uint64_t bits = kept; bits != 0 && !poll_.stopped(); bits &= bits - 1, ++child) {
       const size_t bit = static_cast<size_t>(__builtin_ctzll(bits));
       ProjectMasks(depth, bit, kept);
       set_.push_back(mask_items_[bit]);
@@ -317,7 +317,7 @@ class ItemsetMiner::Growth {
 
   // Mine for the masks of `depth`.
   void MineMasks(size_t depth, uint32_t support, uint32_t node) {
-    if (Stopped()) return;
+    if (poll_.Stopped()) return;
     const MaskLevel& level = MasksAt(depth);
     const size_t extensions_before = extensions_.size();
     uint64_t kept = 0;
@@ -337,7 +337,7 @@ class ItemsetMiner::Growth {
   // Hands out set_ with every combination of the extensions from
   // `next_extension` on, within the size limits.
   void HandOut(size_t next_extension, uint32_t count) {
-    if (Stopped()) return;
+    if (poll_.Stopped()) return;
     if (set_.size() >= min_items_ && !set_.empty()) sink_->Found(set_.data(), set_.size(), count);
     if (set_.size() >= max_items_) return;
     for (size_t e = next_extension; e < extensions_.size(); ++e) {
@@ -347,15 +347,7 @@ class ItemsetMiner::Growth {
     }
   }
 
-  // Polls every few thousand sets whether the run can still end well (no
-  // interrupt, no failed write, no task stopped).
-  bool Stopped() {
-    if ((++visits_ & 0xfff) == 0 && tasks_->StopRequested()) stopped_ = true;
-    return stopped_;
-  }
-
   const ItemsetMiner& miner_;
-  const OrderedTasks* tasks_;
   std::vector<std::unique_ptr<Level>> levels_;     // by depth; 0 unused (the top's)
   std::vector<std::unique_ptr<MaskLevel>> masks_;  // by depth, below a level of few kept items
   std::vector<uint32_t> mask_items_;               // the item of each bit
@@ -367,8 +359,7 @@ class ItemsetMiner::Growth {
   SetTree* tree_ = nullptr;           // BuildPiece
   std::vector<uint32_t> set_;         // the set being grown, and extensions handed out with it
   std::vector<uint32_t> extensions_;  // items set aside along the path
-  uint64_t visits_ = 0;
-  bool stopped_ = false;
+  StopPoll poll_;                     // no interrupt, no failed write, no task stopped
 };
 
 ItemsetMiner::ItemsetMiner(const TransactionBase& base, uint32_t min_count, Use use,
@@ -411,8 +402,8 @@ std::vector<ItemsetMiner::Growth> ItemsetMiner::Growths(const OrderedTasks& task
   return growths;
 }
 
-bool ItemsetMiner::FindSets(size_t min_items, size_t max_items, OrderedTasks* tasks,
-                            const std::vector<SetSink*>& sinks) const {
+Status ItemsetMiner::FindSets(size_t min_items, size_t max_items, OrderedTasks* tasks,
+                              const std::vector<SetSink*>& sinks) const {
   assert(use_ == Use::kStream);
   assert(sinks.size() == tasks->threads());
   std::vector<Growth> growths = Growths(*tasks);
@@ -422,7 +413,7 @@ bool ItemsetMiner::FindSets(size_t min_items, size_t max_items, OrderedTasks* ta
   });
 }
 
-bool ItemsetMiner::BuildTree(size_t max_items, OrderedTasks* tasks, SetTree* tree) const {
+Status ItemsetMiner::BuildTree(size_t max_items, OrderedTasks* tasks, SetTree* tree) const {
   assert(use_ == Use::kTree);
   const size_t top_tasks = max_items == 0 ? 0 : top_->kept.size();
   tree->nodes.assign(1, SetTree::Node{0, transaction_count_, 1, static_cast<uint32_t>(top_tasks)});

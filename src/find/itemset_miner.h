@@ -21,6 +21,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/status.h"
 #include "find/item_appearance.h"
 #include "find/set_tree.h"
 #include "find/weighted_transactions.h"
@@ -60,13 +61,13 @@ class ItemsetMiner {
 
   // Hands every frequent set of min_items to max_items items, each once,
   // to the sink of the worker that finds it (sinks[worker], one per worker
-  // of `tasks`). REQUIRES: Use::kStream. False when an interrupt stopped it.
-  bool FindSets(size_t min_items, size_t max_items, OrderedTasks* tasks,
-                const std::vector<SetSink*>& sinks) const;
+  // of `tasks`). REQUIRES: Use::kStream. Fails as OrderedTasks::Run does.
+  Status FindSets(size_t min_items, size_t max_items, OrderedTasks* tasks,
+                  const std::vector<SetSink*>& sinks) const;
 
   // Fills `tree` with every frequent set of up to max_items items.
-  // REQUIRES: Use::kTree. False when an interrupt stopped it.
-  bool BuildTree(size_t max_items, OrderedTasks* tasks, SetTree* tree) const;
+  // REQUIRES: Use::kTree. Fails as OrderedTasks::Run does.
+  Status BuildTree(size_t max_items, OrderedTasks* tasks, SetTree* tree) const;
 
   struct Level;  // the working memory of one recursion depth
 

@@ -11,7 +11,6 @@
 #include <utility>
 
 #include "base/interrupt.h"
-#include "base/log.h"
 #include "file/output_file.h"
 
 namespace vexmor {
@@ -45,24 +44,25 @@ OrderedTasks::OrderedTasks(OutputFile* file, unsigned threads)
 
 OrderedTasks::~OrderedTasks() = default;
 
-bool OrderedTasks::Run(size_t tasks, const std::function<bool(size_t task, unsigned worker)>& run) {
+Status OrderedTasks::Run(size_t tasks,
+                         const std::function<bool(size_t task, unsigned worker)>& run) {
   failed_.store(false, std::memory_order_relaxed);
   return threads_ == 1 ? RunHere(tasks, run) : RunOnWorkers(tasks, run);
 }
 
-bool OrderedTasks::RunHere(size_t tasks, const std::function<bool(size_t, unsigned)>& run) {
+Status OrderedTasks::RunHere(size_t tasks, const std::function<bool(size_t, unsigned)>& run) {
   TaskBytes& bytes = bytes_[0];
   for (size_t task = 0; task < tasks; ++task) {
     bytes.task_ = task;
     const bool completed = run(task, 0);
     Accept(task, &bytes.buffer_);
     // A failed write fails the command: mining on would only be lost.
-    if (!completed || !file_->ok()) return false;
+    if (!completed || !file_->ok()) return Status::Reported();
   }
-  return true;
+  return Status();
 }
 
-bool OrderedTasks::RunOnWorkers(size_t tasks, const std::function<bool(size_t, unsigned)>& run) {
+Status OrderedTasks::RunOnWorkers(size_t tasks, const std::function<bool(size_t, unsigned)>& run) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     next_task_ = 0;
@@ -79,10 +79,7 @@ bool OrderedTasks::RunOnWorkers(size_t tasks, const std::function<bool(size_t, u
         workers.emplace_back(&OrderedTasks::Work, this, worker, std::cref(run));
       } catch (const std::system_error& error) {
         // The workers started take every task; with none, nothing runs.
-        if (workers.empty()) {
-          LogError("can't start a thread: %s", error.what());
-          return false;
-        }
+        if (workers.empty()) return Status::Failure("can't start a thread: %s", error.what());
         break;
       }
     }
@@ -91,8 +88,9 @@ bool OrderedTasks::RunOnWorkers(size_t tasks, const std::function<bool(size_t, u
   for (std::thread& worker : workers) worker.join();
   pending_.clear();
   spare_.clear();
-  if (out_of_memory_) LogError("out of memory on a worker thread");
-  return !failed_.load(std::memory_order_relaxed) && head_ == task_count_;
+  if (out_of_memory_) return Status::Failure("out of memory on a worker thread");
+  if (failed_.load(std::memory_order_relaxed) || head_ != task_count_) return Status::Reported();
+  return Status();
 }
 
 void OrderedTasks::Work(unsigned worker, const std::function<bool(size_t, unsigned)>& run) {
@@ -196,6 +194,11 @@ bool OrderedTasks::HeadReady() const {
 
 bool OrderedTasks::StopRequested() const {
   return failed_.load(std::memory_order_relaxed) || InterruptRequested();
+}
+
+bool StopPoll::Stopped() {
+  if ((++visits_ & 0xfff) == 0 && tasks_->StopRequested()) stopped_ = true;
+  return stopped_;
 }
 
 }  // namespace vexmor

@@ -23,6 +23,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/status.h"
+
 namespace vexmor {
 
 // The workers for `-j` `asked`; 0 asks for every core this process may
@@ -53,6 +55,25 @@ class TaskBytes {
   std::string buffer_;
 };
 
+class OrderedTasks;
+
+// A task's poll of OrderedTasks::StopRequested as it visits sets: asked
+// every few thousand visits (it reads flags that other threads write), and
+// kept once it says stop.
+class StopPoll {
+ public:
+  explicit StopPoll(const OrderedTasks& tasks) : tasks_(&tasks) {}
+
+  // Counts one visit; true once the run is to stop.
+  bool Stopped();
+  bool stopped() const { return stopped_; }
+
+ private:
+  const OrderedTasks* tasks_;
+  uint64_t visits_ = 0;
+  bool stopped_ = false;
+};
+
 class OrderedTasks {
  public:
   // Writes to `file`, which must outlive the object, on `threads` (at
@@ -68,14 +89,14 @@ class OrderedTasks {
 
   // Calls run(task, worker) for every task in [0, tasks), on worker
   // `worker` (below threads()), whose TaskBytes the task writes to. A task
-  // returns false when an interrupt stopped it. Returns false when a task
-  // did, when the file failed (reported by the file), when no thread could
-  // be started or a worker ran out of memory (both reported).
-  bool Run(size_t tasks, const std::function<bool(size_t task, unsigned worker)>& run);
+  // returns false when an interrupt stopped it. Fails when a task did or the
+  // file failed (Reported: the file says its failure), when no thread could
+  // be started or a worker ran out of memory.
+  Status Run(size_t tasks, const std::function<bool(size_t task, unsigned worker)>& run);
 
   // True once the run cannot end well (a write failed, a task stopped) or
-  // an interrupt was requested: a task polls it as it goes and stops, since
-  // what it would write is lost.
+  // an interrupt was requested: a task polls it as it goes (see StopPoll)
+  // and stops, since what it would write is lost.
   bool StopRequested() const;
 
  private:
@@ -86,8 +107,8 @@ class OrderedTasks {
     bool done = false;
   };
 
-  bool RunHere(size_t tasks, const std::function<bool(size_t, unsigned)>& run);
-  bool RunOnWorkers(size_t tasks, const std::function<bool(size_t, unsigned)>& run);
+  Status RunHere(size_t tasks, const std::function<bool(size_t, unsigned)>& run);
+  Status RunOnWorkers(size_t tasks, const std::function<bool(size_t, unsigned)>& run);
   void Work(unsigned worker, const std::function<bool(size_t, unsigned)>& run);
   // Takes the bytes of `task` and empties *bytes.
   void Accept(size_t task, std::string* bytes);

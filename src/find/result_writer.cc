@@ -2,16 +2,13 @@
 
 #include <charconv>
 
+#include "base/percentage.h"
 #include "file/output_file.h"
 #include "find/itemset_miner.h"
 #include "find/ordered_tasks.h"
 #include "find/transaction_base.h"
 
 namespace vexmor {
-
-double Percentage(uint32_t part, uint32_t whole) {
-  return 100.0 * static_cast<double>(part) / static_cast<double>(whole);
-}
 
 ResultWriter::ResultWriter(const TransactionBase& base, const ItemsetMiner& miner, TaskBytes* out)
     : out_(out), transaction_count_(miner.transaction_count()) {

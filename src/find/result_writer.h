@@ -54,9 +54,6 @@ class ResultWriter {
   std::string figure_text_;
 };
 
-// 100 * part / whole, rounded once, as every figure of a record is.
-double Percentage(uint32_t part, uint32_t whole);
-
 }  // namespace vexmor
 
 #endif  // VEXMOR_FIND_RESULT_WRITER_H_

@@ -18,7 +18,7 @@ namespace {
 // visited (falling) and the nodes along its path.
 class TreeWalk {
  public:
-  TreeWalk(const SetTree& tree, const OrderedTasks& tasks) : tree_(tree), tasks_(tasks) {
+  TreeWalk(const SetTree& tree, const OrderedTasks& tasks) : tree_(tree), poll_(tasks) {
     nodes_.push_back(0);
   }
 
@@ -28,8 +28,7 @@ class TreeWalk {
   // polled every few thousand sets).
   template <typename Visit>
   void RunFrom(uint32_t node, const Visit& visit) {
-    if ((++visits_ & 0xfff) == 0 && tasks_.StopRequested()) stopped_ = true;
-    if (stopped_) return;
+    if (poll_.Stopped()) return;
     items_.push_back(tree_.nodes[node].item);
     nodes_.push_back(node);
     visit();
@@ -40,7 +39,7 @@ class TreeWalk {
     items_.pop_back();
   }
 
-  bool stopped() const { return stopped_; }
+  bool stopped() const { return poll_.stopped(); }
   const std::vector<uint32_t>& items() const { return items_; }
   // nodes()[d] is the node of the first d items; nodes().back() the set's.
   const std::vector<uint32_t>& nodes() const { return nodes_; }
@@ -55,11 +54,9 @@ class TreeWalk {
 
  private:
   const SetTree& tree_;
-  const OrderedTasks& tasks_;
   std::vector<uint32_t> items_;
   std::vector<uint32_t> nodes_;
-  uint64_t visits_ = 0;
-  bool stopped_ = false;
+  StopPoll poll_;
 };
 
 // The highest confidence of a rule with a given head over every body that
@@ -159,7 +156,7 @@ bool Allowed(const std::vector<Appearance>& appearance, const std::vector<uint32
 // Runs visit(walk, worker) for each set of the tree on the workers of
 // `tasks`, a task for each child of the empty set (and the sets below it).
 template <typename Visit>
-bool WalkOnWorkers(const SetTree& tree, OrderedTasks* tasks, const Visit& visit) {
+Status WalkOnWorkers(const SetTree& tree, OrderedTasks* tasks, const Visit& visit) {
   const SetTree::Node& root = tree.nodes[0];
   return tasks->Run(root.child_count, [&](size_t task, unsigned worker) {
     TreeWalk walk(tree, *tasks);
@@ -170,9 +167,9 @@ bool WalkOnWorkers(const SetTree& tree, OrderedTasks* tasks, const Visit& visit)
 
 }  // namespace
 
-bool DrawRules(const SetTree& tree, const RuleThresholds& thresholds,
-               const std::vector<Appearance>& appearance, OrderedTasks* tasks,
-               const std::vector<ResultWriter*>& writers) {
+Status DrawRules(const SetTree& tree, const RuleThresholds& thresholds,
+                 const std::vector<Appearance>& appearance, OrderedTasks* tasks,
+                 const std::vector<ResultWriter*>& writers) {
   assert(writers.size() == tasks->threads());
   std::unique_ptr<ConfidenceMemo> memo;
   if (thresholds.non_redundant) memo = std::make_unique<ConfidenceMemo>(tree);
@@ -204,22 +201,22 @@ bool DrawRules(const SetTree& tree, const RuleThresholds& thresholds,
   });
 }
 
-bool DrawSets(const SetTree& tree, SetTarget target, size_t min_items, size_t max_items,
-              OrderedTasks* tasks, const std::vector<ResultWriter*>& writers) {
+Status DrawSets(const SetTree& tree, SetTarget target, size_t min_items, size_t max_items,
+                OrderedTasks* tasks, const std::vector<ResultWriter*>& writers) {
   assert(writers.size() == tasks->threads());
   // A set loses its place when a set with one more item is held as often
   // (closed) or is frequent at all (maximal). Marks are set from any
   // worker, so they are atomic.
   std::vector<std::atomic<bool>> dropped(tree.nodes.size());
-  if (target != SetTarget::kAll && !WalkOnWorkers(tree, tasks, [&](const TreeWalk& walk, unsigned) {
-        const uint32_t count = tree.nodes[walk.nodes().back()].count;
-        for (size_t h = 0; h < walk.items().size(); ++h) {
-          const uint32_t subset = walk.Without(h);
-          if (target == SetTarget::kMaximal || tree.nodes[subset].count == count)
-            dropped[subset].store(true, std::memory_order_relaxed);
-        }
-      }))
-    return false;
+  if (target != SetTarget::kAll)
+    VEXMOR_RETURN_IF_ERROR(WalkOnWorkers(tree, tasks, [&](const TreeWalk& walk, unsigned) {
+      const uint32_t count = tree.nodes[walk.nodes().back()].count;
+      for (size_t h = 0; h < walk.items().size(); ++h) {
+        const uint32_t subset = walk.Without(h);
+        if (target == SetTarget::kMaximal || tree.nodes[subset].count == count)
+          dropped[subset].store(true, std::memory_order_relaxed);
+      }
+    }));
   return WalkOnWorkers(tree, tasks, [&](const TreeWalk& walk, unsigned worker) {
     const uint32_t node = walk.nodes().back();
     const size_t size = walk.items().size();

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/status.h"
 #include "find/item_appearance.h"
 
 namespace vexmor {
@@ -32,11 +33,11 @@ struct RuleThresholds {
 // Writes every rule of `tree`'s sets that meets `thresholds` and whose
 // head may appear in a head and whose body items in a body (`appearance`
 // by item of the tree; empty: every item anywhere), on the workers of
-// `tasks`, each through its own writer (writers[worker]). False when an
-// interrupt stopped it.
-bool DrawRules(const SetTree& tree, const RuleThresholds& thresholds,
-               const std::vector<Appearance>& appearance, OrderedTasks* tasks,
-               const std::vector<ResultWriter*>& writers);
+// `tasks`, each through its own writer (writers[worker]). Fails as
+// OrderedTasks::Run does.
+Status DrawRules(const SetTree& tree, const RuleThresholds& thresholds,
+                 const std::vector<Appearance>& appearance, OrderedTasks* tasks,
+                 const std::vector<ResultWriter*>& writers);
 
 enum class SetTarget { kAll, kClosed, kMaximal };
 
@@ -45,8 +46,8 @@ enum class SetTarget { kAll, kClosed, kMaximal };
 // with one more item is in the tree). The tree must hold the sets of up to
 // max_items + 1 items, for the sets of max_items items to be judged. Runs
 // and writes as DrawRules does.
-bool DrawSets(const SetTree& tree, SetTarget target, size_t min_items, size_t max_items,
-              OrderedTasks* tasks, const std::vector<ResultWriter*>& writers);
+Status DrawSets(const SetTree& tree, SetTarget target, size_t min_items, size_t max_items,
+                OrderedTasks* tasks, const std::vector<ResultWriter*>& writers);
 
 }  // namespace vexmor
 

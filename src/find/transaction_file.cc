@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "base/interrupt.h"
-#include "base/log.h"
 #include "find/transaction_base.h"
 
 namespace vexmor {
@@ -34,17 +33,17 @@ class BlockReader {
       : base_(base), parts_(std::min(threads, kMostReaders) - 1),
         buffer_((parts_.size() + 1) * kPieceSize) {}
 
-  bool Read(int fd, const char* path) {
+  Status Read(int fd, const char* path) {
     size_t held = 0;  // the unfinished last line of the block before
     for (;;) {
       if (buffer_.size() - held < buffer_.size() / 2) buffer_.resize(2 * buffer_.size());
       const ssize_t got = read(fd, buffer_.data() + held, buffer_.size() - held);
       if (got < 0) {
         if (errno == EINTR && !InterruptRequested()) continue;
-        if (errno != EINTR) LogSystemError(errno, "can't read file '%s'", path);
-        return false;
+        if (errno != EINTR) return Status::SystemFailure(errno, "can't read file '%s'", path);
+        return Status::Interrupted();
       }
-      if (InterruptRequested()) return false;
+      if (InterruptRequested()) return Status::Interrupted();
       if (got == 0) break;
       const size_t filled = held + static_cast<size_t>(got);
       const char* const last_end = static_cast<const char*>(memrchr(buffer_.data(), '\n', filled));
@@ -54,7 +53,7 @@ class BlockReader {
       std::memmove(buffer_.data(), buffer_.data() + whole, held);
     }
     base_->AddLines(std::string_view(buffer_.data(), held));
-    return true;
+    return Status();
   }
 
  private:
@@ -108,14 +107,11 @@ class BlockReader {
 
 }  // namespace
 
-bool ReadTransactionFile(const char* path, unsigned threads, TransactionBase* base) {
+Status ReadTransactionFile(const char* path, unsigned threads, TransactionBase* base) {
   const int fd = open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    LogSystemError(errno, "can't open file '%s'", path);
-    return false;
-  }
+  if (fd < 0) return Status::SystemFailure(errno, "can't open file '%s'", path);
   BlockReader reader(threads, base);
-  const bool read = reader.Read(fd, path);
+  const Status read = reader.Read(fd, path);
   close(fd);
   return read;
 }

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <string>
 
-#include "base/exit_status.h"
 #include "base/interrupt.h"
 #include "base/item_text.h"
 #include "base/log.h"
@@ -30,88 +29,93 @@ namespace {
 // the staging files are removed when the object goes away.
 class ResultImport {
  public:
-  ResultImport(const CommandArgs& args, const ImportFormat& format)
-      : format_(format), result_path_(args.InFile()), mining_path_(args.OutFile()),
-        mining_(mining_path_), rows_(mining_.keys(), &elements_, &records_),
+  ResultImport(CommandRun* run, const ImportFormat& format)
+      : format_(format), run_(run), result_path_(run->args().InFile()),
+        mining_path_(run->args().OutFile()), rows_(mining_.keys(), &elements_, &records_),
         catalogue_missing_(false) {}
 
-  int Run() {
-    if (!reader_.Open(result_path_) || !OpenMining() ||
-        !mining_.ReadCatalogue(format_.key_table_message, &catalogue_missing_))
-      return Stop();
-    if (!transaction_.Begin() || !transaction_.CreateUnlessExists(format_.tables->create_items) ||
-        !transaction_.CreateUnlessExists(format_.tables->create_records) || !CreateView() ||
-        !DropStaleMeasures() || !ReadRecordOffset() || !CreateStagingFiles())
-      return Stop();
-    if (!ReadAndStage() || !FoundRecords() || !Load() || !CreateIndexes() ||
-        !mining_.Commit("committing the import"))
-      return Stop();
+  Status Run() {
+    // The file layer says a failure to open the result file.
+    if (!reader_.Open(result_path_)) return Status::Reported();
+    VEXMOR_RETURN_IF_ERROR(OpenMining());
+    VEXMOR_RETURN_IF_ERROR(mining_.ReadCatalogue(format_.key_table_message, &catalogue_missing_));
+    VEXMOR_RETURN_IF_ERROR(transaction_.Begin());
+    VEXMOR_RETURN_IF_ERROR(transaction_.CreateUnlessExists(format_.tables->create_items));
+    VEXMOR_RETURN_IF_ERROR(transaction_.CreateUnlessExists(format_.tables->create_records));
+    VEXMOR_RETURN_IF_ERROR(CreateView());
+    VEXMOR_RETURN_IF_ERROR(DropStaleMeasures());
+    VEXMOR_RETURN_IF_ERROR(ReadRecordOffset());
+    VEXMOR_RETURN_IF_ERROR(CreateStagingFiles());
+    VEXMOR_RETURN_IF_ERROR(ReadAndStage());
+    VEXMOR_RETURN_IF_ERROR(FoundRecords());
+    VEXMOR_RETURN_IF_ERROR(Load());
+    VEXMOR_RETURN_IF_ERROR(CreateIndexes());
+    mining_.set_commit_step("committing the import");
+    VEXMOR_RETURN_IF_ERROR(run_->Commit());
     // Said once the drop is committed: a failed import drops nothing.
     if (dropped_measures_) PrintStatus(format_.dropped_measures_message);
     Warn();
-    return kExitSuccess;
+    return Status();
   }
 
  private:
-  int Stop() { return mining_.Stopped(std::string("import of '") + result_path_ + "'"); }
-
   // A mining database without a catalogue still loads, with field id 0.
-  bool OpenMining() {
-    if (!mining_.Open(kMiningDatabase)) return false;
+  Status OpenMining() {
+    VEXMOR_RETURN_IF_ERROR(mining_.Open(kMiningDatabase));
     mining_.database()->StopOnInterrupt(true);
-    return true;
+    return Status();
   }
 
-  bool CreateStagingFiles() {
+  Status CreateStagingFiles() {
     return mining_.CreateStagingFiles(
         {{&elements_, format_.element_prefix}, {&records_, format_.record_prefix}});
   }
 
   // The view names the catalogue's columns: without a catalogue there is
   // nothing to show, and command m creates it once there is.
-  bool CreateView() {
-    return catalogue_missing_ || transaction_.CreateUnlessExists(format_.tables->create_view);
+  Status CreateView() {
+    if (catalogue_missing_) return Status();
+    return transaction_.CreateUnlessExists(format_.tables->create_view);
   }
 
   // The tables and indexes exist on every import but the first into a
   // database; the new rows join the existing ones.
-  bool CreateIndexes() {
+  Status CreateIndexes() {
     PrintStatus("Creating indexes...\n");
-    for (const char* sql : format_.tables->create_indexes) {
-      if (!transaction_.CreateUnlessExists(sql)) return false;
-    }
-    return true;
+    for (const char* sql : format_.tables->create_indexes)
+      VEXMOR_RETURN_IF_ERROR(transaction_.CreateUnlessExists(sql));
+    return Status();
   }
 
   // Measures that command m stored for the records of this kind would leave
   // the new records without any: they go, in the same transaction, and the
   // status line says so.
-  bool DropStaleMeasures() {
+  Status DropStaleMeasures() {
     constexpr char kStep[] = "dropping the measures of the earlier records";
     bool dropped = false;
     for (const char* table : {format_.measures->measures, format_.measures->transactions}) {
       bool this_one = false;
-      if (!transaction_.DropUnlessMissing(table, kStep, &this_one)) return false;
+      VEXMOR_RETURN_IF_ERROR(transaction_.DropUnlessMissing(table, kStep, &this_one));
       dropped = dropped || this_one;
     }
     dropped_measures_ = dropped;
-    return true;
+    return Status();
   }
 
   // Records of this import are numbered after those already in the table.
-  bool ReadRecordOffset() {
+  Status ReadRecordOffset() {
     ResultTable highest(mining_.database());
     if (!highest.Execute("%s", format_.tables->read_any_id))
       return transaction_.Failed("reading the record ids", highest.LastError());
-    if (highest.RowCount() == 0) return true;
+    if (highest.RowCount() == 0) return Status();
     if (!highest.Execute("%s", format_.tables->read_highest_id))
       return transaction_.Failed("reading the highest record id", highest.LastError());
     record_offset_ = LeadingInteger(highest.Cell(0, 0));
-    return true;
+    return Status();
   }
 
   // Reads every line to the end of the file.
-  bool ReadAndStage() {
+  Status ReadAndStage() {
     PrintStatus(format_.transform_message);
     LineTokens tokens;
     std::string_view line;
@@ -124,11 +128,10 @@ class ResultImport {
       ReportProgress(counter);
     }
     lines_read_ = counter - 1;
-    if (watch_.Interrupted()) return false;
-    if (!reader_.ok()) {  // the file layer names only the descriptor
-      LogError("reading '%s' failed; '%s' left as it was", result_path_, mining_path_);
-      return false;
-    }
+    if (watch_.Interrupted()) return Status::Interrupted();
+    if (!reader_.ok())  // the file layer names only the descriptor
+      return Status::Failure("reading '%s' failed; '%s' left as it was", result_path_,
+                             mining_path_);
     return mining_.CloseStagingFiles({&elements_, &records_});
   }
 
@@ -173,15 +176,13 @@ class ResultImport {
 
   // A file with text but no record of the format asked for is the wrong
   // file or the wrong format: loading nothing would pass for success.
-  bool FoundRecords() {
-    if (records_stored_ > 0 || lines_read_ == blank_.count()) return true;
+  Status FoundRecords() {
+    if (records_stored_ > 0 || lines_read_ == blank_.count()) return Status();
     WarnSkipped();
     if (other_kind_.count() > 0)
-      LogError("'%s' holds %s, not %s: use format %s", result_path_, format_.other_records,
-               format_.records, format_.other_format);
-    else
-      LogError("'%s' holds neither rules nor itemsets", result_path_);
-    return false;
+      return Status::Failure("'%s' holds %s, not %s: use format %s", result_path_,
+                             format_.other_records, format_.records, format_.other_format);
+    return Status::Failure("'%s' holds neither rules nor itemsets", result_path_);
   }
 
   // Every kind of line that was skipped, except the lines of the other
@@ -200,11 +201,11 @@ class ResultImport {
                     "on a last line without its line end)");
   }
 
-  bool Load() {
+  Status Load() {
     PrintStatus(format_.copy_elements_message);
-    if (!transaction_.Run("loading the staging file",
-                          elements_.CopyStatement(format_.tables->items, format_.path_quote)))
-      return false;
+    VEXMOR_RETURN_IF_ERROR(
+        transaction_.Run("loading the staging file",
+                         elements_.CopyStatement(format_.tables->items, format_.path_quote)));
     PrintStatus(format_.copy_records_message);
     return transaction_.Run("loading the staging file",
                             records_.CopyStatement(format_.tables->records, format_.path_quote));
@@ -236,9 +237,10 @@ class ResultImport {
   }
 
   const ImportFormat& format_;
+  CommandRun* run_;
   const char* result_path_;
   const char* mining_path_;
-  MiningUpdate mining_;
+  MiningUpdate& mining_ = *run_->mining_update();
   WriteTransaction& transaction_ = *mining_.transaction();
   const InterruptWatch& watch_ = mining_.watch();
   LineReader reader_;
@@ -262,8 +264,8 @@ class ResultImport {
 
 }  // namespace
 
-int RunResultImport(const CommandArgs& args, const ImportFormat& format) {
-  return ResultImport(args, format).Run();
+Status RunResultImport(CommandRun* run, const ImportFormat& format) {
+  return ResultImport(run, format).Run();
 }
 
 RecordRows::RecordRows(FieldKeyTable* keys, StagingFile* elements, StagingFile* records)

@@ -9,7 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "base/command_args.h"
+#include "base/status.h"
+#include "db/command_run.h"
 #include "db/mining_schema.h"
 #include "import/result_line.h"
 
@@ -80,9 +81,10 @@ struct ImportFormat {
                        RecordRows* rows) = nullptr;
 };
 
-// Runs the whole import of args.InFile() into args.OutFile() and returns the
-// exit status. The import lands whole or not at all.
-int RunResultImport(const CommandArgs& args, const ImportFormat& format);
+// Runs the whole import of the result file (the input) into the mining
+// database (the output, the run's mining update). The import lands whole or
+// not at all.
+Status RunResultImport(CommandRun* run, const ImportFormat& format);
 
 }  // namespace vexmor
 

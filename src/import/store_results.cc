@@ -1,6 +1,5 @@
 #include "import/store_results.h"
 
-#include "base/exit_status.h"
 #include "base/number_text.h"
 #include "db/mining_schema.h"
 #include "db/staging_file.h"
@@ -86,9 +85,9 @@ ImportFormat ItemsetFormat() {
 
 bool SelectsItemsets(const char* format) { return LeadingInteger(format) == 1; }
 
-int StoreResults(const CommandArgs& args) {
-  if (!NoArgumentsAfter(args, kFormatArgument)) return kExitUsage;
-  return RunResultImport(args, SelectsItemsets(args.Parameter()) ? ItemsetFormat() : RuleFormat());
+Status StoreResults(CommandRun* run) {
+  return RunResultImport(run,
+                         SelectsItemsets(run->args().Parameter()) ? ItemsetFormat() : RuleFormat());
 }
 
 }  // namespace vexmor

@@ -2,13 +2,14 @@
 #ifndef VEXMOR_IMPORT_STORE_RESULTS_H_
 #define VEXMOR_IMPORT_STORE_RESULTS_H_
 
-#include "base/command_args.h"
+#include "base/status.h"
+#include "db/command_run.h"
 
 namespace vexmor {
 
-// Loads args.InFile() into args.OutFile() as itemsets or rules, as the
-// format argument says; returns the exit status.
-int StoreResults(const CommandArgs& args);
+// Loads the result file (the input) into the mining database (the output)
+// as itemsets or rules, as the format argument says.
+Status StoreResults(CommandRun* run);
 
 // True when the format argument selects frequent itemsets: its leading
 // decimal integer is 1. Anything else, a missing argument included, selects

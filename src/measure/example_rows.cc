@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "base/interrupt.h"
-#include "base/log.h"
 #include "db/staging_file.h"
 
 namespace vexmor {
@@ -240,8 +239,9 @@ void ExampleRows::WriteRow(const Header& header, const char* transaction) {
   file->EndRow();
 }
 
+// The first failure is the one kept: a later one follows from it.
 bool ExampleRows::Failed(const Status& status) {
-  LogError("%s", status.message().c_str());
+  if (failure_.ok()) failure_ = status;
   return false;
 }
 

@@ -46,20 +46,24 @@ class ExampleRows : public ItemsetTree::ExampleSink {
   void Add(ItemsetTree::Node node, Kind kind, const std::string* id);
 
   // Starts an empty spill file in `directory`, dropping every example
-  // taken before; reports a failure, naming the directory.
+  // taken before; a failure is kept in failure(), naming the directory.
   bool Start(const std::string& directory);
 
   void Take(ItemsetTree::Node node, const char* transaction) override;
 
-  // Ends the taking: hands the examples to the spill file; reports a
-  // failure to store them (a full directory), naming the directory.
+  // Ends the taking: hands the examples to the spill file; a failure to
+  // store them (a full directory) is kept in failure().
   bool Finish();
 
   // Writes every example as a row (record ID, transaction ID or NULL) to
-  // the staging file of its record's kind; reports a failure of the spill
-  // files, naming the directory. False without a report once `watch` saw
-  // a signal, which it checks between examples. REQUIRES: Finish succeeded.
+  // the staging file of its record's kind; a failure of the spill files is
+  // kept in failure(). False with failure() still ok once `watch` saw a
+  // signal, which it checks between examples. REQUIRES: Finish succeeded.
   bool Write(StagingFile* rules, StagingFile* itemsets, const InterruptWatch& watch);
+
+  // The first failure of the spill files, naming the directory; ok when
+  // none was met.
+  const Status& failure() const { return failure_; }
 
  private:
   static constexpr char kSpillName[] = "the examples' spill file";
@@ -99,8 +103,9 @@ class ExampleRows : public ItemsetTree::ExampleSink {
   void WriteRow(const Header& header, const char* transaction);
   // Appends to the spill file; the first failure is kept for Finish.
   void Spill(const void* bytes, size_t size);
-  // Reports `status`, a failure, and returns false.
-  static bool Failed(const Status& status);
+  // Keeps `status`, a failure, in failure() unless one is kept already, and
+  // returns false.
+  bool Failed(const Status& status);
 
   uint64_t buffer_bytes_;
   std::vector<int32_t> first_;  // a node's first record, or -1
@@ -108,6 +113,7 @@ class ExampleRows : public ItemsetTree::ExampleSink {
   std::string directory_;
   SpillFile spill_{kSpillName, "exam"};
   Status spill_status_;  // the first write to it that failed
+  Status failure_;       // the first failure of the spill files, for failure()
   bool finished_ = false;
   SpillFile other_{kSpillName, "exam"};  // the second file of the sort
   // Set during Write.

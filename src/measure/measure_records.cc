@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "base/exit_status.h"
 #include "base/interrupt.h"
 #include "base/log.h"
 #include "base/status_line.h"
@@ -46,7 +45,7 @@ Measure Improvement(const StoredRule& rule, const ItemsetTree& tree, Measure con
   if (!confidence || rule.generalizations.empty()) return std::nullopt;
   double best = 0;
   for (const Generalization& general : rule.generalizations)
-    best = std::max(best, *Percentage(tree.count(general.whole), tree.count(general.body)));
+    best = std::max(best, *Share(tree.count(general.whole), tree.count(general.body)));
   return *confidence - best;
 }
 
@@ -55,23 +54,25 @@ Measure Improvement(const StoredRule& rule, const ItemsetTree& tree, Measure con
 // the staging files are removed when the object goes away.
 class MeasureRun {
  public:
-  explicit MeasureRun(const CommandArgs& args)
-      : capture_path_(args.InFile()), mining_path_(args.OutFile()),
-        examples_text_(args.Parameter()) {}
+  explicit MeasureRun(CommandRun* run)
+      : run_(run), capture_path_(run->args().InFile()), mining_path_(run->args().OutFile()),
+        examples_text_(run->args().Parameter()) {}
 
-  int Run() {
-    if (!ReadExamples() || !OpenMining() || !CheckDatabasePath(capture_path_, kCaptureDatabase) ||
-        !ReadCatalogue() || !ReadRecords() || !StartExamples() || !CountCapture() || !Stage())
-      return Stop();
+  Status Run() {
+    if (!ReadExamples() || !OpenMining() ||
+        !Passed(CheckDatabasePath(capture_path_, kCaptureDatabase)) || !ReadCatalogue() ||
+        !ReadRecords() || !StartExamples() || !CountCapture() || !Stage())
+      return failure_;
     mining_.database()->StopOnInterrupt(true);
-    if (!transaction_.Begin() ||
-        !Replace(records_.rule_table, kRuleMeasureTables, kCreateRuleItemsView, &rule_rows_) ||
-        !Replace(records_.itemset_table, kItemsetMeasureTables, kCreateItemsetItemsView,
-                 &itemset_rows_) ||
-        !mining_.Commit("committing the measures"))
-      return Stop();
+    VEXMOR_RETURN_IF_ERROR(transaction_.Begin());
+    VEXMOR_RETURN_IF_ERROR(
+        Replace(records_.rule_table, kRuleMeasureTables, kCreateRuleItemsView, &rule_rows_));
+    VEXMOR_RETURN_IF_ERROR(Replace(records_.itemset_table, kItemsetMeasureTables,
+                                   kCreateItemsetItemsView, &itemset_rows_));
+    mining_.set_commit_step("committing the measures");
+    VEXMOR_RETURN_IF_ERROR(run_->Commit());
     Report();
-    return kExitSuccess;
+    return Status();
   }
 
  private:
@@ -81,7 +82,12 @@ class MeasureRun {
     StagingFile transactions;
   };
 
-  int Stop() { return mining_.Stopped("measuring"); }
+  // Keeps a failed `status` as the run's failure: true when it is ok.
+  bool Passed(Status status) {
+    if (status.ok()) return true;
+    failure_ = std::move(status);
+    return false;
+  }
 
   bool ReadExamples() {
     if (examples_text_ == nullptr) return true;
@@ -90,23 +96,22 @@ class MeasureRun {
     if (examples_text_[0] >= '0' && examples_text_[0] <= '9' && *end == '\0' &&
         examples_ <= 1000000)
       return true;
-    LogError("the number of examples must be a whole number from 0 to 1000000, not '%s'",
-             examples_text_);
-    return false;
+    return Passed(
+        Status::Failure("the number of examples must be a whole number from 0 to 1000000, not '%s'",
+                        examples_text_));
   }
 
   // The mining database must exist: the engine would create a missing one.
-  bool OpenMining() { return mining_.Open(kStoredMiningDatabase); }
+  bool OpenMining() { return Passed(mining_.Open(kStoredMiningDatabase)); }
 
-  bool ReadCatalogue() { return mining_.ReadCatalogue(nullptr); }
+  bool ReadCatalogue() { return Passed(mining_.ReadCatalogue(nullptr)); }
 
   bool ReadRecords() {
     PrintStatus("Reading rules and itemsets...\n");
     if (!ReadStoredRecords(mining_.database(), mining_path_, &records_)) return false;
-    if (records_.rules.empty() && records_.itemsets.empty()) {
-      LogError("'%s' holds neither rules nor itemsets (run command s first)", mining_path_);
-      return false;
-    }
+    if (records_.rules.empty() && records_.itemsets.empty())
+      return Passed(Status::Failure("'%s' holds neither rules nor itemsets (run command s first)",
+                                    mining_path_));
     for (const StoredRule& rule : records_.rules)
       example_rows_.Add(rule.whole, ExampleRows::kRule, &rule.id);
     for (const StoredItemset& itemset : records_.itemsets)
@@ -117,7 +122,9 @@ class MeasureRun {
 
   // The examples go to the temporary directory during the count.
   bool StartExamples() {
-    return FindTempDirectory(&spill_directory_) && example_rows_.Start(spill_directory_);
+    if (!Passed(FindTempDirectory(&spill_directory_))) return false;
+    if (example_rows_.Start(spill_directory_)) return true;
+    return Passed(example_rows_.failure().ok() ? Status::Reported() : example_rows_.failure());
   }
 
   bool CountCapture() {
@@ -126,7 +133,7 @@ class MeasureRun {
     // the records were read, cost the count about a third more CPU at
     // 20,000 rules, and its page cache would stay through the load.
     CaptureReader reader;
-    if (!reader.Open(capture_path_)) return false;
+    if (!Passed(reader.Open(capture_path_))) return false;
     PrintStatus("Counting...\n");
     const ItemTokens tokens(*mining_.keys(), records_.numbers);
     TransactionCounter counter(&tokens, &records_.tree);
@@ -141,26 +148,30 @@ class MeasureRun {
     return example_rows_.Finish() || Abandoned();
   }
 
-  // The closing line of a failure of the examples' spill files, whose
-  // report names only the directory.
+  // A failure of the examples' spill files names only the directory: its
+  // one line says what the run left as it was.
   bool Abandoned() {
-    if (!watch_.Interrupted()) LogError("measuring failed; '%s' left as it was", mining_path_);
+    const Status& spill = example_rows_.failure();
+    failure_ = spill.ok() ? Status::Failure("measuring failed; '%s' left as it was", mining_path_)
+                          : spill.WithPrefix("measuring failed; '" + std::string(mining_path_) +
+                                             "' left as it was: ");
     return false;
   }
 
   bool Stage() {
     PrintStatus("Storing measures...\n");
-    if (!mining_.CreateStagingFiles({{&rule_rows_.measures, "rmea"},
-                                     {&rule_rows_.transactions, "rtra"},
-                                     {&itemset_rows_.measures, "imea"},
-                                     {&itemset_rows_.transactions, "itra"}}))
+    if (!Passed(mining_.CreateStagingFiles({{&rule_rows_.measures, "rmea"},
+                                            {&rule_rows_.transactions, "rtra"},
+                                            {&itemset_rows_.measures, "imea"},
+                                            {&itemset_rows_.transactions, "itra"}})))
       return false;
     StageRules();
     StageItemsets();
     return (example_rows_.Write(&rule_rows_.transactions, &itemset_rows_.transactions, watch_) ||
             Abandoned()) &&
-           mining_.CloseStagingFiles({&rule_rows_.measures, &rule_rows_.transactions,
-                                      &itemset_rows_.measures, &itemset_rows_.transactions}) &&
+           Passed(
+               mining_.CloseStagingFiles({&rule_rows_.measures, &rule_rows_.transactions,
+                                          &itemset_rows_.measures, &itemset_rows_.transactions})) &&
            !watch_.Interrupted();
   }
 
@@ -190,7 +201,7 @@ class MeasureRun {
   void StageItemsets() {
     for (const StoredItemset& itemset : records_.itemsets) {
       const int64_t count = records_.tree.count(itemset.set);
-      const Measure support = Percentage(count, transactions_);
+      const Measure support = Share(count, transactions_);
       const bool agrees = AgreesWithPrinted(itemset.support, support);
       if (!agrees) Disagrees(itemset.without_field);
       StagingFile* row = &itemset_rows_.measures;
@@ -209,20 +220,19 @@ class MeasureRun {
   // The indexes come before the rows: each row then goes into its index as
   // it is copied, in key order, which costs the engine less than indexing
   // the loaded table in a second pass.
-  bool Replace(bool records_table, const MeasureTables& tables, const char* create_view,
-               Rows* rows) {
+  Status Replace(bool records_table, const MeasureTables& tables, const char* create_view,
+                 Rows* rows) {
     constexpr char kDropStep[] = "dropping the earlier measures";
-    return transaction_.DropUnlessMissing(tables.measures, kDropStep) &&
-           transaction_.DropUnlessMissing(tables.transactions, kDropStep) &&
-           transaction_.Run(tables.create_measures, tables.create_measures) &&
-           transaction_.Run(tables.create_transactions, tables.create_transactions) &&
-           transaction_.Run(tables.create_indexes[0], tables.create_indexes[0]) &&
-           transaction_.Run(tables.create_indexes[1], tables.create_indexes[1]) &&
-           transaction_.Run("loading the staging file",
-                            rows->measures.CopyStatement(tables.measures, '\'')) &&
-           transaction_.Run("loading the staging file",
-                            rows->transactions.CopyStatement(tables.transactions, '\'')) &&
-           (!records_table || transaction_.CreateUnlessExists(create_view));
+    VEXMOR_RETURN_IF_ERROR(transaction_.DropUnlessMissing(tables.measures, kDropStep));
+    VEXMOR_RETURN_IF_ERROR(transaction_.DropUnlessMissing(tables.transactions, kDropStep));
+    for (const char* sql : {tables.create_measures, tables.create_transactions,
+                            tables.create_indexes[0], tables.create_indexes[1]})
+      VEXMOR_RETURN_IF_ERROR(transaction_.Run(sql, sql));
+    VEXMOR_RETURN_IF_ERROR(transaction_.Run("loading the staging file",
+                                            rows->measures.CopyStatement(tables.measures, '\'')));
+    VEXMOR_RETURN_IF_ERROR(transaction_.Run(
+        "loading the staging file", rows->transactions.CopyStatement(tables.transactions, '\'')));
+    return records_table ? transaction_.CreateUnlessExists(create_view) : Status();
   }
 
   void Report() {
@@ -257,12 +267,15 @@ class MeasureRun {
     ++(without_field ? disagreeing_without_field_ : disagreeing_);
   }
 
+  CommandRun* run_;
   const char* capture_path_;
   const char* mining_path_;
   const char* examples_text_;
   long examples_ = kDefaultExamples;
-  // Its watch from the start: an early signal stops the run too.
-  MiningUpdate mining_{mining_path_};
+  MiningUpdate& mining_ = *run_->mining_update();
+  // The run's failure, as the step that met it returns it, or said by the
+  // layer below (Reported).
+  Status failure_ = Status::Reported();
   WriteTransaction& transaction_ = *mining_.transaction();
   const InterruptWatch& watch_ = mining_.watch();
   StoredRecords records_;
@@ -278,9 +291,6 @@ class MeasureRun {
 
 }  // namespace
 
-int MeasureRecords(const CommandArgs& args) {
-  if (!NoArgumentsAfter(args, kFormatArgument)) return kExitUsage;
-  return MeasureRun(args).Run();
-}
+Status MeasureRecords(CommandRun* run) { return MeasureRun(run).Run(); }
 
 }  // namespace vexmor

@@ -5,14 +5,16 @@
 #ifndef VEXMOR_MEASURE_MEASURE_RECORDS_H_
 #define VEXMOR_MEASURE_MEASURE_RECORDS_H_
 
-#include "base/command_args.h"
+#include "base/status.h"
+#include "db/command_run.h"
 
 namespace vexmor {
 
-// Measures the records of the mining database args.OutFile() in the capture
-// args.InFile(), keeping args.Parameter() examples of each (10 when absent);
-// returns the exit status. The mining database changes whole or not at all.
-int MeasureRecords(const CommandArgs& args);
+// Measures the records of the mining database (the output, the run's mining
+// update) in the capture (the input), keeping the parameter's number of
+// examples of each (10 when absent). The mining database changes whole or
+// not at all.
+Status MeasureRecords(CommandRun* run);
 
 }  // namespace vexmor
 

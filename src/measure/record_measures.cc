@@ -5,11 +5,13 @@
 
 #include "base/number_text.h"
 
+#include "base/percentage.h"
+
 namespace vexmor {
 
-Measure Percentage(int64_t part, int64_t whole) {
+Measure Share(int64_t part, int64_t whole) {
   if (whole == 0) return std::nullopt;
-  return 100.0 * static_cast<double>(part) / static_cast<double>(whole);
+  return Percentage(part, whole);
 }
 
 // Each figure is one ratio of products of counts, so that it is rounded
@@ -20,9 +22,9 @@ RuleMeasures MeasureRule(const RuleCounts& counts) {
   const double head = static_cast<double>(counts.head);
   const double rule = static_cast<double>(counts.rule);
   RuleMeasures measures;
-  measures.support = Percentage(counts.rule, counts.transactions);
-  measures.body_support = Percentage(counts.body, counts.transactions);
-  measures.confidence = Percentage(counts.rule, counts.body);
+  measures.support = Share(counts.rule, counts.transactions);
+  measures.body_support = Share(counts.body, counts.transactions);
+  measures.confidence = Share(counts.rule, counts.body);
   if (counts.body != 0 && counts.head != 0) measures.lift = rule * n / (body * head);
   if (counts.transactions != 0) measures.leverage = (rule * n - body * head) / (n * n);
   if (counts.transactions != 0 && counts.body != counts.rule)

@@ -13,8 +13,9 @@ namespace vexmor {
 // A measure; empty (NULL in the tables) when its denominator is zero.
 using Measure = std::optional<double>;
 
-// 100 x part / whole: a percentage as apriori prints supports.
-Measure Percentage(int64_t part, int64_t whole);
+// 100 x part / whole as f and apriori print supports (base/percentage.h);
+// NULL when whole is 0.
+Measure Share(int64_t part, int64_t whole);
 
 // The counts of a rule: N transactions, those holding the body, the head,
 // and body and head together.

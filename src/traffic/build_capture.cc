@@ -4,8 +4,8 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
-#include "base/exit_status.h"
 #include "base/interrupt.h"
 #include "base/log.h"
 #include "base/status_line.h"
@@ -18,8 +18,6 @@
 namespace vexmor {
 
 namespace {
-
-constexpr int kFirstOption = 4;
 
 struct Options {
   FlowTimeouts timeouts;
@@ -37,11 +35,12 @@ bool ParseSeconds(const char* text, int64_t* seconds) {
 
 // "-t300" or "-t 300"; "-f <expression>" or "-f<expression>".
 Status ParseOptions(const CommandArgs& args, Options* options) {
-  for (int i = kFirstOption; i < args.count; ++i) {
-    const char* option = args.At(i);
+  const std::vector<const char*>& words = args.options;
+  for (size_t i = 0; i < words.size(); ++i) {
+    const char* option = words[i];
     if (option[0] != '-' || std::strchr("tuaf", option[1]) == nullptr || option[1] == '\0')
       return Status::Usage("unknown option '%s' for command p", option);
-    const char* value = option[2] != '\0' ? option + 2 : args.At(++i);
+    const char* value = option[2] != '\0' ? option + 2 : ++i < words.size() ? words[i] : nullptr;
     if (value == nullptr) return Status::Usage("option '%s' needs a value", option);
     if (option[1] == 'f') {
       options->filter = value;
@@ -104,9 +103,9 @@ Status ReadConnectionLog(TrafficInput* input, CaptureWriter* writer, std::string
   return Status();
 }
 
-Status Build(const CommandArgs& args, const Options& options) {
+Status Build(CommandRun* run, const Options& options) {
   TrafficInput input;
-  VEXMOR_RETURN_IF_ERROR(input.Open(args.InFile()));
+  VEXMOR_RETURN_IF_ERROR(input.Open(run->args().InFile()));
   // Each kind of traffic has its reader, chosen by the input's first bytes.
   const TrafficFormat format = input.format();
   if (format == TrafficFormat::kOther)
@@ -116,13 +115,12 @@ Status Build(const CommandArgs& args, const Options& options) {
   const bool log = format == TrafficFormat::kConnectionLog;
   if (log && !options.filter.empty())
     return Status::Usage("%s is a connection log: -f selects packets only", input.name().c_str());
-  CaptureWriter writer(args.OutFile());
+  CaptureWriter& writer = *run->Adopt(std::make_unique<CaptureWriter>(run->args().OutFile()));
   VEXMOR_RETURN_IF_ERROR(writer.Open());
   std::string closing;
   VEXMOR_RETURN_IF_ERROR(log ? ReadConnectionLog(&input, &writer, &closing)
                              : ReadPacketCapture(&input, options, &writer, &closing));
-  VEXMOR_RETURN_IF_ERROR(writer.Finish());
-  KeepStatusThroughInterrupts();
+  VEXMOR_RETURN_IF_ERROR(run->Commit());
   if (writer.dropped_values() > 0)
     LogWarning("%lld values left out, holding a NUL byte (the engine would cut them there)",
                static_cast<long long>(writer.dropped_values()));
@@ -136,21 +134,10 @@ Status Build(const CommandArgs& args, const Options& options) {
 
 }  // namespace
 
-int BuildCapture(const CommandArgs& args) {
+Status BuildCapture(CommandRun* run) {
   Options options;
-  const Status parsed = ParseOptions(args, &options);
-  if (!parsed.ok()) {
-    LogError("%s", parsed.message().c_str());
-    return kExitUsage;
-  }
-  const InterruptWatch watch;
-  MoveStatusOffFile(args.OutFile());
-  const Status status = Build(args, options);
-  if (status.ok()) return kExitSuccess;
-  if (status.interrupted())
-    return UnfinishedStatus(watch, std::string("reading ") + args.InFile(), args.OutFile());
-  LogError("%s", status.message().c_str());
-  return status.code() == Status::Code::kUsage ? kExitUsage : kExitFailure;
+  VEXMOR_RETURN_IF_ERROR(ParseOptions(run->args(), &options));
+  return Build(run, options);
 }
 
 }  // namespace vexmor

@@ -9,11 +9,15 @@
 #ifndef VEXMOR_TRAFFIC_BUILD_CAPTURE_H_
 #define VEXMOR_TRAFFIC_BUILD_CAPTURE_H_
 
-#include "base/command_args.h"
+#include "base/status.h"
+#include "db/command_run.h"
 
 namespace vexmor {
 
-int BuildCapture(const CommandArgs& args);
+// Reads the traffic (the input) into the capture database (the output),
+// which the engine's CaptureWriter makes new and renames into place, or
+// extends in one write transaction.
+Status BuildCapture(CommandRun* run);
 
 }  // namespace vexmor
 

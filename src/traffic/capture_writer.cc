@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "base/interrupt.h"
+#include "base/status_line.h"
 #include "db/capture_schema.h"
 #include "db/database_file.h"
 #include "db/query.h"
@@ -43,8 +44,11 @@ CaptureWriter::~CaptureWriter() {
 Status CaptureWriter::Open() {
   VEXMOR_RETURN_IF_ERROR(CheckTarget());
   VEXMOR_RETURN_IF_ERROR(existing_ ? OpenExisting() : OpenNew());
-  if (!FindTempDirectory(&staging_directory_) ||
-      !transactions_.Create(staging_directory_, "vexmor-flows-") ||
+  const Status temporary = FindTempDirectory(&staging_directory_);
+  if (!temporary.ok())
+    return temporary.WithPrefix("no staging files for '" + std::string(path_) +
+                                "'; left as it was: ");
+  if (!transactions_.Create(staging_directory_, "vexmor-flows-") ||
       !elements_.Create(staging_directory_, "vexmor-items-"))
     return Status::Failure("no staging files for '%s'; left as it was", path_);
   return Status();
@@ -197,7 +201,7 @@ Status CaptureWriter::Load() {
   return Run("committing the flows", "COMMIT;");
 }
 
-Status CaptureWriter::Finish() {
+Status CaptureWriter::Commit() {
   assert(database_.IsOpen());
   if (!transactions_.Close() || !elements_.Close())
     return Status::Failure("writing the staging files in '%s' failed; '%s' left as it was",
@@ -205,12 +209,18 @@ Status CaptureWriter::Finish() {
   database_.StopOnInterrupt(true);
   VEXMOR_RETURN_IF_ERROR(Load());
   database_.Close();
-  if (existing_) return Status();
-  if (InterruptRequested()) return Status::Interrupted();
-  if (std::rename(new_path_.c_str(), path_) != 0)
-    return Status::SystemFailure(errno, "can't put capture database '%s' in place", path_);
-  new_path_.clear();
+  if (!existing_) {
+    if (InterruptRequested()) return Status::Interrupted();
+    if (std::rename(new_path_.c_str(), path_) != 0)
+      return Status::SystemFailure(errno, "can't put capture database '%s' in place", path_);
+    new_path_.clear();
+  }
+  KeepStatusThroughInterrupts();  // in place: a signal comes too late to stop the run
   return Status();
+}
+
+std::string CaptureWriter::Abandon(const std::string& activity, bool interrupted) {
+  return interrupted ? LeftAsItWas(activity, path_) : std::string();
 }
 
 }  // namespace vexmor

@@ -20,13 +20,14 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/command_output.h"
 #include "db/database.h"
 #include "db/staging_file.h"
 #include "traffic/flow_record.h"
 
 namespace vexmor {
 
-class CaptureWriter : public FlowSink {
+class CaptureWriter : public FlowSink, public CommandOutput {
  public:
   // REQUIRES: `path` outlives the writer.
   explicit CaptureWriter(const char* path);
@@ -43,9 +44,14 @@ class CaptureWriter : public FlowSink {
 
   // Loads the staged rows and makes them the capture: committed into the
   // existing file, or the new file renamed into place. A signal before that
-  // point yields Status::Interrupted() with nothing changed.
+  // point yields Status::Interrupted() with nothing changed; once it
+  // succeeds, the closing status lines are written whatever signal comes.
   // REQUIRES: Open() succeeded.
-  Status Finish();
+  Status Commit() override;
+
+  // Every file is left as it was: the new file beside the path goes with
+  // the object, the transaction on an existing one is never committed.
+  std::string Abandon(const std::string& activity, bool interrupted) override;
 
   int64_t flows() const { return next_id_ - first_id_; }
   int64_t dropped_values() const { return dropped_values_; }

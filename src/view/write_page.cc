@@ -10,7 +10,6 @@
 #include <ctime>
 #include <string>
 
-#include "base/exit_status.h"
 #include "base/interrupt.h"
 #include "base/log.h"
 #include "base/status_line.h"
@@ -30,7 +29,6 @@ namespace {
 
 constexpr int64_t kDefaultLimit = 1000;
 constexpr int64_t kMaxLimit = 10000000;
-constexpr char kPageRole[] = "page";
 
 // The local time as "YYYY-MM-DD HH:MM:SS +hhmm".
 std::string WrittenAt() {
@@ -44,47 +42,43 @@ std::string WrittenAt() {
 
 class PageRun {
  public:
-  explicit PageRun(const CommandArgs& args)
-      : mining_path_(args.InFile()), page_path_(args.OutFile()), limit_text_(args.Parameter()),
-        args_(args) {}
+  explicit PageRun(CommandRun* run)
+      : run_(run), mining_path_(run->args().InFile()), page_path_(run->args().OutFile()),
+        limit_text_(run->args().Parameter()) {}
 
-  int Run() {
-    if (!NoArgumentsAfter(args_, kFormatArgument)) return kExitUsage;
-    // The status lines never land in the database, which v only reads, nor
-    // in the page when standard output is the page.
-    MoveStatusOffFile(mining_path_);
-    MoveStatusOffFile(page_path_);
-    if (!ReadLimit() || !Open() || !page_.Open(page_path_, kPageRole) || !WriteAll() ||
-        !page_.Commit())
-      return page_.Unfinished(watch_, "writing the page", page_path_);
+  Status Run() {
+    VEXMOR_RETURN_IF_ERROR(ReadLimit());
+    VEXMOR_RETURN_IF_ERROR(Open());
+    VEXMOR_RETURN_IF_ERROR(page_.Open());
+    if (!WriteAll()) return Status::Reported();
+    VEXMOR_RETURN_IF_ERROR(run_->Commit());
     Report();
-    return kExitSuccess;
+    return Status();
   }
 
  private:
-  bool ReadLimit() {
-    if (limit_text_ == nullptr) return true;
+  Status ReadLimit() {
+    if (limit_text_ == nullptr) return Status();
     char* end = nullptr;
     limit_ = std::strtoll(limit_text_, &end, 10);
     if (limit_text_[0] >= '0' && limit_text_[0] <= '9' && *end == '\0' && limit_ <= kMaxLimit)
-      return true;
-    LogError("the limit must be a whole number from 0 to %" PRId64 ", not '%s'", kMaxLimit,
-             limit_text_);
-    return false;
+      return Status();
+    return Status::Failure("the limit must be a whole number from 0 to %" PRId64 ", not '%s'",
+                           kMaxLimit, limit_text_);
   }
 
   // The database is read only: it must exist, hold a mining catalogue and
   // not be the page itself; a page path that names a database is refused,
   // so that swapped arguments never overwrite one.
-  bool Open() {
-    if (!OpenDatabaseFile(mining_path_, kStoredMiningDatabase, &mining_) ||
-        !ReadFieldNames(&mining_, mining_path_, watch_, &catalogue_))
-      return false;
-    if (!CheckDistinctFiles(page_path_, kPageRole, mining_path_, "mining database") ||
-        !CheckNotADatabase(page_path_, kPageRole))
-      return false;
+  Status Open() {
+    VEXMOR_RETURN_IF_ERROR(OpenDatabaseFile(mining_path_, kStoredMiningDatabase, &mining_));
+    // The catalogue reader reports its own failure, naming the file.
+    if (!ReadFieldNames(&mining_, mining_path_, watch_, &catalogue_)) return Status::Reported();
+    VEXMOR_RETURN_IF_ERROR(
+        CheckDistinctFiles(page_path_, page_.role(), mining_path_, "mining database"));
+    VEXMOR_RETURN_IF_ERROR(CheckNotADatabase(page_path_, page_.role()));
     mining_.StopOnInterrupt(true);
-    return true;
+    return Status();
   }
 
   // The page's data, between the fixed parts: one object whose keys
@@ -130,15 +124,15 @@ class PageRun {
                  page_path_);
   }
 
+  CommandRun* run_;
   const char* mining_path_;
   const char* page_path_;
   const char* limit_text_;
-  const CommandArgs& args_;
   int64_t limit_ = kDefaultLimit;
-  InterruptWatch watch_;  // from the start: an early signal stops the run too
+  const InterruptWatch& watch_ = run_->watch();
   Database mining_{""};
   FieldCatalogue catalogue_;
-  ReplacedFile page_;
+  ReplacedFile& page_ = *run_->replaced_file();
   KindSummary rules_;
   KindSummary itemsets_;
   int64_t changes_ = 0;  // the changes d stored, shown as points
@@ -146,6 +140,6 @@ class PageRun {
 
 }  // namespace
 
-int WritePage(const CommandArgs& args) { return PageRun(args).Run(); }
+Status WritePage(CommandRun* run) { return PageRun(run).Run(); }
 
 }  // namespace vexmor

@@ -3,7 +3,8 @@
 #ifndef VEXMOR_VIEW_WRITE_PAGE_H_
 #define VEXMOR_VIEW_WRITE_PAGE_H_
 
-#include "base/command_args.h"
+#include "base/status.h"
+#include "db/command_run.h"
 
 namespace vexmor {
 
@@ -11,7 +12,7 @@ namespace vexmor {
 // only; writes the page to a temporary file beside <page> and renames it
 // over <page> once it is complete, so that a failed or interrupted run
 // leaves an existing page as it was.
-int WritePage(const CommandArgs& args);
+Status WritePage(CommandRun* run);
 
 }  // namespace vexmor
 

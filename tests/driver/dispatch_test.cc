@@ -1,4 +1,4 @@
-#include "driver/dispatch.h"
+#include "driver/commands.h"
 
 #include <cstdio>
 
@@ -15,10 +15,10 @@ namespace vexmor {
 
 namespace {
 
-TEST(DispatchTest, FirstByteOfTheCommandWordChoosesTheHandler) {
+TEST(DispatchTest, FirstByteOfTheCommandWordChoosesTheRow) {
   const struct {
     char letter;
-    CommandHandler handler;
+    CommandEngine engine;
   } cases[] = {
       {'c', CreateSkeleton},      {'C', CreateSkeleton}, {'e', ExtractTransactions},
       {'E', ExtractTransactions}, {'s', StoreResults},   {'S', StoreResults},
@@ -26,7 +26,10 @@ TEST(DispatchTest, FirstByteOfTheCommandWordChoosesTheHandler) {
       {'X', ExportDatabase},      {'q', nullptr},        {'\0', nullptr},
       {'\xe9', nullptr},          {'-', nullptr},
   };
-  for (const auto& c : cases) EXPECT_EQ(HandlerFor(c.letter), c.handler) << c.letter;
+  for (const auto& c : cases) {
+    const CommandRow* row = CommandFor(c.letter);
+    EXPECT_EQ(row == nullptr ? nullptr : row->engine, c.engine) << c.letter;
+  }
 }
 
 TEST(DispatchTest, TooFewArgumentsPrintTheUsageTextAndTouchNothing) {
@@ -120,6 +123,19 @@ TEST(DispatchTest, LongCommandWordsRunTheCommand) {
   EXPECT_EQ(store.status, 0) << store.err;
   EXPECT_EQ(Rows(dir.File("mining.db"), "SELECT * FROM Itemsets"),
             std::vector<std::string>{"1|3.0|0"});
+}
+
+// Standard output appended to a file that the command reads (f's
+// transaction file) gets none of its status lines: they go to standard error,
+// as for its output, and the input stays as it was.
+TEST(DispatchTest, StatusLinesStayOutOfAnInputOnStandardOutput) {
+  TempDir dir;
+  const std::string transactions = "a b c\na b\nb c\na c d\n";
+  WriteFile(dir.File("tx.txt"), transactions);
+  EXPECT_EQ(RunShell(dir.path(), "\"$V\" f tx.txt out.txt 1 -s50 >>tx.txt 2>err"), 0)
+      << ReadFile(dir.File("err"));
+  EXPECT_EQ(ReadFile(dir.File("tx.txt")), transactions);
+  EXPECT_NE(ReadFile(dir.File("err")).find("Mining...\n"), std::string::npos);
 }
 
 }  // namespace

@@ -110,6 +110,25 @@ TEST_F(StopFaultTest, ExportStoppedBySignalLeavesTheFileAsItWas) {
   }
 }
 
+// A signal after the run has kept its work, as the process exits, comes too
+// late: the status stays 0 and e's lines are appended once, so that a script
+// that reruns a failed command does not append them a second time. The same
+// for the mining database c writes and the file x writes itself.
+TEST_F(StopFaultTest, ASignalAsTheProcessExitsLeavesTheKeptWorkAndItsStatus) {
+  WriteFile(dir_.File("tx.txt"), "earlier\n");
+  const std::map<std::string, std::string> late = InterruptAtExit();
+  const RunResult export_run = RunVexmor({"e", Capture(), "tx.txt"}, dir_.path(), late);
+  EXPECT_EQ(export_run.status, 0) << export_run.err;
+  EXPECT_TRUE(ReadFile(dir_.File("tx.txt")) == "earlier\n" + *expected_);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"c", Capture(), "mining.db"}, {"x", Capture(), "capture3.db"}}) {
+    const RunResult run = RunVexmor(args, dir_.path(), late);
+    EXPECT_EQ(run.status, 0) << args[0] << ": " << run.err;
+    EXPECT_EQ(run.err.find("interrupted"), std::string::npos) << run.err;
+    EXPECT_TRUE(FileExists(dir_.File(args[2]))) << args[0];
+  }
+}
+
 // Started with SIGHUP ignored, as `nohup` starts a command: a hang-up
 // signal leaves it ignored, and the export goes on to its end.
 TEST_F(StopFaultTest, ExportStartedWithHangUpIgnoredIgnoresIt) {
