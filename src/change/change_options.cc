@@ -6,95 +6,11 @@
 #include <string>
 
 #include "base/command_args.h"
+#include "base/decimal_time.h"
 
 namespace vexmor {
 
 namespace {
-
-// Reads `digits` decimal digits from the front of *text.
-bool TakeDigits(std::string_view* text, size_t digits, int64_t* value) {
-  if (text->size() < digits) return false;
-  *value = 0;
-  for (size_t i = 0; i < digits; ++i) {
-    const char c = (*text)[i];
-    if (c < '0' || c > '9') return false;
-    *value = *value * 10 + (c - '0');
-  }
-  text->remove_prefix(digits);
-  return true;
-}
-
-bool TakeByte(std::string_view* text, char c) {
-  if (text->empty() || text->front() != c) return false;
-  text->remove_prefix(1);
-  return true;
-}
-
-// A fraction of a second after its '.', to microseconds: one to six digits.
-bool TakeFraction(std::string_view* text, int64_t* micros) {
-  *micros = 0;
-  if (!TakeByte(text, '.')) return true;
-  size_t digits = 0;
-  while (!text->empty() && text->front() >= '0' && text->front() <= '9' && digits < 6) {
-    *micros = *micros * 10 + (text->front() - '0');
-    text->remove_prefix(1);
-    ++digits;
-  }
-  if (digits == 0) return false;
-  for (; digits < 6; ++digits) *micros *= 10;
-  return true;
-}
-
-// Days from 1970-01-01 to a date of the proleptic Gregorian calendar.
-int64_t DaysFromCivil(int64_t year, int64_t month, int64_t day) {
-  year -= month <= 2;
-  const int64_t era = (year >= 0 ? year : year - 399) / 400;
-  const int64_t of_era = year - era * 400;
-  const int64_t of_year = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-  const int64_t of_cycle = of_era * 365 + of_era / 4 - of_era / 100 + of_year;
-  return era * 146097 + of_cycle - 719468;
-}
-
-int64_t DaysInMonth(int64_t year, int64_t month) {
-  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
-  return kDays[month - 1] + (month == 2 && leap ? 1 : 0);
-}
-
-bool ReadDate(std::string_view text, int64_t* time_us) {
-  int64_t year, month, day, hour, minute, second, micros;
-  if (!TakeDigits(&text, 4, &year) || !TakeByte(&text, '-') || !TakeDigits(&text, 2, &month) ||
-      !TakeByte(&text, '-') || !TakeDigits(&text, 2, &day) || !TakeByte(&text, 'T') ||
-      !TakeDigits(&text, 2, &hour) || !TakeByte(&text, ':') || !TakeDigits(&text, 2, &minute) ||
-      !TakeByte(&text, ':') || !TakeDigits(&text, 2, &second) || !TakeFraction(&text, &micros) ||
-      !text.empty())
-    return false;
-  if (month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month) || hour > 23 ||
-      minute > 59 || second > 59)
-    return false;
-  *time_us = ((DaysFromCivil(year, month, day) * 24 + hour) * 60 + minute) * 60 + second;
-  *time_us = *time_us * 1000000 + micros;
-  return true;
-}
-
-// Whole seconds since 1970, maybe with a fraction.
-bool ReadSeconds(std::string_view text, int64_t* time_us) {
-  int64_t seconds = 0, micros;
-  size_t digits = 0;
-  while (!text.empty() && text.front() >= '0' && text.front() <= '9') {
-    if (++digits > 12) return false;
-    seconds = seconds * 10 + (text.front() - '0');
-    text.remove_prefix(1);
-  }
-  if (digits == 0 || !TakeFraction(&text, &micros) || !text.empty()) return false;
-  *time_us = seconds * 1000000 + micros;
-  return true;
-}
-
-bool ReadTime(std::string_view text, int64_t* time_us) {
-  return text.find('T') != std::string_view::npos ? ReadDate(text, time_us)
-                                                  : ReadSeconds(text, time_us);
-}
 
 bool ReadRatio(const char* text, double* value) {
   char* end = nullptr;
@@ -131,7 +47,7 @@ Status ParseTimeWindow(std::string_view text, TimeWindow* window) {
                          text.data());
   for (const auto& [part, time] : {std::pair(text.substr(0, comma), &window->from_us),
                                    std::pair(text.substr(comma + 1), &window->to_us)})
-    if (!ReadTime(part, time))
+    if (!ReadTimeMicroseconds(part, time))
       return Status::Usage(
           "'%.*s' is neither seconds since 1970 nor a UTC date such as 2027-01-03T10:15:00",
           static_cast<int>(part.size()), part.data());

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "base/number_text.h"
-#include "traffic/decimal_time.h"
+#include "base/decimal_time.h"
 #include "traffic/size_bins.h"
 
 namespace vexmor {

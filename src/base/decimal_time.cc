@@ -1,4 +1,4 @@
-#include "traffic/decimal_time.h"
+#include "base/decimal_time.h"
 
 #include <initializer_list>
 
@@ -61,6 +61,12 @@ int64_t DaysFromCivil(int64_t year, int64_t month, int64_t day) {
   return era * 146097 + day_of_era - 719468;
 }
 
+int64_t DaysInMonth(int64_t year, int64_t month) {
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+  return kDays[month - 1] + (month == 2 && leap ? 1 : 0);
+}
+
 // `count` digits at text[*at] as a number, or -1.
 int64_t FixedNumber(std::string_view text, size_t* at, size_t count) {
   if (text.size() - *at < count) return -1;
@@ -82,8 +88,8 @@ bool ReadDateTime(std::string_view text, size_t* at, int64_t* seconds) {
     if (parts[i] < 0) return false;
     if (kAfter[i] != '\0' && (*at >= text.size() || text[(*at)++] != kAfter[i])) return false;
   }
-  if (parts[1] < 1 || parts[1] > 12 || parts[2] < 1 || parts[2] > 31 || parts[3] > 23 ||
-      parts[4] > 59 || parts[5] > 60)
+  if (parts[1] < 1 || parts[1] > 12 || parts[2] < 1 || parts[2] > DaysInMonth(parts[0], parts[1]) ||
+      parts[3] > 23 || parts[4] > 59 || parts[5] > 60)
     return false;
   *seconds = DaysFromCivil(parts[0], parts[1], parts[2]) * 86400 + parts[3] * 3600 + parts[4] * 60 +
              parts[5];

@@ -1,8 +1,8 @@
 // Times and durations written as text, read exactly into microseconds:
 // from the decimal digits themselves, never through a double, so that
 // "1591367999.305988" is 1591367999 s and 305988 us whatever a double holds.
-#ifndef VEXMOR_TRAFFIC_DECIMAL_TIME_H_
-#define VEXMOR_TRAFFIC_DECIMAL_TIME_H_
+#ifndef VEXMOR_BASE_DECIMAL_TIME_H_
+#define VEXMOR_BASE_DECIMAL_TIME_H_
 
 #include <cstdint>
 #include <string_view>
@@ -21,4 +21,4 @@ bool ReadTimeMicroseconds(std::string_view text, int64_t* microseconds);
 
 }  // namespace vexmor
 
-#endif  // VEXMOR_TRAFFIC_DECIMAL_TIME_H_
+#endif  // VEXMOR_BASE_DECIMAL_TIME_H_

@@ -1,4 +1,4 @@
-#include "traffic/decimal_time.h"
+#include "base/decimal_time.h"
 
 #include <gtest/gtest.h>
 
