@@ -116,7 +116,8 @@ Status ReadChangeOption(const char* option, ChangeOptions* options) {
     (letter == 'b' ? options->baseline_window : options->incident_window) = window;
     return Status();
   }
-  if (std::strchr("scmntj", letter) != nullptr && ReadFindOption(letter, option + 2, &options->find))
+  if (std::strchr("scmntj", letter) != nullptr &&
+      ReadFindOption(letter, option + 2, &options->find))
     return Status();
   return Status::Usage("wrong option '%s'", option);
 }

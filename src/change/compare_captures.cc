@@ -62,6 +62,7 @@ class ChangeRun {
     if (status.ok()) status = Mine();
     if (status.ok()) status = Store();
     if (!status.ok()) return status;
+    WarnUnknownFields();
     Report();
     return Status();
   }
@@ -171,6 +172,17 @@ class ChangeRun {
     StageChanges(*sets_, order_, pooled_, mining_.keys(), &rows_);
     return mining_.CloseStagingFiles({&rows_.records, &rows_.items, &rows_.transactions}) &&
            !watch().Interrupted();
+  }
+
+  // Items of a transaction file whose field key no catalogue row names
+  // are stored with field id 0, as s stores them: said, not silent.
+  void WarnUnknownFields() {
+    const int64_t unknown = mining_.keys()->unknown_lookups();
+    if (unknown > 0)
+      LogWarning("%" PRId64
+                 " stored items have a field key that is not in Field_Type of '%s' (run "
+                 "command c on their capture first); they were stored with field id 0",
+                 unknown, mining_path_);
   }
 
   Status Stopped() const {
