@@ -541,6 +541,76 @@ TEST_F(CompareCapturesTest, SecondRunReplacesTheFirstAndAnInterruptedOneLeavesIt
   EXPECT_TRUE(ReadFile(mining) == before) << "m.db changed";
 }
 
+// A capture whose lines run past the reading's chunk of 1 MiB, read
+// directly, whole and in windows: every flow is its own transaction, counted
+// exactly, as in the transaction file that e writes of it. (Flow k, at
+// second k, holds IP.mark = a long value ending in k % 4.)
+TEST_F(CompareCapturesTest, CaptureLargerThanAReadingChunkKeepsEveryTransaction) {
+  constexpr int kFlows = 12000;
+  const int64_t t = 1798971300;
+  const std::string value(120, 'v');
+  std::string sql =
+      "BEGIN;CREATE TABLE Field_Type(ID INTEGER PRIMARY KEY, Protocol, Field);"
+      "INSERT INTO Field_Type VALUES(1, 'IP', 'mark');"
+      "CREATE TABLE transactions(ID INTEGER PRIMARY KEY, First_Seen_s, First_Seen_us, "
+      "Last_Seen_S, Last_Seen_uS, Bytes_Count, Packets_Count);"
+      "CREATE TABLE Elements(Trans_ID, Type_ID, Value);";
+  for (int k = 0; k < kFlows; ++k) {
+    const std::string id = std::to_string(k + 1), s = std::to_string(t + k);
+    sql += "INSERT INTO transactions VALUES(" + id + "," + s + ",0," + s + ",0,60,1);";
+    sql += "INSERT INTO Elements VALUES(" + id + ",1,'" + value + std::to_string(k % 4) + "');";
+  }
+  Sql(dir_.File("c.db"), sql + "COMMIT;");
+  const std::string mining = dir_.File("m.db");
+  const std::string query =
+      "SELECT Baseline_Count || '/' || Baseline_Transactions || ' ' || Incident_Count || '/' || "
+      "Incident_Transactions FROM Change_Sets, Change_Set_Items WHERE Set_ID = ID AND "
+      "Field = 'mark' AND Value = '" +
+      value + "3'";
+  ASSERT_EQ(RunVexmor({"c", "c.db", "m.db"}, dir_.path()).status, 0);
+  const std::string half = std::to_string(t + kFlows / 2), end = std::to_string(t + kFlows);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"d", "c.db", "i.txt", "m.db", "-n1"},
+        std::vector<std::string>{"d", "c.db", "c.db", "m.db", "-n1", "-j3",
+                                 "-b" + std::to_string(t) + "," + half, "-i" + half + "," + end}}) {
+    WriteFile(dir_.File("i.txt"), "IP.mark:" + value + "3\nIP.mark:x\n");
+    const RunResult run = RunVexmor(args, dir_.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Rows(mining, query),
+              Rowset{args[2] == "c.db" ? "1500/6000 1500/6000" : "3000/12000 1/2"})
+        << args[2];
+  }
+}
+
+// A transaction file that comes through a pipe or a FIFO is read whole:
+// nothing of it is taken to see whether it is a page. Items whose field key
+// the mining database's catalogue does not hold are stored with field id 0,
+// and d says so.
+TEST_F(CompareCapturesTest, TransactionFileThroughAPipeIsReadWhole) {
+  std::string baseline;
+  for (int k = 0; k < 500; ++k) baseline += "S.f:v" + std::to_string(k % 5) + " S.g:w\n";
+  WriteFile(dir_.File("b.txt"), baseline);
+  WriteFile(dir_.File("i.txt"), "S.f:v1 S.g:w\nS.f:v2\n");
+  ASSERT_EQ(RunShell(dir_.path(),
+                     "cat b.txt | \"$V\" d /dev/stdin i.txt m.db -n1 >out.txt 2>err.txt && "
+                     "mkfifo fifo && { cat b.txt >fifo & \"$V\" d i.txt fifo f.db -n1 "
+                     ">/dev/null 2>&1; }"),
+            0)
+      << ReadFile(dir_.File("err.txt"));
+  EXPECT_EQ(Rows(dir_.File("m.db"),
+                 "SELECT Baseline_Count || '/' || Baseline_Transactions FROM Change_Sets, "
+                 "Change_Items WHERE Set_ID = ID AND Value = 'w'"),
+            Rowset{"500/500"});
+  EXPECT_EQ(Rows(dir_.File("f.db"),
+                 "SELECT Incident_Count || '/' || Incident_Transactions FROM Change_Sets, "
+                 "Change_Items WHERE Set_ID = ID AND Value = 'v4'"),
+            Rowset{"100/500"});
+  EXPECT_TRUE(HasWarningLine(ReadFile(dir_.File("err.txt")),
+                             "6 stored items have a field key that is not in Field_Type of "
+                             "'m.db'"))
+      << ReadFile(dir_.File("err.txt"));
+}
+
 }  // namespace
 
 }  // namespace vexmor
