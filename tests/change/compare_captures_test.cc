@@ -517,6 +517,7 @@ TEST_F(CompareCapturesTest, InputsThatCannotBeComparedAreRefusedClearly) {
       {{"c.db", "t.txt", "0", "-tm"}, "closed and maximal sets (-tc, -tm) are itemsets"},
       {{"c.db", "t.txt", "-o"}, "wrong option '-o'"},
       {{"c.db", "t.txt", "-g0.5"}, "wrong option '-g0.5'"},
+      {{"c.db", "t.txt", "-b100,100"}, "the window '100,100' ends before it begins"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = {"d", c.args[0], c.args[1], "m.db"};
@@ -612,6 +613,11 @@ TEST_F(CompareCapturesTest, TransactionFileThroughAPipeIsReadWhole) {
                  "SELECT Baseline_Count || '/' || Baseline_Transactions FROM Change_Sets, "
                  "Change_Items WHERE Set_ID = ID AND Value = 'w'"),
             Rowset{"500/500"});
+  // Held by 1 of its 2 incident flows: half the growth, one flow short.
+  EXPECT_EQ(Rows(dir_.File("m.db"),
+                 "SELECT Growth || ' ' || Excess FROM Change_Sets, Change_Items WHERE Set_ID = ID "
+                 "AND Value = 'w'"),
+            Rowset{"0.5 -1"});
   EXPECT_EQ(Rows(dir_.File("f.db"),
                  "SELECT Incident_Count || '/' || Incident_Transactions FROM Change_Sets, "
                  "Change_Items WHERE Set_ID = ID AND Value = 'v4'"),
@@ -706,6 +712,22 @@ TEST_F(CompareCapturesTest, TimeThatIsNoWholeNumberFallsInNoWindow) {
   const RunResult overlapping =
       RunVexmor({"d", "c.db", "c.db", "m.db", "-b0,200", "-i0,400", "-n1"}, dir_.path());
   EXPECT_EQ(overlapping.status, 0) << overlapping.err;
+}
+
+// Twelve sets new in the incident, each of its own flow, and one that
+// vanished: the report names ten, the largest first.
+TEST_F(CompareCapturesTest, ReportNamesTheTopTenChanges) {
+  std::string incident;
+  for (int k = 0; k < 12; ++k) incident += "S.n:" + std::to_string(k) + "\n";
+  WriteFile(dir_.File("b.txt"), "S.a:0\nS.a:0\nS.a:0\n");
+  WriteFile(dir_.File("i.txt"), incident);
+  const RunResult run = RunVexmor({"d", "b.txt", "i.txt", "m.db"}, dir_.path());
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::istringstream lines(run.out);
+  std::string line, labels;
+  while (std::getline(lines, line))
+    if (line.rfind("new ", 0) == 0 || line.rfind("vanished ", 0) == 0) labels += line.substr(0, 3);
+  EXPECT_EQ(labels, "vannewnewnewnewnewnewnewnewnew") << run.out;
 }
 
 }  // namespace
