@@ -518,6 +518,9 @@ TEST_F(CompareCapturesTest, InputsThatCannotBeComparedAreRefusedClearly) {
       {{"c.db", "t.txt", "-o"}, "wrong option '-o'"},
       {{"c.db", "t.txt", "-g0.5"}, "wrong option '-g0.5'"},
       {{"c.db", "t.txt", "-b100,100"}, "the window '100,100' ends before it begins"},
+      // Seconds since 1970 count no leap second: 23:59:60 names no time.
+      {{"c.db", "t.txt", "-i2016-12-31T23:59:60,2017-01-01T00:00:00"},
+       "'2016-12-31T23:59:60' is neither seconds since 1970 nor a UTC date"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = {"d", c.args[0], c.args[1], "m.db"};
