@@ -89,7 +89,7 @@ bool ReadDateTime(std::string_view text, size_t* at, int64_t* seconds) {
     if (kAfter[i] != '\0' && (*at >= text.size() || text[(*at)++] != kAfter[i])) return false;
   }
   if (parts[1] < 1 || parts[1] > 12 || parts[2] < 1 || parts[2] > DaysInMonth(parts[0], parts[1]) ||
-      parts[3] > 23 || parts[4] > 59 || parts[5] > 60)
+      parts[3] > 23 || parts[4] > 59 || parts[5] > 59)
     return false;
   *seconds = DaysFromCivil(parts[0], parts[1], parts[2]) * 86400 + parts[3] * 3600 + parts[4] * 60 +
              parts[5];

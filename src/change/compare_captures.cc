@@ -58,6 +58,7 @@ class ChangeRun {
     VEXMOR_RETURN_IF_ERROR(Read());
     VEXMOR_RETURN_IF_ERROR(Mine());
     VEXMOR_RETURN_IF_ERROR(Store());
+    WarnUnknownFields();
     Report();
     return Status();
   }
@@ -165,6 +166,17 @@ class ChangeRun {
     VEXMOR_RETURN_IF_ERROR(
         mining_.CloseStagingFiles({&rows_.records, &rows_.items, &rows_.transactions}));
     return watch().Interrupted() ? Status::Interrupted() : Status();
+  }
+
+  // Items of a transaction file whose field key no catalogue row names
+  // are stored with field id 0, as s stores them: said, not silent.
+  void WarnUnknownFields() {
+    const int64_t unknown = mining_.keys()->unknown_lookups();
+    if (unknown > 0)
+      LogWarning("%" PRId64
+                 " stored items have a field key that is not in Field_Type of '%s' (run "
+                 "command c on their capture first); they were stored with field id 0",
+                 unknown, mining_path_);
   }
 
   // The catalogue merge reports its own failures, naming the step.

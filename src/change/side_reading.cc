@@ -1,6 +1,7 @@
 #include "change/side_reading.h"
 
 #include <strings.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstring>
@@ -40,7 +41,9 @@ class WindowedLines : public LineSink {
   void BeginLine(const char* id) override {
     taking_ = held_ == nullptr || (read_ < held_->size() && (*held_)[read_]);
     ++read_;
-    if (taking_) ids_->Add(id);
+    if (!taking_) return;
+    ids_->Add(id);
+    lines_->BeginLine(id);
   }
   void Items(std::string_view run) override {
     if (taking_) lines_->Items(run);
@@ -64,8 +67,12 @@ class WindowedLines : public LineSink {
   bool taking_ = false;
 };
 
-// True when the file begins as a web page does (command v's output).
+// True when the file begins as a web page does (command v's output). Only
+// a regular file is looked at: reading a pipe or a FIFO would take its
+// first bytes away from the reading of its transactions.
 bool LooksLikePage(const char* path) {
+  struct stat info;
+  if (stat(path, &info) != 0 || !S_ISREG(info.st_mode)) return false;
   FILE* file = std::fopen(path, "rb");
   if (file == nullptr) return false;
   char head[16] = {};

@@ -146,21 +146,31 @@ TEST_F(CompareCapturesTest, CandidatesAndCountsAreThoseOfABruteForceCount) {
     const char* support;
     int64_t least_b, least_i;  // the least counts that support gives
     const char* target;        // f's -t option
+    int max_items = kItems;    // -n
   };
   const Case cases[] = {
-      {60, 40, 0.5, 0.3, "-s20", 12, 8, "-ts"},  {30, 90, 0.2, 0.6, "-s10", 3, 9, "-ts"},
-      {50, 50, 0.4, 0.4, "-s35", 18, 18, "-ts"}, {7, 200, 0.9, 0.1, "-s5", 1, 10, "-ts"},
-      {60, 40, 0.5, 0.3, "-s10", 6, 4, "-tc"},   {40, 60, 0.6, 0.4, "-s10", 4, 6, "-tm"},
+      {60, 40, 0.5, 0.3, "-s20", 12, 8, "-ts"},
+      {30, 90, 0.2, 0.6, "-s10", 3, 9, "-ts"},
+      {50, 50, 0.4, 0.4, "-s35", 18, 18, "-ts"},
+      {7, 200, 0.9, 0.1, "-s5", 1, 10, "-ts"},
+      {60, 40, 0.5, 0.3, "-s10", 6, 4, "-tc"},
+      {40, 60, 0.6, 0.4, "-s10", 4, 6, "-tm"},
+      // Sets of at most two items, closed or maximal as their sets of
+      // three say.
+      {60, 40, 0.5, 0.3, "-s10", 6, 4, "-tc", 2},
+      {40, 60, 0.6, 0.4, "-s10", 4, 6, "-tm", 2},
   };
   unsigned seed = 1;
   for (const Case& c : cases) {
     const std::vector<Mask> baseline = RandomTransactions(c.baseline, seed++, c.density_b);
     const std::vector<Mask> incident = RandomTransactions(c.incident, seed++, c.density_i);
-    const RunResult run = D(baseline, incident, {c.support, c.target, "-j2"});
+    const RunResult run =
+        D(baseline, incident, {c.support, c.target, "-j2", "-n" + std::to_string(c.max_items)});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(Stored(dir_.File("m.db")),
-              Oracle(baseline, incident, c.least_b, c.least_i, c.target[2]))
-        << c.support << " " << c.target;
+    std::map<Mask, Counts> expected = Oracle(baseline, incident, c.least_b, c.least_i, c.target[2]);
+    for (auto set = expected.begin(); set != expected.end();)
+      set = __builtin_popcount(set->first) > c.max_items ? expected.erase(set) : std::next(set);
+    EXPECT_EQ(Stored(dir_.File("m.db")), expected) << c.support << " " << c.target;
     EXPECT_EQ(Rows(dir_.File("m.db"),
                    "SELECT DISTINCT Baseline_Transactions || ',' || "
                    "Incident_Transactions FROM Change_Sets"),
@@ -506,6 +516,11 @@ TEST_F(CompareCapturesTest, InputsThatCannotBeComparedAreRefusedClearly) {
        "the baseline 'c.db' holds no transactions in its window -b"},
       {{"c.db", "t.txt", "0", "-tm"}, "closed and maximal sets (-tc, -tm) are itemsets"},
       {{"c.db", "t.txt", "-o"}, "wrong option '-o'"},
+      {{"c.db", "t.txt", "-g0.5"}, "wrong option '-g0.5'"},
+      {{"c.db", "t.txt", "-b100,100"}, "the window '100,100' ends before it begins"},
+      // Seconds since 1970 count no leap second: 23:59:60 names no time.
+      {{"c.db", "t.txt", "-i2016-12-31T23:59:60,2017-01-01T00:00:00"},
+       "'2016-12-31T23:59:60' is neither seconds since 1970 nor a UTC date"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = {"d", c.args[0], c.args[1], "m.db"};
@@ -539,6 +554,183 @@ TEST_F(CompareCapturesTest, SecondRunReplacesTheFirstAndAnInterruptedOneLeavesIt
   EXPECT_TRUE(HasErrorLine(stopped.err, "comparing interrupted; 'm.db' left as it was"))
       << stopped.err;
   EXPECT_TRUE(ReadFile(mining) == before) << "m.db changed";
+}
+
+// A capture whose lines run past the reading's chunk of 1 MiB, read
+// directly, whole and in windows: every flow is its own transaction, counted
+// exactly, as in the transaction file that e writes of it. (Flow k, at
+// second k, holds IP.mark = a long value ending in k % 4.)
+TEST_F(CompareCapturesTest, CaptureLargerThanAReadingChunkKeepsEveryTransaction) {
+  constexpr int kFlows = 12000;
+  const int64_t t = 1798971300;
+  const std::string value(120, 'v');
+  std::string sql =
+      "BEGIN;CREATE TABLE Field_Type(ID INTEGER PRIMARY KEY, Protocol, Field);"
+      "INSERT INTO Field_Type VALUES(1, 'IP', 'mark');"
+      "CREATE TABLE transactions(ID INTEGER PRIMARY KEY, First_Seen_s, First_Seen_us, "
+      "Last_Seen_S, Last_Seen_uS, Bytes_Count, Packets_Count);"
+      "CREATE TABLE Elements(Trans_ID, Type_ID, Value);";
+  for (int k = 0; k < kFlows; ++k) {
+    const std::string id = std::to_string(k + 1), s = std::to_string(t + k);
+    sql += "INSERT INTO transactions VALUES(" + id + "," + s + ",0," + s + ",0,60,1);";
+    sql += "INSERT INTO Elements VALUES(" + id + ",1,'" + value + std::to_string(k % 4) + "');";
+  }
+  Sql(dir_.File("c.db"), sql + "COMMIT;");
+  const std::string mining = dir_.File("m.db");
+  const std::string query =
+      "SELECT Baseline_Count || '/' || Baseline_Transactions || ' ' || Incident_Count || '/' || "
+      "Incident_Transactions FROM Change_Sets, Change_Set_Items WHERE Set_ID = ID AND "
+      "Field = 'mark' AND Value = '" +
+      value + "3'";
+  ASSERT_EQ(RunVexmor({"c", "c.db", "m.db"}, dir_.path()).status, 0);
+  const std::string half = std::to_string(t + kFlows / 2), end = std::to_string(t + kFlows);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"d", "c.db", "i.txt", "m.db", "-n1"},
+        std::vector<std::string>{"d", "c.db", "c.db", "m.db", "-n1", "-j3",
+                                 "-b" + std::to_string(t) + "," + half, "-i" + half + "," + end}}) {
+    WriteFile(dir_.File("i.txt"), "IP.mark:" + value + "3\nIP.mark:x\n");
+    const RunResult run = RunVexmor(args, dir_.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Rows(mining, query),
+              Rowset{args[2] == "c.db" ? "1500/6000 1500/6000" : "3000/12000 1/2"})
+        << args[2];
+  }
+}
+
+// A transaction file that comes through a pipe or a FIFO is read whole:
+// nothing of it is taken to see whether it is a page. Items whose field key
+// the mining database's catalogue does not hold are stored with field id 0,
+// and d says so.
+TEST_F(CompareCapturesTest, TransactionFileThroughAPipeIsReadWhole) {
+  std::string baseline;
+  for (int k = 0; k < 500; ++k) baseline += "S.f:v" + std::to_string(k % 5) + " S.g:w\n";
+  WriteFile(dir_.File("b.txt"), baseline);
+  WriteFile(dir_.File("i.txt"), "S.f:v1 S.g:w\nS.f:v2\n");
+  ASSERT_EQ(RunShell(dir_.path(),
+                     "cat b.txt | \"$V\" d /dev/stdin i.txt m.db -n1 >out.txt 2>err.txt && "
+                     "mkfifo fifo && { cat b.txt >fifo & \"$V\" d i.txt fifo f.db -n1 "
+                     ">/dev/null 2>&1; }"),
+            0)
+      << ReadFile(dir_.File("err.txt"));
+  EXPECT_EQ(Rows(dir_.File("m.db"),
+                 "SELECT Baseline_Count || '/' || Baseline_Transactions FROM Change_Sets, "
+                 "Change_Items WHERE Set_ID = ID AND Value = 'w'"),
+            Rowset{"500/500"});
+  // Held by 1 of its 2 incident flows: half the growth, one flow short.
+  EXPECT_EQ(Rows(dir_.File("m.db"),
+                 "SELECT Growth || ' ' || Excess FROM Change_Sets, Change_Items WHERE Set_ID = ID "
+                 "AND Value = 'w'"),
+            Rowset{"0.5 -1"});
+  EXPECT_EQ(Rows(dir_.File("f.db"),
+                 "SELECT Incident_Count || '/' || Incident_Transactions FROM Change_Sets, "
+                 "Change_Items WHERE Set_ID = ID AND Value = 'v4'"),
+            Rowset{"100/500"});
+  EXPECT_TRUE(HasWarningLine(ReadFile(dir_.File("err.txt")),
+                             "6 stored items have a field key that is not in Field_Type of "
+                             "'m.db'"))
+      << ReadFile(dir_.File("err.txt"));
+}
+
+// Two sets of known tables and one held by every flow, whose value is
+// marked in the files: the stored p and Holm's q (over three candidates,
+// capped at 1), the report's line with q, not p, and the value stored
+// decoded.
+TEST_F(CompareCapturesTest, KnownTablesGiveTheirFiguresStoredAndReported) {
+  std::string baseline, incident;
+  for (int k = 0; k < 1000; ++k) {
+    baseline += std::string(k < 10 ? "X.a:1" : "X.b:1") + " X.c:%%c%20d\n";
+    incident += std::string(k < 30 ? "X.a:1" : "X.b:1") + " X.c:%%c%20d\n";
+  }
+  WriteFile(dir_.File("b.txt"), baseline);
+  WriteFile(dir_.File("i.txt"), incident);
+  const RunResult run = RunVexmor({"d", "b.txt", "i.txt", "m.db", "-n1"}, dir_.path());
+  ASSERT_EQ(run.status, 0) << run.err;
+  // p of 10 in 1000 against 30 in 1000: 0.00200833356182 (exact sum).
+  EXPECT_EQ(Rows(dir_.File("m.db"),
+                 "SELECT Value || ' ' || Label || ' ' || round(P_Value * 1e9) || ' ' || "
+                 "round(Q_Value * 1e9) FROM Change_Sets, Change_Items WHERE Set_ID = ID "
+                 "ORDER BY Value, Label"),
+            (Rowset{"1 grew 2008334 6025001", "1 stable 2008334 6025001",
+                    "c d stable 1000000000 "
+                    "1000000000"}));
+  EXPECT_NE(run.out.find("incident 30 (3%)  q 0.00603  X.a = 1\n"), std::string::npos) << run.out;
+  // At -g1 -q1 a growth of exactly 1 with q of exactly 1 grew: both
+  // thresholds are reached, not passed.
+  ASSERT_EQ(RunVexmor({"d", "b.txt", "i.txt", "m.db", "-n1", "-g1", "-q1"}, dir_.path()).status, 0);
+  EXPECT_EQ(Rows(dir_.File("m.db"),
+                 "SELECT Value || ' ' || Label FROM Change_Sets, Change_Items WHERE Set_ID = ID "
+                 "ORDER BY Value, Label"),
+            (Rowset{"1 grew", "1 shrank", "c d grew"}));
+}
+
+// A rule's confidences on both sides are stored beside its supports: the
+// body (S.b) in 100 of 1000 baseline flows, 90 with the head (S.h); in 900
+// incident flows, 180 with the head.
+TEST_F(CompareCapturesTest, RuleConfidencesAreStoredBesideItsSupports) {
+  std::string baseline, incident;
+  for (int k = 0; k < 1000; ++k) {
+    baseline += k < 90 ? "S.b:1 S.h:1\n" : k < 100 ? "S.b:1\n" : "S.x:1\n";
+    incident += k < 180 ? "S.b:1 S.h:1\n" : k < 900 ? "S.b:1\n" : "S.x:1\n";
+  }
+  WriteFile(dir_.File("b.txt"), baseline);
+  WriteFile(dir_.File("i.txt"), incident);
+  ASSERT_EQ(RunVexmor({"d", "b.txt", "i.txt", "m.db", "0", "-s5", "-c50"}, dir_.path()).status, 0);
+  EXPECT_EQ(Rows(dir_.File("m.db"),
+                 "SELECT Baseline_Count || '/' || Baseline_Body_Count || ' ' || Incident_Count || "
+                 "'/' || Incident_Body_Count || ' ' || Baseline_Support || ' ' || "
+                 "Incident_Support || ' ' || Baseline_Confidence || ' ' || Incident_Confidence "
+                 "FROM Change_Rules WHERE Baseline_Body_Count = 100"),
+            Rowset{"90/100 180/900 9 18 90 20"});
+  // The page carries them too.
+  ASSERT_EQ(RunVexmor({"v", "m.db", "page.html"}, dir_.path()).status, 0);
+  EXPECT_NE(ReadFile(dir_.File("page.html"))
+                .find("\"counts\":[90,180],\"supports\":[9,18],\"confidences\":[90,20]"),
+            std::string::npos);
+}
+
+// A first-packet time that is not a whole number (a fraction, a NULL)
+// falls in no window.
+TEST_F(CompareCapturesTest, TimeThatIsNoWholeNumberFallsInNoWindow) {
+  std::string sql =
+      "CREATE TABLE Field_Type(ID INTEGER PRIMARY KEY, Protocol, Field);"
+      "INSERT INTO Field_Type VALUES(1, 'IP', 'mark');"
+      "CREATE TABLE transactions(ID INTEGER PRIMARY KEY, First_Seen_s, First_Seen_us, "
+      "Last_Seen_S, Last_Seen_uS, Bytes_Count, Packets_Count);"
+      "CREATE TABLE Elements(Trans_ID, Type_ID, Value);";
+  const char* const times[] = {"100,0", "'100.5',0", "NULL,0", "101,NULL", "'101 ',0", "300,0"};
+  for (int k = 0; k < 6; ++k)
+    sql += "INSERT INTO transactions VALUES(" + std::to_string(k + 1) + "," + times[k] +
+           ",100,0,60,1);INSERT INTO Elements VALUES(" + std::to_string(k + 1) + ",1,'" +
+           std::to_string(k) + "');";
+  Sql(dir_.File("c.db"), sql);
+  const RunResult run =
+      RunVexmor({"d", "c.db", "c.db", "m.db", "-b0,200", "-i200,400", "-n1"}, dir_.path());
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Rows(dir_.File("m.db"),
+                 "SELECT Value || ' ' || Baseline_Count || '/' || Baseline_Transactions || ' ' || "
+                 "Incident_Count || '/' || Incident_Transactions FROM Change_Sets, "
+                 "Change_Set_Items WHERE Set_ID = ID AND Field = 'mark' ORDER BY Value"),
+            (Rowset{"0 1/1 0/1", "5 0/1 1/1"}));
+  // Windows that share their start but not their end are two windows.
+  const RunResult overlapping =
+      RunVexmor({"d", "c.db", "c.db", "m.db", "-b0,200", "-i0,400", "-n1"}, dir_.path());
+  EXPECT_EQ(overlapping.status, 0) << overlapping.err;
+}
+
+// Twelve sets new in the incident, each of its own flow, and one that
+// vanished: the report names ten, the largest first.
+TEST_F(CompareCapturesTest, ReportNamesTheTopTenChanges) {
+  std::string incident;
+  for (int k = 0; k < 12; ++k) incident += "S.n:" + std::to_string(k) + "\n";
+  WriteFile(dir_.File("b.txt"), "S.a:0\nS.a:0\nS.a:0\n");
+  WriteFile(dir_.File("i.txt"), incident);
+  const RunResult run = RunVexmor({"d", "b.txt", "i.txt", "m.db"}, dir_.path());
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::istringstream lines(run.out);
+  std::string line, labels;
+  while (std::getline(lines, line))
+    if (line.rfind("new ", 0) == 0 || line.rfind("vanished ", 0) == 0) labels += line.substr(0, 3);
+  EXPECT_EQ(labels, "vannewnewnewnewnewnewnewnewnew") << run.out;
 }
 
 }  // namespace

@@ -46,6 +46,22 @@ TEST(HolmAdjustTest, MultipliesStepDownKeepsOrderAndCapsAtOne) {
   std::vector<double> high = {0.3, 0.6};
   HolmAdjust(&high);
   EXPECT_EQ(high, (std::vector<double>{0.6, 0.6}));
+  std::vector<double> capped = {0.7, 0.9, 0.2};
+  HolmAdjust(&capped);
+  EXPECT_EQ(capped, (std::vector<double>{1, 1, 0.6000000000000001}));
+}
+
+// The terms are summed in doubles, and for a table at the mode their sum
+// can pass 1 by a rounding step or two; the value is a probability all the
+// same.
+TEST(FisherTwoSidedTest, IsAProbabilityForEverySmallTable) {
+  for (int64_t a = 0; a <= 20; ++a)
+    for (int64_t b = 0; b <= 20; ++b)
+      for (int64_t c = 0; c <= 20; c += 2)
+        for (int64_t d = 0; d <= 20; d += 3) {
+          const double p = FisherTwoSided(a, b, c, d);
+          ASSERT_TRUE(p > 0 && p <= 1) << a << " " << b << " " << c << " " << d << ": " << p;
+        }
 }
 
 }  // namespace
