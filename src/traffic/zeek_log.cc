@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "base/number_text.h"
 #include "base/decimal_time.h"
+#include "base/number_text.h"
 #include "traffic/size_bins.h"
 
 namespace vexmor {
