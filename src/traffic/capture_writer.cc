@@ -1,6 +1,7 @@
 #include "traffic/capture_writer.h"
 
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cassert>
@@ -85,8 +86,14 @@ Status CaptureWriter::OpenNew() {
   std::string pattern = std::string(path_) + ".new-XXXXXX";
   const int fd = mkstemp(pattern.data());
   if (fd < 0) return Status::SystemFailure(errno, "can't create capture database '%s'", path_);
+  // The mode of a file the user creates, not mkstemp's owner-only one.
+  const mode_t mask = umask(0);
+  umask(mask);
+  const int mode_error = fchmod(fd, 0666 & ~mask) != 0 ? errno : 0;
   close(fd);
   new_path_ = pattern;
+  if (mode_error != 0)
+    return Status::SystemFailure(mode_error, "can't create capture database '%s'", path_);
   if (!database_.Open(new_path_))
     return Status::Failure("can't create capture database '%s': %s", path_,
                            database_.LastError().c_str());

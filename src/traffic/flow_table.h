@@ -91,6 +91,8 @@ class FlowTable {
   void Grow();
   void Link(int32_t index, uint8_t list);
   void Unlink(int32_t index);
+  // The idle timeout of the flows of `list`; 0 for none.
+  int64_t IdleUs(uint8_t list) const;
   Status Expire(int64_t now_us);
   Status End(int32_t index);
   void Update(Flow* flow, int side, int64_t time_us, const DecodedPacket& packet);
