@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "base/exit_status.h"
@@ -145,7 +146,15 @@ int BuildCapture(const CommandArgs& args) {
   }
   const InterruptWatch watch;
   MoveStatusOffFile(args.OutFile());
-  const Status status = Build(args, options);
+  Status status;
+  // Running out of memory (the flows alive at once under ulimit -v) fails
+  // like any other failure: the unwinding removes the staging files and
+  // the new file, and rolls an append back.
+  try {
+    status = Build(args, options);
+  } catch (const std::bad_alloc&) {
+    status = Status::Failure("p ran out of memory; '%s' left as it was", args.OutFile());
+  }
   if (status.ok()) return kExitSuccess;
   if (status.interrupted())
     return UnfinishedStatus(watch, std::string("reading ") + args.InFile(), args.OutFile());

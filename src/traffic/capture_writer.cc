@@ -13,6 +13,7 @@
 #include "db/capture_schema.h"
 #include "db/database_file.h"
 #include "db/query.h"
+#include "file/replaced_path.h"
 #include "file/temp_file.h"
 
 namespace vexmor {
@@ -83,7 +84,10 @@ Status CaptureWriter::CheckTarget() {
 // The new capture is written under a unique name in the same directory, so
 // that the rename that completes it never crosses a file system.
 Status CaptureWriter::OpenNew() {
-  std::string pattern = std::string(path_) + ".new-XXXXXX";
+  // A link that names no file yet gets the file at its end, as x's output
+  // does, rather than being replaced by it.
+  if (!FinalName(path_, false, &final_path_)) final_path_ = path_;
+  std::string pattern = final_path_ + ".new-XXXXXX";
   const int fd = mkstemp(pattern.data());
   if (fd < 0) return Status::SystemFailure(errno, "can't create capture database '%s'", path_);
   // The mode of a file the user creates, not mkstemp's owner-only one.
@@ -214,7 +218,7 @@ Status CaptureWriter::Finish() {
   database_.Close();
   if (existing_) return Status();
   if (InterruptRequested()) return Status::Interrupted();
-  if (std::rename(new_path_.c_str(), path_) != 0)
+  if (std::rename(new_path_.c_str(), final_path_.c_str()) != 0)
     return Status::SystemFailure(errno, "can't put capture database '%s' in place", path_);
   new_path_.clear();
   return Status();

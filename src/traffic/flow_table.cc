@@ -148,6 +148,7 @@ void FlowTable::MakeKey(const DecodedPacket& packet, Key* key, int* side) const 
   std::memset(key, 0, sizeof *key);
   key->family = packet.family;
   key->protocol = packet.protocol;
+  key->ported = packet.has_ports;
   const bool icmp = packet.protocol == 1 || packet.protocol == 58;
   uint16_t sport = packet.sport, dport = packet.dport;
   if (icmp && packet.has_ports) sport = IcmpRequestType(packet.protocol, packet.sport);
@@ -404,7 +405,7 @@ Status FlowTable::Emit(const Flow& flow) {
   }
   add(kIpProto, "%u", key.protocol);
   if (flow.seen[orig]) add(kIpTtl, "%u", flow.ttl[orig]);
-  if (key.protocol == 6 || key.protocol == 17) {
+  if ((key.protocol == 6 || key.protocol == 17) && key.ported) {
     const bool tcp = key.protocol == 6;
     add(tcp ? kTcpSport : kUdpSport, "%u", key.port[orig]);
     add(tcp ? kTcpDport : kUdpDport, "%u", key.port[resp]);

@@ -59,6 +59,10 @@ class FlowTable {
   struct Key {
     uint8_t family;
     uint8_t protocol;
+    // False for later fragments whose first was not seen: no ports known,
+    // and none stored (a port 0 is not what they held).
+    bool ported;
+    uint8_t unused;
     uint16_t port[2];
     uint8_t address[2][16];
   };
