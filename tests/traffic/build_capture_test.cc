@@ -419,6 +419,64 @@ TEST_F(BuildCaptureTest, ANanosecondPcapIsRead) {
             Rowset{"1700000000|123456"});
 }
 
+// Two sections, each numbering its interfaces from 0 (the second raw IP),
+// with blocks p does not read between them (statistics, an unknown type):
+// every packet is read, each by its own section's interface.
+TEST_F(BuildCaptureTest, PcapngSectionsAndBlocksItSkips) {
+  const std::string udp = UdpFrame("10.0.0.1", 3000, "10.0.0.2", 4000, "x");
+  std::string bytes = PcapngFile({{kStart, udp}}, {65535});
+  for (const uint32_t type : {5u, 0x0badu}) {  // interface statistics, unknown
+    const char block[16] = {static_cast<char>(type & 0xff),
+                            static_cast<char>(type >> 8),
+                            0,
+                            0,
+                            16,
+                            0,
+                            0,
+                            0,
+                            0,
+                            0,
+                            0,
+                            0,
+                            16,
+                            0,
+                            0,
+                            0};
+    bytes.append(block, sizeof block);
+  }
+  bytes += PcapngFile({{kStart + 10, udp.substr(14), 101}}, {65535});
+  const RunResult run = P({Write("s.pcapng", bytes), "cap.db"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("Packets read: 2, decoded: 2, none undecodable"), std::string::npos)
+      << run.out;
+  EXPECT_EQ(Rows(db_, "SELECT Packets_Count FROM transactions"), Rowset{"2"});
+}
+
+// A later fragment joins its first fragment's flow; an ICMPv6 echo reply
+// joins its request.
+TEST_F(BuildCaptureTest, FragmentsAndEchoRepliesJoinTheirFlows) {
+  std::string first = UdpFrame("10.0.0.1", 1000, "10.0.0.2", 2000, std::string(16, 'a'));
+  first[20] = 0x20;  // more fragments, offset 0
+  first[21] = 0;
+  std::string later = UdpFrame("10.0.0.1", 1000, "10.0.0.2", 2000, "b");
+  later[20] = 0;
+  later[21] = 3;  // offset 24 bytes
+  std::string ipv6 = {'\x60', 0, 0, 0, 0, 8, 58, 64};
+  ipv6 += std::string(15, '\0') + '\x01' + std::string(15, '\0') + '\x02';
+  const std::string request = ipv6 + std::string("\x80\0\0\0\0\x01\0\x01", 8);
+  std::string reply = ipv6.substr(0, 8) + ipv6.substr(24, 16) + ipv6.substr(8, 16) +
+                      std::string("\x81\0\0\0\0\x01\0\x01", 8);
+  const RunResult run =
+      P({Write("f.pcap", PcapFile({{kStart, first}, {kStart + 10, later}})), "frag.db"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Rows(dir_.File("frag.db"), "SELECT Packets_Count FROM transactions"), Rowset{"2"});
+  const RunResult echo =
+      P({Write("e.pcap", PcapFile({{kStart, request, 229}, {kStart + 10, reply, 229}})), "cap.db"});
+  ASSERT_EQ(echo.status, 0) << echo.err;
+  EXPECT_EQ(Rows(db_, "SELECT Packets_Count FROM transactions"), Rowset{"2"});
+  EXPECT_EQ(Items(db_, 1)[4], "ICMP.type=128");
+}
+
 TEST_F(BuildCaptureTest, BadOptionsAreUsageErrors) {
   const std::string traffic = Write("a.pcap", PcapFile(HttpExchange(kStart)));
   for (const std::vector<std::string>& options :
