@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -357,6 +358,21 @@ TEST_F(BuildCaptureTest, TimeGoingBackwardsKeepsTheIdleTimeout) {
                  "SELECT First_Seen_s - 1700000000, Last_Seen_S - 1700000000, Packets_Count "
                  "FROM transactions ORDER BY First_Seen_s"),
             (Rowset{"50|50|1", "100|100|1", "104|105|2", "109|109|1"}));
+}
+
+// A flow that idles out is stored as it ends, before a flow that began
+// earlier and is still going (which ends with the input).
+TEST_F(BuildCaptureTest, AFlowThatIdlesOutComesBeforeOneStillGoing) {
+  const std::string a = "10.0.0.1", b = "10.0.0.2";
+  std::vector<TestPacket> packets = {{kStart + kSecond, UdpFrame(a, 1001, b, 2001, "x")}};
+  for (int i = 0; i < 5; ++i)
+    packets.push_back({kStart + i * 9 * kSecond, UdpFrame(a, 1000, b, 2000, "x")});
+  std::sort(packets.begin(), packets.end(),
+            [](const TestPacket& x, const TestPacket& y) { return x.time_us < y.time_us; });
+  const RunResult run = P({Write("t.pcap", PcapFile(packets)), "cap.db", "-u10"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Rows(db_, "SELECT ID, First_Seen_s - 1700000000, Packets_Count FROM transactions"),
+            (Rowset{"1|1|1", "2|0|5"}));
 }
 
 // A later fragment whose first was not seen has no ports: none is stored
