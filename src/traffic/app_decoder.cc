@@ -1,6 +1,5 @@
 #include "traffic/app_decoder.h"
 
-#include <cassert>
 #include <cstdio>
 #include <cstring>
 
@@ -148,8 +147,10 @@ bool FindHeader(const uint8_t* p, size_t size, std::string_view name, std::strin
 
 }  // namespace
 
+// A packet holds at most kMaxValues values: past them (a ClientHello that
+// repeats its server_name extension), the rest are left out.
 void AppDecoder::Add(AppField field, std::string_view value) {
-  assert(count_ < kMaxValues);
+  if (count_ == kMaxValues) return;
   values_[count_++] = AppValue{field, value};
 }
 

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -137,7 +138,14 @@ Status Build(CommandRun* run, const Options& options) {
 Status BuildCapture(CommandRun* run) {
   Options options;
   VEXMOR_RETURN_IF_ERROR(ParseOptions(run->args(), &options));
-  return Build(run, options);
+  // Running out of memory (the flows alive at once under ulimit -v) fails
+  // like any other failure: the unwinding removes the staging files and
+  // the new file, and rolls an append back.
+  try {
+    return Build(run, options);
+  } catch (const std::bad_alloc&) {
+    return Status::Failure("p ran out of memory; '%s' left as it was", run->args().OutFile());
+  }
 }
 
 }  // namespace vexmor

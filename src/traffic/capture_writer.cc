@@ -1,6 +1,7 @@
 #include "traffic/capture_writer.h"
 
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cassert>
@@ -13,6 +14,7 @@
 #include "db/capture_schema.h"
 #include "db/database_file.h"
 #include "db/query.h"
+#include "file/replaced_path.h"
 #include "file/temp_file.h"
 
 namespace vexmor {
@@ -86,11 +88,20 @@ Status CaptureWriter::CheckTarget() {
 // The new capture is written under a unique name in the same directory, so
 // that the rename that completes it never crosses a file system.
 Status CaptureWriter::OpenNew() {
-  std::string pattern = std::string(path_) + ".new-XXXXXX";
+  // A link that names no file yet gets the file at its end, as x's output
+  // does, rather than being replaced by it.
+  if (!FinalName(path_, false, &final_path_)) final_path_ = path_;
+  std::string pattern = final_path_ + ".new-XXXXXX";
   const int fd = mkstemp(pattern.data());
   if (fd < 0) return Status::SystemFailure(errno, "can't create capture database '%s'", path_);
+  // The mode of a file the user creates, not mkstemp's owner-only one.
+  const mode_t mask = umask(0);
+  umask(mask);
+  const int mode_error = fchmod(fd, 0666 & ~mask) != 0 ? errno : 0;
   close(fd);
   new_path_ = pattern;
+  if (mode_error != 0)
+    return Status::SystemFailure(mode_error, "can't create capture database '%s'", path_);
   if (!database_.Open(new_path_))
     return Status::Failure("can't create capture database '%s': %s", path_,
                            database_.LastError().c_str());
@@ -211,7 +222,7 @@ Status CaptureWriter::Commit() {
   database_.Close();
   if (!existing_) {
     if (InterruptRequested()) return Status::Interrupted();
-    if (std::rename(new_path_.c_str(), path_) != 0)
+    if (std::rename(new_path_.c_str(), final_path_.c_str()) != 0)
       return Status::SystemFailure(errno, "can't put capture database '%s' in place", path_);
     new_path_.clear();
   }

@@ -72,7 +72,8 @@ class CaptureWriter : public FlowSink, public CommandOutput {
   Status Load();
 
   const char* path_;
-  std::string new_path_;  // the file written beside path_, until renamed
+  std::string final_path_;  // path_, or the name its links end at
+  std::string new_path_;    // the file written beside final_path_, until renamed
   bool existing_ = false;
   Database database_;
   std::unordered_map<std::string, FieldId> fields_;  // "<protocol>\0<field>"

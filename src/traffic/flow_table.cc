@@ -148,6 +148,7 @@ void FlowTable::MakeKey(const DecodedPacket& packet, Key* key, int* side) const 
   std::memset(key, 0, sizeof *key);
   key->family = packet.family;
   key->protocol = packet.protocol;
+  key->ported = packet.has_ports;
   const bool icmp = packet.protocol == 1 || packet.protocol == 58;
   uint16_t sport = packet.sport, dport = packet.dport;
   if (icmp && packet.has_ports) sport = IcmpRequestType(packet.protocol, packet.sport);
@@ -266,14 +267,19 @@ Status FlowTable::End(int32_t index) {
   return status;
 }
 
-// Each list is in the order of last packets, so its idle flows lead it.
+int64_t FlowTable::IdleUs(uint8_t list) const {
+  return list == kTcpList     ? timeouts_.tcp_s * kMicros
+         : list == kOtherList ? timeouts_.other_s * kMicros
+                              : kTcpLingerUs;
+}
+
+// Each list is in the order of last packets, so its idle flows lead it
+// (while time goes forward: Add checks the flow a packet finds too).
 Status FlowTable::Expire(int64_t now_us) {
-  const int64_t idle[kLists] = {timeouts_.tcp_s * kMicros, timeouts_.other_s * kMicros,
-                                kTcpLingerUs};
-  for (int list = 0; list < kLists; ++list) {
-    if (idle[list] <= 0) continue;
-    while (head_[list] >= 0 &&
-           now_us - flows_[static_cast<size_t>(head_[list])].last_us > idle[list])
+  for (uint8_t list = 0; list < kLists; ++list) {
+    const int64_t idle = IdleUs(list);
+    if (idle <= 0) continue;
+    while (head_[list] >= 0 && now_us - flows_[static_cast<size_t>(head_[list])].last_us > idle)
       VEXMOR_RETURN_IF_ERROR(End(head_[list]));
   }
   return Status();
@@ -294,8 +300,11 @@ Status FlowTable::Add(int64_t time_us, const DecodedPacket& packet) {
   if (index >= 0) {
     const Flow& flow = flows_[static_cast<size_t>(index)];
     const bool new_syn = packet.protocol == 6 && (packet.tcp_flags & (kSyn | kAck)) == kSyn;
+    // A flow that stamps out of order kept in the table past its idle
+    // timeout ends here.
+    const int64_t idle = IdleUs(flow.list);
     const bool restarts =
-        (flow.list == kClosingList && new_syn) ||
+        (flow.list == kClosingList && new_syn) || (idle > 0 && time_us - flow.last_us > idle) ||
         (timeouts_.active_s > 0 && time_us - flow.first_us >= timeouts_.active_s * kMicros);
     if (restarts) {
       VEXMOR_RETURN_IF_ERROR(End(index));
@@ -396,7 +405,7 @@ Status FlowTable::Emit(const Flow& flow) {
   }
   add(kIpProto, "%u", key.protocol);
   if (flow.seen[orig]) add(kIpTtl, "%u", flow.ttl[orig]);
-  if (key.protocol == 6 || key.protocol == 17) {
+  if ((key.protocol == 6 || key.protocol == 17) && key.ported) {
     const bool tcp = key.protocol == 6;
     add(tcp ? kTcpSport : kUdpSport, "%u", key.port[orig]);
     add(tcp ? kTcpDport : kUdpDport, "%u", key.port[resp]);

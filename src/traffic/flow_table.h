@@ -59,6 +59,10 @@ class FlowTable {
   struct Key {
     uint8_t family;
     uint8_t protocol;
+    // False for later fragments whose first was not seen: no ports known,
+    // and none stored (a port 0 is not what they held).
+    bool ported;
+    uint8_t unused;
     uint16_t port[2];
     uint8_t address[2][16];
   };
@@ -91,6 +95,8 @@ class FlowTable {
   void Grow();
   void Link(int32_t index, uint8_t list);
   void Unlink(int32_t index);
+  // The idle timeout of the flows of `list`; 0 for none.
+  int64_t IdleUs(uint8_t list) const;
   Status Expire(int64_t now_us);
   Status End(int32_t index);
   void Update(Flow* flow, int side, int64_t time_us, const DecodedPacket& packet);

@@ -318,10 +318,13 @@ DecodeFault DecodeTransport(Bytes bytes, DecodedPacket* packet) {
     case 6: {
       if (bytes.size < 20) return DecodeFault::kTransportHeader;
       const size_t header = static_cast<size_t>(t[12] >> 4) * 4;
-      if (header < 20 || header > bytes.size) return DecodeFault::kTransportHeader;
+      if (header < 20) return DecodeFault::kTransportHeader;
       packet->sport = Get16(t);
       packet->dport = Get16(t + 2);
       packet->tcp_flags = t[13];
+      // Options cut by the capture's snapshot length (a SYN under tcpdump's
+      // old 68 bytes) leave the ports and flags whole, and no payload.
+      if (header > bytes.size) break;
       packet->payload = t + header;
       packet->payload_size = static_cast<uint32_t>(bytes.size - header);
       break;

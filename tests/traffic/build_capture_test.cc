@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -259,6 +261,236 @@ TEST_F(BuildCaptureTest, ASignalDuringTheLoadLeavesWhatWasThere) {
   }
   EXPECT_EQ(ReadFile(db_), before);
   EXPECT_EQ(ListDir(dir_.path()).size(), 3u);  // a.pcap, cap.db, tmp
+}
+
+// A frame of TcpFrame with 20 bytes of TCP options (MSS, SACK, timestamps)
+// after its fixed header, as a SYN carries them.
+std::string WithTcpOptions(std::string frame) {
+  frame.insert(14 + 20 + 20, std::string("\x02\x04\x05\xb4\x04\x02\x08\x0a", 8) +
+                                 std::string(8, '\0') + std::string("\x01\x03\x03\x07", 4));
+  frame[14 + 20 + 12] = '\xa0';
+  const size_t total = frame.size() - 14;
+  frame[16] = static_cast<char>(total >> 8);
+  frame[17] = static_cast<char>(total & 0xff);
+  return frame;
+}
+
+// A TLS record holding a ClientHello with `names` server_name extensions,
+// "h0.example", "h1.example", ...
+std::string ClientHello(int names) {
+  std::string extensions;
+  for (int i = 0; i < names; ++i) {
+    const std::string name = "h" + std::to_string(i) + ".example";
+    const std::string list = std::string(1, '\0') + '\0' + static_cast<char>(name.size()) + name;
+    const std::string data = std::string(1, '\0') + static_cast<char>(list.size()) + list;
+    extensions += std::string(3, '\0') + static_cast<char>(data.size()) + data;
+  }
+  std::string body = std::string("\x03\x03", 2) + std::string(32, '\0') + '\0' +
+                     std::string("\x00\x02\x13\x01\x01\x00", 6) +
+                     static_cast<char>(extensions.size() >> 8) +
+                     static_cast<char>(extensions.size() & 0xff) + extensions;
+  const std::string handshake = std::string("\x01\x00", 2) + static_cast<char>(body.size() >> 8) +
+                                static_cast<char>(body.size() & 0xff) + body;
+  return std::string("\x16\x03\x01", 3) + static_cast<char>(handshake.size() >> 8) +
+         static_cast<char>(handshake.size() & 0xff) + handshake;
+}
+
+// A ClientHello may repeat its server_name extension: the names past the
+// four values a packet holds are left out, and nothing else is written (it
+// once wrote past them: rows of no field, then a crash).
+TEST_F(BuildCaptureTest, AClientHelloRepeatingItsServerNameKeepsFourNames) {
+  const std::string c = "10.0.0.1", s = "10.0.0.2";
+  for (int names : {5, 40}) {
+    const std::vector<TestPacket> packets = {
+        {kStart, TcpFrame(c, 40000, s, 443, kSyn)},
+        {kStart + 10, TcpFrame(c, 40000, s, 443, kAck | kPsh, ClientHello(names))},
+    };
+    const RunResult run = P({Write("t.pcap", PcapFile(packets)), "t.db"});
+    ASSERT_EQ(run.status, 0) << names << ": " << run.err;
+    const std::string db = dir_.File("t.db");
+    EXPECT_EQ(Rows(db,
+                   "SELECT e.Value FROM Elements e, Field_Type f WHERE f.ID = e.Type_ID AND "
+                   "f.Protocol = 'TLS' ORDER BY e.rowid"),
+              (Rowset{"h0.example", "h1.example", "h2.example", "h3.example"}))
+        << names;
+    EXPECT_EQ(Rows(db,
+                   "SELECT count(*) FROM Elements WHERE Type_ID NOT IN (SELECT ID FROM "
+                   "Field_Type)"),
+              Rowset{"0"});
+    std::remove(db.c_str());
+  }
+}
+
+// tcpdump's old 68-byte snapshot cuts a SYN's options: its ports and flags
+// are whole, so the handshake still counts (tshark counts it too).
+TEST_F(BuildCaptureTest, ASynWhoseOptionsTheSnapshotCutKeepsItsFlow) {
+  const std::string c = "10.0.0.1", s = "10.0.0.2";
+  const std::vector<TestPacket> packets = {
+      {kStart, WithTcpOptions(TcpFrame(c, 40000, s, 80, kSyn))},
+      {kStart + 10, WithTcpOptions(TcpFrame(s, 80, c, 40000, kSyn | kAck))},
+      {kStart + 20, TcpFrame(c, 40000, s, 80, kAck)},
+  };
+  const RunResult run = P({Write("t.pcap", PcapFile(packets, 68)), "cap.db"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("Packets read: 3, decoded: 3, none undecodable"), std::string::npos)
+      << run.out;
+  EXPECT_EQ(Rows(db_, "SELECT Bytes_Count, Packets_Count FROM transactions"), Rowset{"160|3"});
+  const Rowset items = Items(db_, 1);
+  EXPECT_NE(std::find(items.begin(), items.end(), "TCP.state=S1"), items.end())
+      << ::testing::PrintToString(items);
+}
+
+// Merged captures go back in time: a flow the expiry did not reach (its
+// list led by a later one) still ends at its idle timeout, and a packet
+// stamped before its flow's first moves the start back.
+TEST_F(BuildCaptureTest, TimeGoingBackwardsKeepsTheIdleTimeout) {
+  const std::string a = "10.0.0.1", b = "10.0.0.2", c = "10.0.0.3";
+  const std::vector<TestPacket> packets = {
+      {kStart + 100 * kSecond, UdpFrame(a, 1000, b, 2000, "x")},
+      {kStart + 50 * kSecond, UdpFrame(a, 1001, c, 2001, "x")},
+      {kStart + 105 * kSecond, UdpFrame(b, 1002, c, 2002, "x")},
+      {kStart + 104 * kSecond, UdpFrame(b, 1002, c, 2002, "x")},
+      {kStart + 109 * kSecond, UdpFrame(a, 1001, c, 2001, "x")},
+  };
+  const RunResult run = P({Write("t.pcap", PcapFile(packets)), "cap.db", "-u10"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Rows(db_,
+                 "SELECT First_Seen_s - 1700000000, Last_Seen_S - 1700000000, Packets_Count "
+                 "FROM transactions ORDER BY First_Seen_s"),
+            (Rowset{"50|50|1", "100|100|1", "104|105|2", "109|109|1"}));
+}
+
+// A flow that idles out is stored as it ends, before a flow that began
+// earlier and is still going (which ends with the input).
+TEST_F(BuildCaptureTest, AFlowThatIdlesOutComesBeforeOneStillGoing) {
+  const std::string a = "10.0.0.1", b = "10.0.0.2";
+  std::vector<TestPacket> packets = {{kStart + kSecond, UdpFrame(a, 1001, b, 2001, "x")}};
+  for (int i = 0; i < 5; ++i)
+    packets.push_back({kStart + i * 9 * kSecond, UdpFrame(a, 1000, b, 2000, "x")});
+  std::sort(packets.begin(), packets.end(),
+            [](const TestPacket& x, const TestPacket& y) { return x.time_us < y.time_us; });
+  const RunResult run = P({Write("t.pcap", PcapFile(packets)), "cap.db", "-u10"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Rows(db_, "SELECT ID, First_Seen_s - 1700000000, Packets_Count FROM transactions"),
+            (Rowset{"1|1|1", "2|0|5"}));
+}
+
+// A later fragment whose first was not seen has no ports: none is stored
+// (port 0 is not what it held).
+TEST_F(BuildCaptureTest, AFragmentWithoutItsFirstStoresNoPorts) {
+  std::string later = UdpFrame("10.0.0.1", 1000, "10.0.0.2", 2000, "payload");
+  later[20] = 0;
+  later[21] = 1;  // offset 8 bytes, no more fragments
+  const RunResult run = P({Write("f.pcap", PcapFile({{kStart, later}})), "cap.db"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Items(db_, 1), (Rowset{"IP.src=10.0.0.1", "IP.dst=10.0.0.2", "IP.proto=17", "IP.ttl=64",
+                                   "Flow.packets=1", "Flow.bytes=32-63", "Flow.duration=0"}));
+}
+
+// The filter compiles for pcapng's raw IP (LINKTYPE 101, which libpcap's
+// compiler knows by its DLT number).
+TEST_F(BuildCaptureTest, TheFilterCompilesForPcapngRawIp) {
+  const std::string udp = UdpFrame("10.0.0.1", 3000, "10.0.0.53", 53, DnsMessage("a.example"));
+  const std::string tcp = TcpFrame("10.0.0.1", 4000, "10.0.0.2", 80, kSyn);
+  const std::vector<TestPacket> packets = {{kStart, udp.substr(14), 101},
+                                           {kStart + 10, tcp.substr(14), 101}};
+  const RunResult run =
+      P({Write("r.pcapng", PcapngFile(packets, {65535, 65535})), "cap.db", "-f", "udp"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("left out by the filter: 1"), std::string::npos) << run.out;
+  EXPECT_EQ(Rows(db_, "SELECT Packets_Count, Bytes_Count FROM transactions"),
+            Rowset{"1|" + std::to_string(udp.size() - 14)});
+}
+
+// A new capture gets the mode the user's umask gives (not the temporary
+// file's owner-only one), and a link naming no file yet gets the file at
+// its end rather than being replaced.
+TEST_F(BuildCaptureTest, ANewCaptureTakesTheUmaskAndFollowsALink) {
+  Write("a.pcap", PcapFile(HttpExchange(kStart)));
+  ASSERT_EQ(RunShell(dir_.path(),
+                     "umask 022; ln -s target.db link.db && "
+                     "\"$V\" p a.pcap link.db >out.txt 2>&1"),
+            0)
+      << ReadFile(dir_.File("out.txt"));
+  struct stat link, target;
+  ASSERT_EQ(lstat(dir_.File("link.db").c_str(), &link), 0);
+  EXPECT_TRUE(S_ISLNK(link.st_mode));
+  ASSERT_EQ(stat(dir_.File("target.db").c_str(), &target), 0);
+  EXPECT_EQ(target.st_mode & 0777, 0644u);
+  EXPECT_EQ(Rows(dir_.File("target.db"), "SELECT Packets_Count FROM transactions"), Rowset{"8"});
+}
+
+// A nanosecond pcap is told by its magic, its stamps kept to the microsecond.
+TEST_F(BuildCaptureTest, ANanosecondPcapIsRead) {
+  std::string bytes = PcapFile({{kStart, UdpFrame("10.0.0.1", 1, "10.0.0.2", 2, "x")}});
+  bytes[0] = '\x4d';
+  bytes[1] = '\x3c';
+  bytes[24 + 4] = '\x15';  // 123456789 ns: 0x075bcd15
+  bytes[24 + 5] = '\xcd';
+  bytes[24 + 6] = '\x5b';
+  bytes[24 + 7] = '\x07';
+  const RunResult run = P({Write("n.pcap", bytes), "cap.db"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Rows(db_, "SELECT First_Seen_s, First_Seen_us FROM transactions"),
+            Rowset{"1700000000|123456"});
+}
+
+// Two sections, each numbering its interfaces from 0 (the second raw IP),
+// with blocks p does not read between them (statistics, an unknown type):
+// every packet is read, each by its own section's interface.
+TEST_F(BuildCaptureTest, PcapngSectionsAndBlocksItSkips) {
+  const std::string udp = UdpFrame("10.0.0.1", 3000, "10.0.0.2", 4000, "x");
+  std::string bytes = PcapngFile({{kStart, udp}}, {65535});
+  for (const uint32_t type : {5u, 0x0badu}) {  // interface statistics, unknown
+    const char block[16] = {static_cast<char>(type & 0xff),
+                            static_cast<char>(type >> 8),
+                            0,
+                            0,
+                            16,
+                            0,
+                            0,
+                            0,
+                            0,
+                            0,
+                            0,
+                            0,
+                            16,
+                            0,
+                            0,
+                            0};
+    bytes.append(block, sizeof block);
+  }
+  bytes += PcapngFile({{kStart + 10, udp.substr(14), 101}}, {65535});
+  const RunResult run = P({Write("s.pcapng", bytes), "cap.db"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("Packets read: 2, decoded: 2, none undecodable"), std::string::npos)
+      << run.out;
+  EXPECT_EQ(Rows(db_, "SELECT Packets_Count FROM transactions"), Rowset{"2"});
+}
+
+// A later fragment joins its first fragment's flow; an ICMPv6 echo reply
+// joins its request.
+TEST_F(BuildCaptureTest, FragmentsAndEchoRepliesJoinTheirFlows) {
+  std::string first = UdpFrame("10.0.0.1", 1000, "10.0.0.2", 2000, std::string(16, 'a'));
+  first[20] = 0x20;  // more fragments, offset 0
+  first[21] = 0;
+  std::string later = UdpFrame("10.0.0.1", 1000, "10.0.0.2", 2000, "b");
+  later[20] = 0;
+  later[21] = 3;  // offset 24 bytes
+  std::string ipv6 = {'\x60', 0, 0, 0, 0, 8, 58, 64};
+  ipv6 += std::string(15, '\0') + '\x01' + std::string(15, '\0') + '\x02';
+  const std::string request = ipv6 + std::string("\x80\0\0\0\0\x01\0\x01", 8);
+  std::string reply = ipv6.substr(0, 8) + ipv6.substr(24, 16) + ipv6.substr(8, 16) +
+                      std::string("\x81\0\0\0\0\x01\0\x01", 8);
+  const RunResult run =
+      P({Write("f.pcap", PcapFile({{kStart, first}, {kStart + 10, later}})), "frag.db"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Rows(dir_.File("frag.db"), "SELECT Packets_Count FROM transactions"), Rowset{"2"});
+  const RunResult echo =
+      P({Write("e.pcap", PcapFile({{kStart, request, 229}, {kStart + 10, reply, 229}})), "cap.db"});
+  ASSERT_EQ(echo.status, 0) << echo.err;
+  EXPECT_EQ(Rows(db_, "SELECT Packets_Count FROM transactions"), Rowset{"2"});
+  EXPECT_EQ(Items(db_, 1)[4], "ICMP.type=128");
 }
 
 TEST_F(BuildCaptureTest, BadOptionsAreUsageErrors) {

@@ -59,7 +59,24 @@ TEST(PacketDecoderTest, LinkLayersHeadersAndFaults) {
   const std::string later = WithByte(WithByte(Ip(tcp), 6, 0), 7, 3);
   const std::string hop_by_hop = std::string("\x2c\x00", 2) + std::string(6, '\0');
   const std::string fragment_header = std::string("\x06\x00\x00\x01", 4) + std::string(4, '\x09');
+  std::string optioned = Ip(tcp);  // four bytes of options, a total inside them
+  optioned.insert(20, std::string("\x01\x01\x01\x00", 4));
+  optioned = WithByte(WithByte(WithByte(optioned, 0, 0x46), 2, 0), 3, 22);
+  const std::string mpls = tcp.substr(0, 12) + std::string("\x88\x47\x00\x01\x00\x40", 6) +
+                           std::string("\x00\x02\x01\x40", 4) + Ip(tcp);
+  const std::string pppoe =
+      tcp.substr(0, 12) + std::string("\x88\x64\x11\x00\x00\x01\x00\x2a\x00\x21", 10) + Ip(tcp);
+  const std::string authentication = std::string("\x06\x04", 2) + std::string(22, '\0');
   const Case cases[] = {
+      {"mpls, bottom of stack on the second label", kLinkEthernet, mpls, DecodeFault::kNone, 6,
+       1234, 40},
+      {"pppoe session", kLinkEthernet, pppoe, DecodeFault::kNone, 6, 1234, 40},
+      {"loopback in network order", kLinkLoop, std::string("\0\0\0\x02", 4) + Ip(tcp),
+       DecodeFault::kNone, 6, 1234, 40},
+      {"ipv6 authentication header", kLinkIpv6, Ipv6(51, authentication + tcp_header),
+       DecodeFault::kNone, 6, 1234, 84},
+      {"ip header length below 5", kLinkIpv4, WithByte(Ip(tcp), 0, 0x44), DecodeFault::kIpHeader},
+      {"ip length inside its options", kLinkIpv4, optioned, DecodeFault::kIpLength},
       {"ethernet", kLinkEthernet, tcp, DecodeFault::kNone, 6, 1234, 40},
       {"vlan", kLinkEthernet, vlan, DecodeFault::kNone, 6, 1234, 40},
       {"linux cooked", kLinkLinuxSll, sll, DecodeFault::kNone, 17, 53, 29},
