@@ -274,6 +274,17 @@ TEST_F(BuildCaptureTest, ASignalDuringTheLoadLeavesWhatWasThere) {
   EXPECT_EQ(ListDir(dir_.path()).size(), 3u);  // a.pcap, cap.db, tmp
 }
 
+// A signal once the new capture's last write is committed (its journal
+// removed), before the file is put in place, still stops p: no file is made.
+TEST_F(BuildCaptureTest, ASignalBeforeTheNewCaptureIsInPlaceLeavesNoFile) {
+  const std::string traffic = Write("a.pcap", PcapFile(HttpExchange(kStart)));
+  const RunResult run =
+      RunVexmor({"p", traffic, "new.db"}, dir_.path(), TermSignalAt("AFTER_UNLINK", ".new-"));
+  EXPECT_EQ(run.status, 130) << run.err;
+  EXPECT_NE(run.err.find("interrupted; 'new.db' left as it was"), std::string::npos) << run.err;
+  EXPECT_EQ(ListDir(dir_.path()), std::vector<std::string>{"a.pcap"});
+}
+
 // A frame of TcpFrame with 20 bytes of TCP options (MSS, SACK, timestamps)
 // after its fixed header, as a SYN carries them.
 std::string WithTcpOptions(std::string frame) {
