@@ -552,6 +552,58 @@ TEST_F(BuildCaptureTest, ManyFlowsAliveAndEnding) {
             Rowset{std::to_string(kEnding + kBurst) + "|2|2"});
 }
 
+// `bytes` little-endian bytes of `v`.
+std::string Little(uint64_t v, int bytes) {
+  std::string out;
+  for (int i = 0; i < bytes; ++i) out += static_cast<char>((v >> (8 * i)) & 0xff);
+  return out;
+}
+
+// What pcapng's less common parts give: a packet naming an interface past
+// the section's (refused, the packets before it kept), a big-endian section,
+// an interface's time offset and binary resolution, and a simple packet
+// block's length, cut to the original length and to the snapshot length
+// (seen in an offloaded segment, whose length is what was captured).
+TEST_F(BuildCaptureTest, PcapngInterfacesAndPacketBlocks) {
+  const std::string udp = UdpFrame("10.0.0.1", 3000, "10.0.0.2", 4000, "x");  // 29 bytes of IP
+  std::string offloaded = udp;
+  offloaded[16] = offloaded[17] = 0;
+  const std::string simple = PcapngBlock(3, Little(offloaded.size(), 4) + offloaded);
+  std::string past = PcapngFile({{kStart, udp}, {kStart + 10, udp}}, {65535, 65535});
+  past[28 + 20 + 12 + 20 + 44 + 8] = 1;  // the second packet's interface id
+  PcapngLayout offset, binary;
+  offset.interface_options = Little(14, 2) + Little(8, 2) + Little(1000, 8);
+  binary.interface_options = Little(9, 2) + Little(1, 2) + std::string("\x94\0\0\0", 4);  // 2^-20 s
+  PcapngLayout big;
+  big.big_endian = true;
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::string row;  // first second, microsecond, bytes, packets
+    bool cut;
+  } cases[] = {
+      {"interface id past the interfaces", past, "1700000000|0|29|1", true},
+      {"big-endian section", PcapngFile({{kStart, udp}}, {65535}, big), "1700000000|0|29|1", false},
+      {"time offset", PcapngFile({{kStart, udp}}, {65535}, offset), "1700001000|0|29|1", false},
+      {"binary resolution", PcapngFile({{(int64_t{7} << 19), udp}}, {65535}, binary),
+       "3|500000|29|1", false},
+      {"simple packet, padding", PcapngFile({{kStart, udp}}, {65535}) + simple, "0|0|58|2", false},
+      {"simple packet, snapshot", PcapngFile({{kStart, udp}}, {42}) + simple, "0|0|57|2", false},
+  };
+  for (const auto& test : cases) {
+    const RunResult run = P({Write("t.pcapng", test.bytes), "t.db"});
+    ASSERT_EQ(run.status, 0) << test.name << ": " << run.err;
+    EXPECT_EQ(run.err.find("has a malformed packet block") != std::string::npos, test.cut)
+        << test.name << ": " << run.err;
+    EXPECT_EQ(Rows(dir_.File("t.db"),
+                   "SELECT First_Seen_s, First_Seen_us, Bytes_Count, Packets_Count FROM "
+                   "transactions"),
+              Rowset{test.row})
+        << test.name;
+    std::remove(dir_.File("t.db").c_str());
+  }
+}
+
 // A later fragment joins its first fragment's flow; an ICMPv6 echo reply
 // joins its request.
 TEST_F(BuildCaptureTest, FragmentsAndEchoRepliesJoinTheirFlows) {
