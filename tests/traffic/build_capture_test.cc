@@ -131,9 +131,11 @@ TEST_F(BuildCaptureTest, TimeoutsSplitFlowsAndZeroTurnsThemOff) {
     std::vector<std::string> options;
     std::string flows;
   } cases[] = {
-      {&udp, {}, "2"},         {&udp, {"-u0"}, "1"}, {&udp, {"-u0", "-a", "90"}, "2"},
-      {&tcp, {}, "2"},  // a SYN after the RST starts a flow of its own
-      {&half_closed, {}, "1"},
+      {&udp, {}, "2"},                   // 61 s idle: past UDP's 60
+      {&udp, {"-u0"}, "1"},              // no idle timeout
+      {&udp, {"-u0", "-a", "90"}, "2"},  // an active timeout of 90 s
+      {&tcp, {}, "2"},                   // a SYN after the RST starts a flow of its own
+      {&half_closed, {}, "1"},           // past the 5 s that a closed flow lingers
   };
   for (const Case& test : cases) {
     std::vector<std::string> args = {Write("t.pcap", PcapFile(*test.packets)), "t.db"};
