@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "test_util.h"
@@ -72,8 +73,9 @@ TEST_F(BuildCaptureTest, ATcpConnectionIsOneFlowWithItsFieldsAndEReadsIt) {
   EXPECT_NE(ReadFile(dir_.File("t.txt")).find("HTTP.host:example.org"), std::string::npos);
 }
 
-// The initiator is the SYN's sender even when the SYN-ACK comes first, and
-// the states follow how each connection went.
+// The initiator is the SYN's sender even when the SYN-ACK comes first, the
+// SYN-ACK's receiver when no SYN was seen, and the states follow how each
+// connection went.
 TEST_F(BuildCaptureTest, TcpStatesAndTheInitiator) {
   const std::string c = "10.0.0.1", s = "10.0.0.9";
   struct Case {
@@ -90,6 +92,10 @@ TEST_F(BuildCaptureTest, TcpStatesAndTheInitiator) {
        c,
        "RSTO"},
       {{{kStart, TcpFrame(s, 22, c, 1003, kAck)}}, s, "OTH"},
+      {{{kStart, TcpFrame(s, 22, c, 1004, kSyn | kAck)},
+        {kStart + 10, TcpFrame(c, 1004, s, 22, kAck)}},
+       c,
+       "OTH"},
   };
   for (const Case& test : cases) {
     ASSERT_EQ(P({Write("t.pcap", PcapFile(test.packets)), "t.db", "-t0"}).status, 0);
@@ -114,15 +120,22 @@ TEST_F(BuildCaptureTest, TimeoutsSplitFlowsAndZeroTurnsThemOff) {
       {kStart + 10, TcpFrame(s, 80, c, 7000, kRst | kAck)},
       {kStart + 20, TcpFrame(c, 7000, s, 80, kSyn)},
   };
+  // A FIN one way only does not close: the other side goes on sending.
+  const std::vector<TestPacket> half_closed = {
+      {kStart, TcpFrame(c, 7001, s, 80, kSyn)},
+      {kStart + 10, TcpFrame(c, 7001, s, 80, kFin | kAck)},
+      {kStart + 10 * kSecond, TcpFrame(s, 80, c, 7001, kAck | kPsh, "late")},
+  };
   struct Case {
     const std::vector<TestPacket>* packets;
     std::vector<std::string> options;
     std::string flows;
   } cases[] = {
-      {&udp, {}, "2"},
-      {&udp, {"-u0"}, "1"},
-      {&udp, {"-u0", "-a", "90"}, "2"},
-      {&tcp, {}, "2"},  // a SYN after the RST starts a flow of its own
+      {&udp, {}, "2"},                   // 61 s idle: past UDP's 60
+      {&udp, {"-u0"}, "1"},              // no idle timeout
+      {&udp, {"-u0", "-a", "90"}, "2"},  // an active timeout of 90 s
+      {&tcp, {}, "2"},                   // a SYN after the RST starts a flow of its own
+      {&half_closed, {}, "1"},           // past the 5 s that a closed flow lingers
   };
   for (const Case& test : cases) {
     std::vector<std::string> args = {Write("t.pcap", PcapFile(*test.packets)), "t.db"};
@@ -261,6 +274,17 @@ TEST_F(BuildCaptureTest, ASignalDuringTheLoadLeavesWhatWasThere) {
   }
   EXPECT_EQ(ReadFile(db_), before);
   EXPECT_EQ(ListDir(dir_.path()).size(), 3u);  // a.pcap, cap.db, tmp
+}
+
+// A signal once the new capture's last write is committed (its journal
+// removed), before the file is put in place, still stops p: no file is made.
+TEST_F(BuildCaptureTest, ASignalBeforeTheNewCaptureIsInPlaceLeavesNoFile) {
+  const std::string traffic = Write("a.pcap", PcapFile(HttpExchange(kStart)));
+  const RunResult run =
+      RunVexmor({"p", traffic, "new.db"}, dir_.path(), TermSignalAt("AFTER_UNLINK", ".new-"));
+  EXPECT_EQ(run.status, 130) << run.err;
+  EXPECT_NE(run.err.find("interrupted; 'new.db' left as it was"), std::string::npos) << run.err;
+  EXPECT_EQ(ListDir(dir_.path()), std::vector<std::string>{"a.pcap"});
 }
 
 // A frame of TcpFrame with 20 bytes of TCP options (MSS, SACK, timestamps)
@@ -466,6 +490,120 @@ TEST_F(BuildCaptureTest, PcapngSectionsAndBlocksItSkips) {
   EXPECT_NE(run.out.find("Packets read: 2, decoded: 2, none undecodable"), std::string::npos)
       << run.out;
   EXPECT_EQ(Rows(db_, "SELECT Packets_Count FROM transactions"), Rowset{"2"});
+}
+
+// Two ports of one address make one flow, whichever port is the higher:
+// the first sender is the initiator.
+TEST_F(BuildCaptureTest, AFlowBetweenTwoPortsOfOneAddress) {
+  const std::string a = "127.0.0.1";
+  for (const auto& [sport, dport] : {std::pair<int, int>{2000, 1000}, {1000, 2000}}) {
+    const std::vector<TestPacket> packets = {
+        {kStart, UdpFrame(a, static_cast<uint16_t>(sport), a, static_cast<uint16_t>(dport), "q")},
+        {kStart + 10,
+         UdpFrame(a, static_cast<uint16_t>(dport), a, static_cast<uint16_t>(sport), "r")},
+    };
+    ASSERT_EQ(P({Write("t.pcap", PcapFile(packets)), "t.db"}).status, 0);
+    const std::string db = dir_.File("t.db");
+    EXPECT_EQ(Rows(db, "SELECT Packets_Count FROM transactions"), Rowset{"2"}) << sport;
+    const Rowset items = Items(db, 1);
+    EXPECT_EQ(items[4], "UDP.sport=" + std::to_string(sport));
+    EXPECT_EQ(items[5], "UDP.dport=" + std::to_string(dport));
+    std::remove(db.c_str());
+  }
+}
+
+// A flow keeps the first 256 distinct values of a field, counts the rest
+// and warns of them.
+TEST_F(BuildCaptureTest, AFieldKeepsItsFirstDistinctValues) {
+  std::vector<TestPacket> packets;
+  for (int i = 0; i < 300; ++i)
+    packets.push_back({kStart + i, UdpFrame("10.0.0.1", 3000, "10.0.0.53", 53,
+                                            DnsMessage("n" + std::to_string(i) + ".example"))});
+  packets.push_back(packets.front());  // a value it holds already
+  const RunResult run = P({Write("d.pcap", PcapFile(packets)), "cap.db"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("44 values left out, past 256 distinct values of one field in a flow"),
+            std::string::npos)
+      << run.err;
+  const Rowset names = Rows(db_,
+                            "SELECT e.Value FROM Elements e, Field_Type f WHERE f.ID = e.Type_ID "
+                            "AND f.Field = 'qname' ORDER BY e.rowid");
+  ASSERT_EQ(names.size(), 256u);
+  EXPECT_EQ(names.front(), "n0.example");
+  EXPECT_EQ(names.back(), "n255.example");
+}
+
+// Flows ending while new ones take their slots (about 1000 alive, half the
+// table's slots, so that removals shift probes across the table's end),
+// then a burst of 1100 more alive at once, which the table grows for:
+// every reply finds its request's flow.
+TEST_F(BuildCaptureTest, ManyFlowsAliveAndEnding) {
+  constexpr int kEnding = 4000, kBurst = 1100;
+  std::vector<TestPacket> packets;
+  for (int i = 0; i < kEnding + kBurst; ++i) {
+    const std::string client = "10.1." + std::to_string(i / 250) + "." + std::to_string(i % 250);
+    const int64_t at = kStart + std::min(i, kEnding) * 11500 + i;
+    packets.push_back({at, UdpFrame(client, 5000, "10.0.0.2", 53, "q")});
+    packets.push_back({at + 5 * kSecond, UdpFrame("10.0.0.2", 53, client, 5000, "r")});
+  }
+  std::stable_sort(packets.begin(), packets.end(),
+                   [](const TestPacket& x, const TestPacket& y) { return x.time_us < y.time_us; });
+  const RunResult run = P({Write("m.pcap", PcapFile(packets)), "cap.db", "-u6"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Rows(db_, "SELECT count(*), min(Packets_Count), max(Packets_Count) FROM transactions"),
+            Rowset{std::to_string(kEnding + kBurst) + "|2|2"});
+}
+
+// `bytes` little-endian bytes of `v`.
+std::string Little(uint64_t v, int bytes) {
+  std::string out;
+  for (int i = 0; i < bytes; ++i) out += static_cast<char>((v >> (8 * i)) & 0xff);
+  return out;
+}
+
+// What pcapng's less common parts give: a packet naming an interface past
+// the section's (refused, the packets before it kept), a big-endian section,
+// an interface's time offset and binary resolution, and a simple packet
+// block's length, cut to the original length and to the snapshot length
+// (seen in an offloaded segment, whose length is what was captured).
+TEST_F(BuildCaptureTest, PcapngInterfacesAndPacketBlocks) {
+  const std::string udp = UdpFrame("10.0.0.1", 3000, "10.0.0.2", 4000, "x");  // 29 bytes of IP
+  std::string offloaded = udp;
+  offloaded[16] = offloaded[17] = 0;
+  const std::string simple = PcapngBlock(3, Little(offloaded.size(), 4) + offloaded);
+  std::string past = PcapngFile({{kStart, udp}, {kStart + 10, udp}}, {65535, 65535});
+  past[28 + 20 + 12 + 20 + 44 + 8] = 1;  // the second packet's interface id
+  PcapngLayout offset, binary;
+  offset.interface_options = Little(14, 2) + Little(8, 2) + Little(1000, 8);
+  binary.interface_options = Little(9, 2) + Little(1, 2) + std::string("\x94\0\0\0", 4);  // 2^-20 s
+  PcapngLayout big;
+  big.big_endian = true;
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::string row;  // first second, microsecond, bytes, packets
+    bool cut;
+  } cases[] = {
+      {"interface id past the interfaces", past, "1700000000|0|29|1", true},
+      {"big-endian section", PcapngFile({{kStart, udp}}, {65535}, big), "1700000000|0|29|1", false},
+      {"time offset", PcapngFile({{kStart, udp}}, {65535}, offset), "1700001000|0|29|1", false},
+      {"binary resolution", PcapngFile({{(int64_t{7} << 19), udp}}, {65535}, binary),
+       "3|500000|29|1", false},
+      {"simple packet, padding", PcapngFile({{kStart, udp}}, {65535}) + simple, "0|0|58|2", false},
+      {"simple packet, snapshot", PcapngFile({{kStart, udp}}, {42}) + simple, "0|0|57|2", false},
+  };
+  for (const auto& test : cases) {
+    const RunResult run = P({Write("t.pcapng", test.bytes), "t.db"});
+    ASSERT_EQ(run.status, 0) << test.name << ": " << run.err;
+    EXPECT_EQ(run.err.find("has a malformed packet block") != std::string::npos, test.cut)
+        << test.name << ": " << run.err;
+    EXPECT_EQ(Rows(dir_.File("t.db"),
+                   "SELECT First_Seen_s, First_Seen_us, Bytes_Count, Packets_Count FROM "
+                   "transactions"),
+              Rowset{test.row})
+        << test.name;
+    std::remove(dir_.File("t.db").c_str());
+  }
 }
 
 // A later fragment joins its first fragment's flow; an ICMPv6 echo reply

@@ -108,27 +108,49 @@ std::string PcapFile(const std::vector<TestPacket>& packets, uint32_t snap_lengt
 
 namespace {
 
-void PutBlock(std::string* out, uint32_t type, const std::string& body) {
-  std::string padded = body;
-  padded.resize((body.size() + 3) & ~size_t{3}, '\0');
-  const uint32_t total = static_cast<uint32_t>(12 + padded.size());
-  PutLittle<uint32_t>(out, type);
-  PutLittle<uint32_t>(out, total);
-  *out += padded;
-  PutLittle<uint32_t>(out, total);
-}
+// A pcapng file's numbers, in its byte order.
+class PcapngWriter {
+ public:
+  explicit PcapngWriter(bool big_endian) : big_endian_(big_endian) {}
+  template <typename T>
+  void Put(std::string* out, T v) const {
+    for (size_t i = 0; i < sizeof v; ++i) {
+      const size_t shift = 8 * (big_endian_ ? sizeof v - 1 - i : i);
+      out->push_back(static_cast<char>((v >> shift) & 0xff));
+    }
+  }
+  void Block(std::string* out, uint32_t type, const std::string& body) const {
+    std::string padded = body;
+    padded.resize((body.size() + 3) & ~size_t{3}, '\0');
+    const uint32_t total = static_cast<uint32_t>(12 + padded.size());
+    Put<uint32_t>(out, type);
+    Put<uint32_t>(out, total);
+    *out += padded;
+    Put<uint32_t>(out, total);
+  }
+
+ private:
+  bool big_endian_;
+};
 
 }  // namespace
 
+std::string PcapngBlock(uint32_t type, const std::string& body) {
+  std::string out;
+  PcapngWriter(false).Block(&out, type, body);
+  return out;
+}
+
 std::string PcapngFile(const std::vector<TestPacket>& packets,
-                       const std::vector<uint32_t>& snap_lengths) {
+                       const std::vector<uint32_t>& snap_lengths, const PcapngLayout& layout) {
+  const PcapngWriter writer(layout.big_endian);
   std::string out;
   std::string section;
-  PutLittle<uint32_t>(&section, 0x1a2b3c4d);
-  PutLittle<uint16_t>(&section, 1);
-  PutLittle<uint16_t>(&section, 0);
-  PutLittle<uint64_t>(&section, ~uint64_t{0});
-  PutBlock(&out, 0x0a0d0d0a, section);
+  writer.Put<uint32_t>(&section, 0x1a2b3c4d);
+  writer.Put<uint16_t>(&section, 1);
+  writer.Put<uint16_t>(&section, 0);
+  writer.Put<uint64_t>(&section, ~uint64_t{0});
+  writer.Block(&out, 0x0a0d0d0a, section);
   std::map<std::pair<int, uint32_t>, uint32_t> interfaces;
   for (size_t i = 0; i < packets.size(); ++i) {
     const TestPacket& packet = packets[i];
@@ -136,21 +158,23 @@ std::string PcapngFile(const std::vector<TestPacket>& packets,
     auto found = interfaces.find(key);
     if (found == interfaces.end()) {
       std::string description;
-      PutLittle<uint16_t>(&description, static_cast<uint16_t>(packet.link_type));
-      PutLittle<uint16_t>(&description, 0);
-      PutLittle<uint32_t>(&description, snap_lengths[i]);
-      PutBlock(&out, 1, description);
+      writer.Put<uint16_t>(&description, static_cast<uint16_t>(packet.link_type));
+      writer.Put<uint16_t>(&description, 0);
+      writer.Put<uint32_t>(&description, snap_lengths[i]);
+      if (!layout.interface_options.empty())
+        description += layout.interface_options + std::string(4, '\0');
+      writer.Block(&out, 1, description);
       found = interfaces.emplace(key, static_cast<uint32_t>(interfaces.size())).first;
     }
     const uint32_t captured = std::min<uint32_t>(snap_lengths[i], packet.frame.size());
     std::string enhanced;
-    PutLittle<uint32_t>(&enhanced, found->second);
-    PutLittle<uint32_t>(&enhanced, static_cast<uint32_t>(packet.time_us >> 32));
-    PutLittle<uint32_t>(&enhanced, static_cast<uint32_t>(packet.time_us & 0xffffffff));
-    PutLittle<uint32_t>(&enhanced, captured);
-    PutLittle<uint32_t>(&enhanced, static_cast<uint32_t>(packet.frame.size()));
+    writer.Put<uint32_t>(&enhanced, found->second);
+    writer.Put<uint32_t>(&enhanced, static_cast<uint32_t>(packet.time_us >> 32));
+    writer.Put<uint32_t>(&enhanced, static_cast<uint32_t>(packet.time_us & 0xffffffff));
+    writer.Put<uint32_t>(&enhanced, captured);
+    writer.Put<uint32_t>(&enhanced, static_cast<uint32_t>(packet.frame.size()));
     enhanced += packet.frame.substr(0, captured);
-    PutBlock(&out, 6, enhanced);
+    writer.Block(&out, 6, enhanced);
   }
   return out;
 }

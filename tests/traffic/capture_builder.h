@@ -28,10 +28,16 @@ std::string DnsMessage(const std::string& name, int rcode = -1);
 
 // A pcap file (microsecond stamps, link type of the first packet).
 std::string PcapFile(const std::vector<TestPacket>& packets, uint32_t snap_length = 65535);
+struct PcapngLayout {
+  bool big_endian = false;
+  std::string interface_options;  // each interface's option bytes, without the end of options
+};
 // A pcapng file with one interface per distinct link type and snapshot
 // length (`snap_lengths[i]` for packet i's interface), in order first used.
 std::string PcapngFile(const std::vector<TestPacket>& packets,
-                       const std::vector<uint32_t>& snap_lengths);
+                       const std::vector<uint32_t>& snap_lengths, const PcapngLayout& layout = {});
+// One little-endian pcapng block of `type` around `body`, padded to 4 bytes.
+std::string PcapngBlock(uint32_t type, const std::string& body);
 
 }  // namespace vexmor
 

@@ -44,6 +44,7 @@ struct Case {
   int protocol = -1;  // -1: not checked
   int sport = -1;     // -1: no ports
   int ip_bytes = -1;
+  int payload_size = 0;
 };
 
 TEST(PacketDecoderTest, LinkLayersHeadersAndFaults) {
@@ -67,6 +68,10 @@ TEST(PacketDecoderTest, LinkLayersHeadersAndFaults) {
   const std::string pppoe =
       tcp.substr(0, 12) + std::string("\x88\x64\x11\x00\x00\x01\x00\x2a\x00\x21", 10) + Ip(tcp);
   const std::string authentication = std::string("\x06\x04", 2) + std::string(22, '\0');
+  // A frame padded to Ethernet's 60-byte minimum: the trailer is no payload.
+  const std::string padded = udp + std::string(60 - udp.size(), '\0');
+  // Offsets count 8-byte units in 13 bits: 0x1000 is 32 KiB in.
+  const std::string far_later = WithByte(WithByte(Ip(tcp), 6, 0x10), 7, 0);
   const Case cases[] = {
       {"mpls, bottom of stack on the second label", kLinkEthernet, mpls, DecodeFault::kNone, 6,
        1234, 40},
@@ -79,15 +84,18 @@ TEST(PacketDecoderTest, LinkLayersHeadersAndFaults) {
       {"ip length inside its options", kLinkIpv4, optioned, DecodeFault::kIpLength},
       {"ethernet", kLinkEthernet, tcp, DecodeFault::kNone, 6, 1234, 40},
       {"vlan", kLinkEthernet, vlan, DecodeFault::kNone, 6, 1234, 40},
-      {"linux cooked", kLinkLinuxSll, sll, DecodeFault::kNone, 17, 53, 29},
-      {"linux cooked v2", kLinkLinuxSll2, sll2, DecodeFault::kNone, 17, 53, 29},
-      {"raw", kLinkRaw, Ip(udp), DecodeFault::kNone, 17, 53, 29},
+      {"linux cooked", kLinkLinuxSll, sll, DecodeFault::kNone, 17, 53, 29, 1},
+      {"linux cooked v2", kLinkLinuxSll2, sll2, DecodeFault::kNone, 17, 53, 29, 1},
+      {"raw", kLinkRaw, Ip(udp), DecodeFault::kNone, 17, 53, 29, 1},
+      {"ethernet trailer after the ip length", kLinkEthernet, padded, DecodeFault::kNone, 17, 53,
+       29, 1},
       {"offloaded segment", kLinkIpv4, WithByte(WithByte(Ip(tcp), 2, 0), 3, 0), DecodeFault::kNone,
        6, 1234, 40},
       {"version 6 under the IPv4 type", kLinkEthernet, WithByte(tcp, 14, '\x65'),
        DecodeFault::kIpHeader},
       {"first fragment, ports only", kLinkIpv4, first, DecodeFault::kNone, 6, 1234, 28},
       {"later fragment", kLinkIpv4, later, DecodeFault::kNone, 6, -1, 40},
+      {"later fragment past 32 KiB", kLinkIpv4, far_later, DecodeFault::kNone, 6, -1, 40},
       {"ipv6 hop-by-hop and first fragment", kLinkIpv6,
        Ipv6(0, hop_by_hop + fragment_header + tcp_header), DecodeFault::kNone, 6, 1234, 76},
       {"ipv6 header loop cut short", kLinkIpv6, Ipv6(0, hop_by_hop), DecodeFault::kIpHeader},
@@ -112,6 +120,7 @@ TEST(PacketDecoderTest, LinkLayersHeadersAndFaults) {
       EXPECT_EQ(packet.sport, test.sport) << test.name;
     }
     EXPECT_EQ(static_cast<int>(packet.ip_bytes), test.ip_bytes) << test.name;
+    EXPECT_EQ(static_cast<int>(packet.payload_size), test.payload_size) << test.name;
   }
 }
 
