@@ -4,7 +4,6 @@
 #include <sys/resource.h>
 
 #include <algorithm>
-#include <csignal>
 #include <random>
 #include <string>
 #include <utility>
@@ -12,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/interrupt.h"
 #include "test_util.h"
 
 namespace vexmor {
@@ -144,7 +144,7 @@ TEST(SpillSortTest, FailuresNameTheFile) {
   getrlimit(RLIMIT_FSIZE, &saved);
   rlimit small = saved;
   small.rlim_cur = 1000;
-  signal(SIGXFSZ, SIG_IGN);
+  IgnoreWriteSignals();  // as the binary does: the write past the limit fails
   setrlimit(RLIMIT_FSIZE, &small);
   Status status;
   for (const Record& record : MakeRecords(3000)) {
