@@ -1,28 +1,21 @@
 #include "change/change_options.h"
 
-#include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "base/command_args.h"
 #include "base/decimal_time.h"
+#include "base/number_text.h"
 
 namespace vexmor {
 
 namespace {
 
-bool ReadRatio(const char* text, double* value) {
-  char* end = nullptr;
-  *value = std::strtod(text, &end);
-  return end != text && *end == '\0' && std::isfinite(*value);
-}
-
 Status ReadChangeOption(const char* option, ChangeOptions* options) {
   const char letter = option[1];
-  if (letter == 'g' && ReadRatio(option + 2, &options->growth) && options->growth >= 1)
+  if (letter == 'g' && ReadNumber(option + 2, &options->growth) && options->growth >= 1)
     return Status();
-  if (letter == 'q' && ReadRatio(option + 2, &options->level) && options->level >= 0 &&
+  if (letter == 'q' && ReadNumber(option + 2, &options->level) && options->level >= 0 &&
       options->level <= 1)
     return Status();
   if (letter == 'b' || letter == 'i') {

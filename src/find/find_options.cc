@@ -3,22 +3,15 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "base/command_args.h"
+#include "base/number_text.h"
 
 namespace vexmor {
 
 namespace {
-
-// Reads `text` whole as a number into *value.
-bool ReadNumber(const char* text, double* value) {
-  char* end = nullptr;
-  *value = std::strtod(text, &end);
-  return end != text && *end == '\0' && std::isfinite(*value);
-}
 
 bool ReadCount(const char* text, size_t* value) {
   double number;
