@@ -515,7 +515,8 @@ void MakeTimedCapture(const std::string& path, const std::vector<std::pair<int64
 // Windows hold [from, to) to the microsecond, in seconds or as UTC dates,
 // also when the reading takes a second pass; the items are named by the
 // capture's catalogue, merged as c merges it, and the examples are the
-// capture's transaction IDs.
+// capture's transaction IDs. A mistyped field of -X is said of the one
+// capture, named once.
 TEST_F(CompareCapturesTest, WindowsHoldTheirStartAndNotTheirEnd) {
   const int64_t t = 1798971300;  // 2027-01-03T10:15:00
   struct Case {
@@ -541,8 +542,12 @@ TEST_F(CompareCapturesTest, WindowsHoldTheirStartAndNotTheirEnd) {
                       {t + 2, 500000}},
                      c.far);
     const RunResult run =
-        RunVexmor({"d", "c.db", "c.db", "m.db", c.baseline, c.incident, "-s1", "-n1"}, dir_.path());
+        RunVexmor({"d", "c.db", "c.db", "m.db", c.baseline, c.incident, "-s1", "-n1", "-XIP.markk"},
+                  dir_.path());
     ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(
+        HasWarningLine(run.err, "-X names the field 'IP.markk', which no item of 'c.db' has"))
+        << run.err;
     const std::string mining = dir_.File("m.db");
     EXPECT_EQ(Rows(mining,
                    "SELECT Value || ' ' || Label || ' ' || Baseline_Count || '/' || "
