@@ -72,6 +72,18 @@ size_t SplitFields(std::string_view line, std::string_view* fields, size_t most)
 
 constexpr std::string_view kWholeField = ":*";
 
+// "'a.txt'", or "'a.txt' or 'b.txt'": each file once.
+std::string InputNames(const std::vector<const char*>& inputs) {
+  std::string names;
+  for (size_t i = 0; i < inputs.size(); ++i) {
+    bool named = false;
+    for (size_t j = 0; j < i; ++j) named |= std::strcmp(inputs[j], inputs[i]) == 0;
+    if (named) continue;
+    names += (names.empty() ? "'" : " or '") + std::string(inputs[i]) + "'";
+  }
+  return names;
+}
+
 }  // namespace
 
 bool RuleAllowed(const std::vector<Appearance>& appearance, const std::vector<uint32_t>& items,
@@ -176,22 +188,6 @@ Status ReadItemAppearance(const char* path, std::string_view left_out_fields,
   if (!left_out_fields.empty()) VEXMOR_RETURN_IF_ERROR(appearance->LeaveOutFields(left_out_fields));
   return Status();
 }
-
-namespace {
-
-// "'a.txt'", or "'a.txt' or 'b.txt'": each file once.
-std::string InputNames(const std::vector<const char*>& inputs) {
-  std::string names;
-  for (size_t i = 0; i < inputs.size(); ++i) {
-    bool named = false;
-    for (size_t j = 0; j < i; ++j) named |= std::strcmp(inputs[j], inputs[i]) == 0;
-    if (named) continue;
-    names += (names.empty() ? "'" : " or '") + std::string(inputs[i]) + "'";
-  }
-  return names;
-}
-
-}  // namespace
 
 std::vector<Appearance> AppearanceByItem(const ItemAppearance& appearance,
                                          const TransactionBase& base,

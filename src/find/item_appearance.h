@@ -16,8 +16,8 @@
 //   neither:    - n none neither ignore
 // An item "<field key>:*" names every item of that field (the part of an
 // item before its first ':'); an item named itself takes its own appearance
-// before its field's. Fields left out (f's -X) appear nowhere, whatever the
-// file says of them or of their items.
+// before its field's. Fields left out (-X of f and d) appear nowhere,
+// whatever the file says of them or of their items.
 #ifndef VEXMOR_FIND_ITEM_APPEARANCE_H_
 #define VEXMOR_FIND_ITEM_APPEARANCE_H_
 
