@@ -234,11 +234,12 @@ TEST_F(CompareCapturesTest, CandidatesAndCountsAreThoseOfABruteForceCount) {
                            std::to_string(c.incident) + " incident transactions)"),
               std::string::npos)
         << run.out;
-    if (c.allowed != 0)
+    if (c.allowed != 0) {
       EXPECT_EQ(Rows(dir_.File("m.db"),
                      "SELECT DISTINCT Baseline_Transactions || ',' || "
                      "Incident_Transactions FROM Change_Sets"),
                 Rowset{std::to_string(c.baseline) + "," + std::to_string(c.incident)});
+    }
     // A set is tested on (holding it, not holding it) x (baseline, incident).
     for (const std::string& row : Rows(dir_.File("m.db"),
                                        "SELECT Baseline_Count, Incident_Count, P_Value FROM "
