@@ -38,6 +38,8 @@ check s "$root/sample/sets.txt" mining.db 1
 check m capture.db mining.db
 check d capture.db capture.db mining.db 0 -s20 -c60 -b1765790000,1765790042 -i1765790042,1765790100
 check d capture.db transactions.txt mining.db -s20 -j2
+printf 'both\nIP.proto:* head\nPacket.det:* none\nIP.ttl:64 in\n' >appearance.txt
+check d capture.db transactions.txt mining.db 0 -s20 -c60 -R appearance.txt -X HTTP.host,HTTP.user_agent
 check v mining.db report.html
 check x mining.db mining.sqlite3
 check x capture.db capture csv

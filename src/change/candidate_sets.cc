@@ -41,8 +41,8 @@ int64_t CandidateSets::incident_transactions() const {
   return static_cast<int64_t>(pooled_.transaction_count() - baseline_transactions_);
 }
 
-Status CandidateSets::Find(const FindOptions& options, unsigned threads,
-                           const InterruptWatch& watch) {
+Status CandidateSets::Find(const FindOptions& options, const std::vector<Appearance>& appearance,
+                           unsigned threads, const InterruptWatch& watch) {
   baseline_least_ =
       std::max(1u, MinimumCount(options.support, static_cast<uint32_t>(baseline_transactions_)));
   incident_least_ =
@@ -54,8 +54,7 @@ Status CandidateSets::Find(const FindOptions& options, unsigned threads,
       rules ? std::max(1u, std::min(MinimumRuleCount(baseline_least_, options.confidence),
                                     MinimumRuleCount(incident_least_, options.confidence)))
             : std::min(baseline_least_, incident_least_);
-  miner_ = std::make_unique<ItemsetMiner>(pooled_, set_least, ItemsetMiner::Use::kTree,
-                                          std::vector<Appearance>());
+  miner_ = std::make_unique<ItemsetMiner>(pooled_, set_least, ItemsetMiner::Use::kTree, appearance);
   // A closed or maximal set of max_items items is judged by its sets of one
   // more item.
   const size_t depth = options.target == SetTarget::kAll || options.max_items == SIZE_MAX
@@ -210,8 +209,9 @@ void CandidateSets::Keep(const Change& change) {
 }
 
 // Every rule of one head item and a body of the rest of a tree's set that
-// reaches the body's least count and the confidence on either side, as f
-// draws rules (the confidence compared lowered by one rounding step).
+// the appearance allows and that reaches the body's least count and the
+// confidence on either side, as f draws rules (the confidence compared
+// lowered by one rounding step).
 void CandidateSets::ChooseRules(const FindOptions& options) {
   const double confidence = LoweredConfidence(options.confidence);
   const uint32_t least[2] = {baseline_least_, incident_least_};
@@ -220,6 +220,7 @@ void CandidateSets::ChooseRules(const FindOptions& options) {
     const std::vector<uint32_t> items = Items(node);
     if (items.size() < min_items || items.size() > options.max_items) continue;
     for (size_t head = 0; head < items.size(); ++head) {
+      if (!RuleAllowed(miner_->appearance(), items, head)) continue;
       std::vector<uint32_t> body = items;
       body.erase(body.begin() + static_cast<std::ptrdiff_t>(head));
       const uint32_t body_node = tree_.Find(0, body.data(), body.size());

@@ -17,6 +17,7 @@
 #include "base/status.h"
 #include "change/change_judgement.h"
 #include "find/find_options.h"
+#include "find/item_appearance.h"
 #include "find/set_tree.h"
 
 namespace vexmor {
@@ -41,8 +42,12 @@ class CandidateSets {
   // Mines, counts and keeps the candidates of `options` in changes(), their
   // explanations set: the itemsets (format 1; support, sizes, closed or
   // maximal on either side) or the rules (format 0; support of the body and
-  // confidence on either side, sizes of the whole rule).
-  Status Find(const FindOptions& options, unsigned threads, const InterruptWatch& watch);
+  // confidence on either side, sizes of the whole rule), of the items that
+  // `appearance` (by item of the pooled base; empty: every item anywhere)
+  // lets appear, a rule's head among those that may head and its body
+  // among those that may be in bodies.
+  Status Find(const FindOptions& options, const std::vector<Appearance>& appearance,
+              unsigned threads, const InterruptWatch& watch);
 
   std::vector<Change>& changes() { return changes_; }
   const std::vector<Change>& changes() const { return changes_; }

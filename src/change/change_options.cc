@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "base/command_args.h"
 #include "base/decimal_time.h"
@@ -11,7 +12,15 @@ namespace vexmor {
 
 namespace {
 
-Status ReadChangeOption(const char* option, ChangeOptions* options) {
+// f's letters that mean the same in d.
+constexpr char kFindLetters[] = "scmntjRX";
+
+// Reads the option words[*next] (and for -R and -X maybe its value, the
+// next word, as f reads them).
+Status ReadChangeOption(const std::vector<const char*>& words, size_t* next,
+                        ChangeOptions* options) {
+  const char* option = words[*next];
+  if (option[0] != '-' || option[1] == '\0') return Status::Usage("wrong option '%s'", option);
   const char letter = option[1];
   if (letter == 'g' && ReadNumber(option + 2, &options->growth) && options->growth >= 1)
     return Status();
@@ -25,10 +34,7 @@ Status ReadChangeOption(const char* option, ChangeOptions* options) {
     (letter == 'b' ? options->baseline_window : options->incident_window) = window;
     return Status();
   }
-  if (std::strchr("scmntj", letter) != nullptr &&
-      ReadFindOption(letter, option + 2, &options->find))
-    return Status();
-  return Status::Usage("wrong option '%s'", option);
+  return ReadFindOption(words, next, kFindLetters, &options->find);
 }
 
 }  // namespace
@@ -59,11 +65,8 @@ Status ParseChangeOptions(const CommandArgs& args, ChangeOptions* options) {
       return Status::Usage("unknown format '%s': 0 for rules, 1 for itemsets", format);
     options->find.itemsets = format[0] == '1';
   }
-  for (const char* option : args.options) {
-    if (option[0] != '-' || option[1] == '\0') return Status::Usage("wrong option '%s'", option);
-    const Status read = ReadChangeOption(option, options);
-    if (!read.ok()) return read;
-  }
+  for (size_t next = 0; next < args.options.size(); ++next)
+    VEXMOR_RETURN_IF_ERROR(ReadChangeOption(args.options, &next, options));
   if (options->find.max_items < options->find.min_items)
     return Status::Usage("at most %zu items per set is fewer than the least, %zu",
                          options->find.max_items, options->find.min_items);

@@ -1,6 +1,7 @@
 // The options of command d: f's letters where they mean the same (-s -c -m
-// -n -tc -tm -j), the growth ratio (-g), the family-wise error level (-q)
-// and the windows of first-packet times (-b, -i).
+// -n -tc -tm -j, and where items may appear, -R -X), the growth ratio
+// (-g), the family-wise error level (-q) and the windows of first-packet
+// times (-b, -i).
 #ifndef VEXMOR_CHANGE_CHANGE_OPTIONS_H_
 #define VEXMOR_CHANGE_CHANGE_OPTIONS_H_
 

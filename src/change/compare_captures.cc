@@ -23,6 +23,7 @@
 #include "db/mining_schema.h"
 #include "db/mining_update.h"
 #include "db/result_table.h"
+#include "find/item_appearance.h"
 #include "find/ordered_tasks.h"
 #include "find/transaction_base.h"
 
@@ -46,8 +47,8 @@ bool SamePath(const char* a, const char* b) {
 // One run of the command, into the run's mining update.
 class ChangeRun {
  public:
-  ChangeRun(CommandRun* run, const ChangeOptions& options)
-      : run_(run), mining_path_(run->args().OutFile()), options_(options),
+  ChangeRun(CommandRun* run, const ChangeOptions& options, const ItemAppearance& appearance)
+      : run_(run), mining_path_(run->args().OutFile()), options_(options), appearance_(appearance),
         threads_(Workers(options.find.threads)), sides_{{"baseline", run->args().inputs[0],
                                                          options.baseline_window, 'b'},
                                                         {"incident", run->args().inputs[1],
@@ -106,7 +107,9 @@ class ChangeRun {
   Status Mine() {
     PrintStatus("Mining both sides...\n");
     sets_ = std::make_unique<CandidateSets>(pooled_, baseline_transactions_, incident_ids_);
-    const Status found = sets_->Find(options_.find, threads_, watch());
+    const Status found = sets_->Find(
+        options_.find, AppearanceByItem(appearance_, pooled_, {sides_[0].path, sides_[1].path}),
+        threads_, watch());
     if (!found.ok()) return found;
     JudgeChanges({sets_->baseline_transactions(), sets_->incident_transactions(), options_.growth,
                   options_.level},
@@ -191,6 +194,7 @@ class ChangeRun {
   CommandRun* run_;
   const char* mining_path_;
   const ChangeOptions options_;
+  const ItemAppearance& appearance_;
   const unsigned threads_;
   const Side sides_[2];
   MiningUpdate& mining_ = *run_->mining_update();
@@ -266,8 +270,12 @@ void ChangeRun::Report() const {
 Status CompareCaptures(CommandRun* run) {
   ChangeOptions options;
   VEXMOR_RETURN_IF_ERROR(ParseChangeOptions(run->args(), &options));
+  // As in f, the appearance file is held whole, and read before any input.
   try {
-    ChangeRun change(run, options);
+    ItemAppearance appearance;
+    VEXMOR_RETURN_IF_ERROR(ReadItemAppearance(options.find.appearance_file,
+                                              options.find.left_out_fields, &appearance));
+    ChangeRun change(run, options, appearance);
     return change.Run();
   } catch (const std::bad_alloc&) {
     return Status::Failure("comparing ran out of memory; '%s' left as it was",

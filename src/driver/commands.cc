@@ -119,8 +119,8 @@ const CommandRow kCommands[] = {
        "'1' (default) for frequent itemsets, '0' for\n"
        "association rules"},
       {Use::kOptions, 0, Count::kOne, "options",
-       "-s# -c# -m# -n# -tc -tm -j# as for 'f' (-s\n"
-       "    default 1)\n"
+       "-s# -c# -m# -n# -tc -tm -R file -X f,... -j# as\n"
+       "    for 'f' (-s default 1)\n"
        "-g# growth ratio of a change (default 2)\n"
        "-q# family-wise error level (default 0.05)\n"
        "-b<from>,<to> -i<from>,<to> the baseline's and the\n"

@@ -1,5 +1,6 @@
 #include "find/find_options.h"
 
+#include <cassert>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -20,9 +21,11 @@ bool ReadCount(const char* text, size_t* value) {
   return true;
 }
 
-}  // namespace
+constexpr char kFindLetters[] = "scmnotrRXj";
 
-bool ReadFindOption(char letter, const char* value, FindOptions* options) {
+// Reads one option's value into *options; false when its letter is not
+// one of f's or its value is wrong.
+bool ReadValue(char letter, const char* value, FindOptions* options) {
   switch (letter) {
     case 's':
       return ReadNumber(value, &options->support) && options->support <= 100;
@@ -52,7 +55,7 @@ bool ReadFindOption(char letter, const char* value, FindOptions* options) {
       if (*value == '\0') return true;
       return ReadNumber(value, &options->improvement) && options->improvement >= 0 &&
              options->improvement <= 100;
-    case 'R':
+    case 'R':  // given twice: refused by ReadFindOption
       options->appearance_file = value;
       return *value != '\0';
     case 'X':
@@ -70,6 +73,26 @@ bool ReadFindOption(char letter, const char* value, FindOptions* options) {
   }
 }
 
+}  // namespace
+
+Status ReadFindOption(const std::vector<const char*>& words, size_t* next, std::string_view letters,
+                      FindOptions* options) {
+  assert(*next < words.size());
+  const char* option = words[*next];
+  const bool flagged =
+      option[0] == '-' && option[1] != '\0' && letters.find(option[1]) != std::string_view::npos;
+  const char* value = flagged ? option + 2 : option;
+  if (flagged && (option[1] == 'R' || option[1] == 'X') && *value == '\0' &&
+      *next + 1 < words.size())
+    value = words[++*next];
+  if (flagged && option[1] == 'R' && options->appearance_file != nullptr)
+    return Status::Usage("-R given twice ('%s', then '%s'): a run reads one appearance file",
+                         options->appearance_file, value);
+  if (!flagged || !ReadValue(option[1], value, options))
+    return Status::Usage("wrong option '%s'", option);
+  return Status();
+}
+
 Status ParseFindOptions(const CommandArgs& args, FindOptions* options) {
   const char* format = args.Parameter();
   if (format != nullptr) {
@@ -78,17 +101,8 @@ Status ParseFindOptions(const CommandArgs& args, FindOptions* options) {
     options->itemsets = format[0] == '1';
   }
   const std::vector<const char*>& words = args.options;
-  for (size_t next = 0; next < words.size(); ++next) {
-    const char* option = words[next];
-    const bool flagged = option[0] == '-' && option[1] != '\0';
-    const char* value = flagged ? option + 2 : option;
-    // -R and -X also take their value as the next argument.
-    if (flagged && (option[1] == 'R' || option[1] == 'X') && *value == '\0' &&
-        next + 1 < words.size())
-      value = words[++next];
-    if (!flagged || !ReadFindOption(option[1], value, options))
-      return Status::Usage("wrong option '%s'", option);
-  }
+  for (size_t next = 0; next < words.size(); ++next)
+    VEXMOR_RETURN_IF_ERROR(ReadFindOption(words, &next, kFindLetters, options));
   if (options->max_items < options->min_items)
     return Status::Usage("at most %zu items per set is fewer than the least, %zu",
                          options->max_items, options->min_items);

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "base/status.h"
 #include "find/rule_drawing.h"
@@ -33,9 +35,13 @@ struct FindOptions {
 // argument.
 Status ParseFindOptions(const CommandArgs& args, FindOptions* options);
 
-// Reads one option ("-s10", "-tc") into *options; false when its letter is
-// not one of f's or its value is wrong.
-bool ReadFindOption(char letter, const char* value, FindOptions* options);
+// Reads the option words[*next] ("-s10", "-tc", "-R app.txt") into
+// *options when its letter is one of `letters` (f takes every letter of
+// FindOptions, d some); -R and -X take their value joined to the letter or
+// as the next word, and *next is left at the last word read. A usage Status
+// names a wrong option, or a second -R.
+Status ReadFindOption(const std::vector<const char*>& words, size_t* next, std::string_view letters,
+                      FindOptions* options);
 
 // The least number of transactions that must hold a set (or a rule's
 // body) for `support` percent of `transactions`, as the classic miner

@@ -4,14 +4,9 @@
 #include <cinttypes>
 #include <cstdio>
 #include <new>
-#include <string>
-#include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "base/interrupt.h"
-#include "base/item_text.h"
-#include "base/log.h"
 #include "base/status_line.h"
 #include "capture/capture_reader.h"
 #include "db/database_file.h"
@@ -82,41 +77,17 @@ class FindRun {
   Status Mine() {
     thresholds_ = BuildThresholds(options_, static_cast<uint32_t>(base_.transaction_count()));
     const bool streamed = options_.itemsets && options_.target == SetTarget::kAll;
-    const std::vector<Appearance> by_base_item = BaseAppearance();
     ItemsetMiner miner(base_, thresholds_.set_count,
                        streamed ? ItemsetMiner::Use::kStream : ItemsetMiner::Use::kTree,
-                       by_base_item);
-    std::vector<Appearance> appearance;  // by miner item
-    for (uint32_t item = 0; item < miner.item_count() && !by_base_item.empty(); ++item)
-      appearance.push_back(by_base_item[miner.OriginalItem(item)]);
+                       AppearanceByItem(appearance_, base_, {in_path_}));
     OrderedTasks tasks(result_.file(), threads_);
     std::vector<ResultWriter> writers;
     for (unsigned worker = 0; worker < tasks.threads(); ++worker)
       writers.emplace_back(base_, miner, tasks.bytes(worker));
     VEXMOR_RETURN_IF_ERROR(streamed ? FindSets(miner, &tasks, &writers)
-                                    : DrawFromTree(miner, appearance, &tasks, &writers));
+                                    : DrawFromTree(miner, &tasks, &writers));
     for (const ResultWriter& writer : writers) lines_ += writer.lines();
     return watch_.Interrupted() ? Status::Interrupted() : Status();
-  }
-
-  // Where each item of the base may appear; empty where every item may
-  // appear anywhere. Warns of each field that -X leaves out and no item
-  // has: a mistyped key would otherwise leave every item in, unseen.
-  std::vector<Appearance> BaseAppearance() const {
-    std::vector<Appearance> appearance;
-    if (appearance_.restricts())
-      for (uint32_t item = 0; item < base_.item_count(); ++item)
-        appearance.push_back(appearance_.Of(base_.ItemText(item)));
-    const std::vector<std::string> left_out = appearance_.LeftOutFields();
-    if (!left_out.empty()) {
-      std::unordered_set<std::string_view> keys;
-      for (uint32_t item = 0; item < base_.item_count(); ++item)
-        keys.insert(SplitItemToken(base_.ItemText(item)).key);
-      for (const std::string& key : left_out)
-        if (keys.count(key) == 0)
-          LogWarning("-X names the field '%s', which no item of '%s' has", key.c_str(), in_path_);
-    }
-    return appearance;
   }
 
   Status FindSets(const ItemsetMiner& miner, OrderedTasks* tasks,
@@ -128,9 +99,8 @@ class FindRun {
     return miner.FindSets(options_.min_items, options_.max_items, tasks, sinks);
   }
 
-  // `appearance` by miner item; empty: every item anywhere.
-  Status DrawFromTree(const ItemsetMiner& miner, const std::vector<Appearance>& appearance,
-                      OrderedTasks* tasks, std::vector<ResultWriter>* writers) {
+  Status DrawFromTree(const ItemsetMiner& miner, OrderedTasks* tasks,
+                      std::vector<ResultWriter>* writers) {
     const bool rules = !options_.itemsets;
     // A closed or maximal set of max_items items is judged by its sets of
     // one more item.
@@ -143,7 +113,7 @@ class FindRun {
     if (!rules)
       return DrawSets(tree, options_.target, options_.min_items, options_.max_items, tasks,
                       pointers);
-    return DrawRules(tree, thresholds_.rules, appearance, tasks, pointers);
+    return DrawRules(tree, thresholds_.rules, miner.appearance(), tasks, pointers);
   }
 
   void Summarize() {
@@ -171,15 +141,6 @@ class FindRun {
   int64_t lines_ = 0;
 };
 
-// Reads where the items may appear, as -R and -X say.
-Status ReadAppearance(const FindOptions& options, ItemAppearance* appearance) {
-  if (options.appearance_file != nullptr)
-    VEXMOR_RETURN_IF_ERROR(appearance->ReadFile(options.appearance_file));
-  if (!options.left_out_fields.empty())
-    VEXMOR_RETURN_IF_ERROR(appearance->LeaveOutFields(options.left_out_fields));
-  return Status();
-}
-
 }  // namespace
 
 Status FindPatterns(CommandRun* run) {
@@ -191,7 +152,8 @@ Status FindPatterns(CommandRun* run) {
   // huge file, a device that never ends).
   try {
     ItemAppearance appearance;
-    VEXMOR_RETURN_IF_ERROR(ReadAppearance(options, &appearance));
+    VEXMOR_RETURN_IF_ERROR(
+        ReadItemAppearance(options.appearance_file, options.left_out_fields, &appearance));
     FindRun find(run, options, appearance);
     return find.Run();
   } catch (const std::bad_alloc&) {

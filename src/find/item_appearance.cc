@@ -3,10 +3,15 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 #include <memory>
+#include <string_view>
+#include <unordered_set>
 
 #include "base/item_text.h"
+#include "base/log.h"
+#include "find/transaction_base.h"
 
 namespace vexmor {
 
@@ -67,7 +72,28 @@ size_t SplitFields(std::string_view line, std::string_view* fields, size_t most)
 
 constexpr std::string_view kWholeField = ":*";
 
+// "'a.txt'", or "'a.txt' or 'b.txt'": each file once.
+std::string InputNames(const std::vector<const char*>& inputs) {
+  std::string names;
+  for (size_t i = 0; i < inputs.size(); ++i) {
+    bool named = false;
+    for (size_t j = 0; j < i; ++j) named |= std::strcmp(inputs[j], inputs[i]) == 0;
+    if (named) continue;
+    names += (names.empty() ? "'" : " or '") + std::string(inputs[i]) + "'";
+  }
+  return names;
+}
+
 }  // namespace
+
+bool RuleAllowed(const std::vector<Appearance>& appearance, const std::vector<uint32_t>& items,
+                 size_t head) {
+  if (appearance.empty()) return true;
+  if (!InHead(appearance[items[head]])) return false;
+  for (size_t i = 0; i < items.size(); ++i)
+    if (i != head && !InBody(appearance[items[i]])) return false;
+  return true;
+}
 
 Status ItemAppearance::ReadFile(const char* path) {
   const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path, "rb"), std::fclose);
@@ -154,6 +180,33 @@ Appearance ItemAppearance::Of(std::string_view token) const {
   if (item != items_.end()) return item->second;
   const auto field = fields_.find(key);
   return field != fields_.end() ? field->second : default_;
+}
+
+Status ReadItemAppearance(const char* path, std::string_view left_out_fields,
+                          ItemAppearance* appearance) {
+  if (path != nullptr) VEXMOR_RETURN_IF_ERROR(appearance->ReadFile(path));
+  if (!left_out_fields.empty()) VEXMOR_RETURN_IF_ERROR(appearance->LeaveOutFields(left_out_fields));
+  return Status();
+}
+
+std::vector<Appearance> AppearanceByItem(const ItemAppearance& appearance,
+                                         const TransactionBase& base,
+                                         const std::vector<const char*>& inputs) {
+  std::vector<Appearance> by_item;
+  if (appearance.restricts())
+    for (uint32_t item = 0; item < base.item_count(); ++item)
+      by_item.push_back(appearance.Of(base.ItemText(item)));
+  const std::vector<std::string> left_out = appearance.LeftOutFields();
+  if (!left_out.empty()) {
+    std::unordered_set<std::string_view> keys;
+    for (uint32_t item = 0; item < base.item_count(); ++item)
+      keys.insert(SplitItemToken(base.ItemText(item)).key);
+    for (const std::string& key : left_out)
+      if (keys.count(key) == 0)
+        LogWarning("-X names the field '%s', which no item of %s has", key.c_str(),
+                   InputNames(inputs).c_str());
+  }
+  return by_item;
 }
 
 }  // namespace vexmor

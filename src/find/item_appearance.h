@@ -16,11 +16,12 @@
 //   neither:    - n none neither ignore
 // An item "<field key>:*" names every item of that field (the part of an
 // item before its first ':'); an item named itself takes its own appearance
-// before its field's. Fields left out (f's -X) appear nowhere, whatever the
-// file says of them or of their items.
+// before its field's. Fields left out (-X of f and d) appear nowhere,
+// whatever the file says of them or of their items.
 #ifndef VEXMOR_FIND_ITEM_APPEARANCE_H_
 #define VEXMOR_FIND_ITEM_APPEARANCE_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -41,6 +42,13 @@ inline bool InBody(Appearance appearance) {
 inline bool InHead(Appearance appearance) {
   return (static_cast<uint8_t>(appearance) & static_cast<uint8_t>(Appearance::kHead)) != 0;
 }
+
+// Whether `appearance` (by item; empty: every item anywhere) lets
+// items[head] head a rule whose body is the rest of `items`.
+bool RuleAllowed(const std::vector<Appearance>& appearance, const std::vector<uint32_t>& items,
+                 size_t head);
+
+class TransactionBase;
 
 class ItemAppearance {
  public:
@@ -80,6 +88,19 @@ class ItemAppearance {
   std::unordered_map<std::string, Appearance> fields_;  // by field key
   std::unordered_set<std::string> left_out_;            // field keys
 };
+
+// Reads where the items may appear as -R and -X say it: the appearance file
+// at `path` (null: none) and the fields of `left_out_fields` (empty: none).
+Status ReadItemAppearance(const char* path, std::string_view left_out_fields,
+                          ItemAppearance* appearance);
+
+// Where each item of `base` may appear, by item number; empty where every
+// item may appear anywhere. Warns of each field that -X leaves out and no
+// item of `base` has, naming `inputs`, the files `base` was read from: a
+// mistyped key would otherwise leave every item in, unseen.
+std::vector<Appearance> AppearanceByItem(const ItemAppearance& appearance,
+                                         const TransactionBase& base,
+                                         const std::vector<const char*>& inputs);
 
 }  // namespace vexmor
 

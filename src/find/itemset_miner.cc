@@ -374,6 +374,8 @@ ItemsetMiner::ItemsetMiner(const TransactionBase& base, uint32_t min_count, Use 
   std::stable_sort(original_.begin(), original_.end(), [&base](uint32_t a, uint32_t b) {
     return base.ItemFrequency(a) > base.ItemFrequency(b);
   });
+  for (size_t item = 0; item < original_.size() && !appearance.empty(); ++item)
+    appearance_.push_back(appearance[original_[item]]);
   std::vector<uint32_t> number(base.item_count(), UINT32_MAX);
   for (uint32_t item = 0; item < original_.size(); ++item) number[original_[item]] = item;
 

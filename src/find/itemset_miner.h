@@ -58,6 +58,9 @@ class ItemsetMiner {
   uint32_t item_count() const { return static_cast<uint32_t>(original_.size()); }
   // The number in the TransactionBase of miner item `item`.
   uint32_t OriginalItem(uint32_t item) const { return original_[item]; }
+  // Where each miner item may appear, as the constructor was told; empty:
+  // every item anywhere.
+  const std::vector<Appearance>& appearance() const { return appearance_; }
 
   // Hands every frequent set of min_items to max_items items, each once,
   // to the sink of the worker that finds it (sinks[worker], one per worker
@@ -79,8 +82,9 @@ class ItemsetMiner {
   uint32_t min_count_;
   uint32_t transaction_count_;
   std::vector<uint32_t> original_;
-  std::unique_ptr<Level> top_;      // the recoded transactions, counted
-  std::vector<uint32_t> all_held_;  // kStream: items every transaction holds
+  std::vector<Appearance> appearance_;  // by miner item
+  std::unique_ptr<Level> top_;          // the recoded transactions, counted
+  std::vector<uint32_t> all_held_;      // kStream: items every transaction holds
 };
 
 }  // namespace vexmor

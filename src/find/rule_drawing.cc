@@ -142,17 +142,6 @@ class BestConfidences {
   std::vector<std::vector<uint32_t>> subsets_;  // by size
 };
 
-// Whether `appearance` (empty: every item anywhere) lets items[head] head
-// a rule whose body is the rest of `items`.
-bool Allowed(const std::vector<Appearance>& appearance, const std::vector<uint32_t>& items,
-             size_t head) {
-  if (appearance.empty()) return true;
-  if (!InHead(appearance[items[head]])) return false;
-  for (size_t i = 0; i < items.size(); ++i)
-    if (i != head && !InBody(appearance[items[i]])) return false;
-  return true;
-}
-
 // Runs visit(walk, worker) for each set of the tree on the workers of
 // `tasks`, a task for each child of the empty set (and the sets below it).
 template <typename Visit>
@@ -182,7 +171,7 @@ Status DrawRules(const SetTree& tree, const RuleThresholds& thresholds,
     if (size < thresholds.min_items || size > thresholds.max_items) return;
     const uint32_t count = tree.nodes[walk.nodes().back()].count;
     for (size_t h = 0; h < size; ++h) {
-      if (!Allowed(appearance, items, h)) continue;
+      if (!RuleAllowed(appearance, items, h)) continue;
       const uint32_t body_count = tree.nodes[walk.Without(h)].count;
       if (body_count < thresholds.body_count ||
           static_cast<double>(count) < static_cast<double>(body_count) * thresholds.confidence)

@@ -18,14 +18,34 @@ namespace vexmor {
 
 namespace {
 
-using Mask = uint32_t;  // a set of the items "S.f:v0" .. "S.f:v7", bit i for v<i>
+// A set of the items v0 .. v7, bit i for v<i>, two of each field:
+// "S.f0:v0", "S.f0:v1", "S.f1:v2", ... "S.f3:v7".
+using Mask = uint32_t;
 constexpr int kItems = 8;
+constexpr Mask kAll = (1u << kItems) - 1;
 
 std::string Line(Mask items) {
   std::string line;
   for (int i = 0; i < kItems; ++i)
-    if (items & (1u << i)) line += "S.f:v" + std::to_string(i) + " ";
+    if (items & (1u << i)) line += "S.f" + std::to_string(i / 2) + ":v" + std::to_string(i) + " ";
   return line + "\n";
+}
+
+// Where the items may appear, for -R: v2 nowhere (its field's line), v3 in
+// bodies (its own line, before its field's), v6 and v7 in heads (their
+// field's line), the rest anywhere (the first line).
+constexpr char kAppearance[] =
+    "# what may appear where\nboth\nS.f1:* none\nS.f1:v3 in\nS.f3:* out\n";
+constexpr Mask kAppearanceSets = kAll & ~0x04u;  // items that may appear at all
+constexpr Mask kAppearanceHeads = 0xF3;          // v0 v1 v4 v5 v6 v7
+constexpr Mask kAppearanceBodies = 0x3B;         // v0 v1 v3 v4 v5
+
+// The transactions as d sees them when only the items of `allowed` may
+// appear: the others are as if no transaction held them.
+std::vector<Mask> Only(const std::vector<Mask>& transactions, Mask allowed) {
+  std::vector<Mask> kept;
+  for (const Mask t : transactions) kept.push_back(t & allowed);
+  return kept;
 }
 
 std::string File(const std::vector<Mask>& transactions) {
@@ -124,13 +144,19 @@ class CompareCapturesTest : public ::testing::Test {
               const std::vector<std::string>& options) {
     WriteFile(dir_.File("b.txt"), File(baseline));
     WriteFile(dir_.File("i.txt"), File(incident));
+    WriteFile(dir_.File("app.txt"), kAppearance);
+    WriteFile(dir_.File("none.txt"), "none\n");
     std::vector<std::string> args = {"d", "b.txt", "i.txt", "m.db"};
     args.insert(args.end(), options.begin(), options.end());
     return RunVexmor(args, dir_.path());
   }
 
+  // `appearance`: -R and -X options, which let the heads `heads` and the
+  // body items `bodies` appear.
   void ExpectRulesOfABruteForceCount(const std::vector<Mask>& baseline,
-                                     const std::vector<Mask>& incident);
+                                     const std::vector<Mask>& incident,
+                                     const std::vector<std::string>& appearance = {},
+                                     Mask heads = kAll, Mask bodies = kAll);
 
   TempDir dir_;
 };
@@ -138,15 +164,20 @@ class CompareCapturesTest : public ::testing::Test {
 // The candidates are exactly the sets that reach the support on one side at
 // least, whichever side it is and however unequal the sides' sizes, and
 // both counts are exact: a set frequent on one side only is counted on the
-// other too, down to 0.
+// other too, down to 0. With -R and -X, as f has them, the items that may
+// appear nowhere are as if neither side held them (so closed and maximal
+// are judged without them); an appearance that lets no item appear leaves
+// no candidate.
 TEST_F(CompareCapturesTest, CandidatesAndCountsAreThoseOfABruteForceCount) {
   struct Case {
     size_t baseline, incident;
     double density_b, density_i;
     const char* support;
-    int64_t least_b, least_i;  // the least counts that support gives
-    const char* target;        // f's -t option
-    int max_items = kItems;    // -n
+    int64_t least_b, least_i;                  // the least counts that support gives
+    const char* target;                        // f's -t option
+    int max_items = kItems;                    // -n
+    std::vector<std::string> appearance = {};  // -R and -X
+    Mask allowed = kAll;                       // the items that they let appear
   };
   const Case cases[] = {
       {60, 40, 0.5, 0.3, "-s20", 12, 8, "-ts"},
@@ -159,22 +190,56 @@ TEST_F(CompareCapturesTest, CandidatesAndCountsAreThoseOfABruteForceCount) {
       // three say.
       {60, 40, 0.5, 0.3, "-s10", 6, 4, "-tc", 2},
       {40, 60, 0.6, 0.4, "-s10", 4, 6, "-tm", 2},
+      {60, 40, 0.5, 0.3, "-s10", 6, 4, "-ts", kItems, {"-R", "app.txt"}, kAppearanceSets},
+      {60, 40, 0.5, 0.3, "-s10", 6, 4, "-tc", kItems, {"-XS.f0,S.f3,S.nope"}, 0x3C},
+      {40,
+       60,
+       0.6,
+       0.4,
+       "-s10",
+       4,
+       6,
+       "-tm",
+       kItems,
+       {"-Rapp.txt", "-X", "S.f0"},
+       kAppearanceSets & ~0x03u},
+      {60, 40, 0.5, 0.3, "-s10", 6, 4, "-ts", kItems, {"-Rnone.txt"}, 0},
   };
   unsigned seed = 1;
   for (const Case& c : cases) {
     const std::vector<Mask> baseline = RandomTransactions(c.baseline, seed++, c.density_b);
     const std::vector<Mask> incident = RandomTransactions(c.incident, seed++, c.density_i);
-    const RunResult run =
-        D(baseline, incident, {c.support, c.target, "-j2", "-n" + std::to_string(c.max_items)});
+    std::vector<std::string> options = {c.support, c.target, "-j2",
+                                        "-n" + std::to_string(c.max_items)};
+    options.insert(options.end(), c.appearance.begin(), c.appearance.end());
+    const RunResult run = D(baseline, incident, options);
     ASSERT_EQ(run.status, 0) << run.err;
-    std::map<Mask, Counts> expected = Oracle(baseline, incident, c.least_b, c.least_i, c.target[2]);
+    // A field of -X that no item of either side has is named, lest a
+    // mistyped key leave its items in unseen; a field that is there is not.
+    const bool mistyped =
+        !c.appearance.empty() && c.appearance[0].find("S.nope") != std::string::npos;
+    EXPECT_EQ(HasWarningLine(
+                  run.err, "-X names the field 'S.nope', which no item of 'b.txt' or 'i.txt' has"),
+              mistyped)
+        << run.err;
+    EXPECT_EQ(run.err.find("'S.f0', which"), std::string::npos) << run.err;
+    std::map<Mask, Counts> expected = Oracle(Only(baseline, c.allowed), Only(incident, c.allowed),
+                                             c.least_b, c.least_i, c.target[2]);
+    EXPECT_EQ(expected.empty(), c.allowed == 0) << c.support << " " << c.target;
     for (auto set = expected.begin(); set != expected.end();)
       set = __builtin_popcount(set->first) > c.max_items ? expected.erase(set) : std::next(set);
     EXPECT_EQ(Stored(dir_.File("m.db")), expected) << c.support << " " << c.target;
-    EXPECT_EQ(Rows(dir_.File("m.db"),
-                   "SELECT DISTINCT Baseline_Transactions || ',' || "
-                   "Incident_Transactions FROM Change_Sets"),
-              Rowset{std::to_string(c.baseline) + "," + std::to_string(c.incident)});
+    // Every transaction stays, though it hold no item that may appear.
+    EXPECT_NE(run.out.find("(" + std::to_string(c.baseline) + " baseline, " +
+                           std::to_string(c.incident) + " incident transactions)"),
+              std::string::npos)
+        << run.out;
+    if (c.allowed != 0) {
+      EXPECT_EQ(Rows(dir_.File("m.db"),
+                     "SELECT DISTINCT Baseline_Transactions || ',' || "
+                     "Incident_Transactions FROM Change_Sets"),
+                Rowset{std::to_string(c.baseline) + "," + std::to_string(c.incident)});
+    }
     // A set is tested on (holding it, not holding it) x (baseline, incident).
     for (const std::string& row : Rows(dir_.File("m.db"),
                                        "SELECT Baseline_Count, Incident_Count, P_Value FROM "
@@ -235,11 +300,24 @@ TEST_F(CompareCapturesTest, RulesAreThoseOfABruteForceCount) {
       {bodies_differ, std::vector<Mask>(70, 0x7)},
   };
   for (const auto& [baseline, incident] : cases) ExpectRulesOfABruteForceCount(baseline, incident);
+  // -R and -X, as f has them: heads of the items that may head, bodies of
+  // those that may be in bodies; none where no item may appear.
+  const std::vector<Mask> baseline = RandomTransactions(50, 23, 0.5);
+  const std::vector<Mask> incident = RandomTransactions(70, 24, 0.4);
+  ExpectRulesOfABruteForceCount(baseline, incident, {"-Rapp.txt"}, kAppearanceHeads,
+                                kAppearanceBodies);
+  ExpectRulesOfABruteForceCount(baseline, incident, {"-R", "app.txt", "-X", "S.f0,S.f3"},
+                                kAppearanceHeads & 0x3C, kAppearanceBodies & 0x3C);
+  ExpectRulesOfABruteForceCount(baseline, incident, {"-Rnone.txt"}, 0, 0);
 }
 
 void CompareCapturesTest::ExpectRulesOfABruteForceCount(const std::vector<Mask>& baseline,
-                                                        const std::vector<Mask>& incident) {
-  const RunResult run = D(baseline, incident, {"0", "-s20", "-c60", "-n3"});
+                                                        const std::vector<Mask>& incident,
+                                                        const std::vector<std::string>& appearance,
+                                                        Mask heads, Mask bodies) {
+  std::vector<std::string> options = {"0", "-s20", "-c60", "-n3"};
+  options.insert(options.end(), appearance.begin(), appearance.end());
+  const RunResult run = D(baseline, incident, options);
   ASSERT_EQ(run.status, 0) << run.err;
   std::map<RuleKey, RuleCounts> expected;
   const auto reaches = [](int64_t whole, int64_t body, int64_t least) {
@@ -248,8 +326,9 @@ void CompareCapturesTest::ExpectRulesOfABruteForceCount(const std::vector<Mask>&
   for (Mask set = 1; set < (1u << kItems); ++set) {
     if (__builtin_popcount(set) > 3) continue;
     for (int head = 0; head < kItems; ++head) {
-      if (!(set & (1u << head))) continue;
+      if (!(set & (1u << head) & heads)) continue;
       const Mask body = set & ~(1u << head);
+      if ((body & bodies) != body) continue;
       const RuleCounts counts{Count(baseline, set), Count(baseline, body), Count(incident, set),
                               Count(incident, body), false};
       if (reaches(counts.whole_b, counts.body_b, 10) || reaches(counts.whole_i, counts.body_i, 14))
@@ -296,7 +375,7 @@ void CompareCapturesTest::ExpectRulesOfABruteForceCount(const std::vector<Mask>&
                    std::stoll(cell[4]), cell[5] == "1"};
   }
   EXPECT_EQ(stored, expected);
-  EXPECT_FALSE(expected.empty());
+  EXPECT_EQ(expected.empty(), heads == 0);
   EXPECT_EQ(Rows(mining, "SELECT count(*) FROM Change_Sets"), Rowset{"0"});
 }
 
@@ -437,7 +516,8 @@ void MakeTimedCapture(const std::string& path, const std::vector<std::pair<int64
 // Windows hold [from, to) to the microsecond, in seconds or as UTC dates,
 // also when the reading takes a second pass; the items are named by the
 // capture's catalogue, merged as c merges it, and the examples are the
-// capture's transaction IDs.
+// capture's transaction IDs. A mistyped field of -X is said of the one
+// capture, named once.
 TEST_F(CompareCapturesTest, WindowsHoldTheirStartAndNotTheirEnd) {
   const int64_t t = 1798971300;  // 2027-01-03T10:15:00
   struct Case {
@@ -463,8 +543,12 @@ TEST_F(CompareCapturesTest, WindowsHoldTheirStartAndNotTheirEnd) {
                       {t + 2, 500000}},
                      c.far);
     const RunResult run =
-        RunVexmor({"d", "c.db", "c.db", "m.db", c.baseline, c.incident, "-s1", "-n1"}, dir_.path());
+        RunVexmor({"d", "c.db", "c.db", "m.db", c.baseline, c.incident, "-s1", "-n1", "-XIP.markk"},
+                  dir_.path());
     ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(
+        HasWarningLine(run.err, "-X names the field 'IP.markk', which no item of 'c.db' has"))
+        << run.err;
     const std::string mining = dir_.File("m.db");
     EXPECT_EQ(Rows(mining,
                    "SELECT Value || ' ' || Label || ' ' || Baseline_Count || '/' || "
@@ -488,6 +572,7 @@ TEST_F(CompareCapturesTest, InputsThatCannotBeComparedAreRefusedClearly) {
   MakeTimedCapture(dir_.File("c.db"), {{100, 0}, {200, 0}});
   WriteFile(dir_.File("t.txt"), "a b\nb c\n");
   WriteFile(dir_.File("empty.txt"), "");
+  WriteFile(dir_.File("bad.txt"), "both\nS.f:v1 wherever\n");
   WriteFile(dir_.File("page.html"), "<!DOCTYPE html>\n<html><body>rules</body></html>\n");
   ASSERT_EQ(RunVexmor({"c", "c.db", "mining.db"}, dir_.path()).status, 0);
   struct Case {
@@ -517,6 +602,13 @@ TEST_F(CompareCapturesTest, InputsThatCannotBeComparedAreRefusedClearly) {
       {{"c.db", "t.txt", "0", "-tm"}, "closed and maximal sets (-tc, -tm) are itemsets"},
       {{"c.db", "t.txt", "-o"}, "wrong option '-o'"},
       {{"c.db", "t.txt", "-g0.5"}, "wrong option '-g0.5'"},
+      // The appearance as f reads it, and before any input.
+      {{"empty.txt", "t.txt", "-Rnothere.txt"}, "can't open appearance file 'nothere.txt'"},
+      {{"c.db", "t.txt", "-R", "bad.txt"},
+       "appearance file 'bad.txt', line 2: unknown appearance 'wherever'"},
+      {{"c.db", "t.txt", "-X,"}, "-X names no field to leave out"},
+      {{"c.db", "t.txt", "-Rbad.txt", "-R", "app.txt"},
+       "-R given twice ('bad.txt', then 'app.txt'): a run reads one appearance file"},
       {{"c.db", "t.txt", "-b100,100"}, "the window '100,100' ends before it begins"},
       // Seconds since 1970 count no leap second: 23:59:60 names no time.
       {{"c.db", "t.txt", "-i2016-12-31T23:59:60,2017-01-01T00:00:00"},

@@ -419,6 +419,7 @@ TEST(FindPatternsTest, AWrongAppearanceFileFails) {
     const char* option;
     int status;
     const char* message;
+    const char* second = nullptr;  // another option after it
   } cases[] = {
       {"both head\n", "-Rapp.txt", 1, "line 1: the first record must be one appearance"},
       {"# only a comment\n\n", "-Rapp.txt", 1, "holds no appearance for the items"},
@@ -429,12 +430,18 @@ TEST(FindPatternsTest, AWrongAppearanceFileFails) {
       {nullptr, "-Rapp.txt", 1, "can't open appearance file 'app.txt'"},
       {"both\n", "-X,", 255, "-X names no field"},
       {"both\n", "-R", 255, "wrong option '-R'"},
+      // A second file would silently replace the first.
+      {"both\n", "-Rapp.txt", 255,
+       "-R given twice ('app.txt', then 'other.txt'): a run reads one appearance file",
+       "-Rother.txt"},
   };
   for (const auto& c : cases) {
     unlink(dir.File("app.txt").c_str());
     if (c.file != nullptr) WriteFile(dir.File("app.txt"), c.file);
     WriteFile(dir.File("out.txt"), "old\n");
-    const RunResult run = RunVexmor({"f", "tx.txt", "out.txt", "0", c.option}, dir.path());
+    std::vector<std::string> args = {"f", "tx.txt", "out.txt", "0", c.option};
+    if (c.second != nullptr) args.push_back(c.second);
+    const RunResult run = RunVexmor(args, dir.path());
     EXPECT_EQ(run.status, c.status) << c.message;
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
     EXPECT_EQ(ReadFile(dir.File("out.txt")), "old\n");
