@@ -85,7 +85,8 @@ Status ReadFindOption(const std::vector<const char*>& words, size_t* next, std::
   if (flagged && (option[1] == 'R' || option[1] == 'X') && *value == '\0' &&
       *next + 1 < words.size())
     value = words[++*next];
-  if (flagged && option[1] == 'R' && options->appearance_file != nullptr)
+  // A -R without its file is a wrong option, not a second file.
+  if (flagged && option[1] == 'R' && options->appearance_file != nullptr && *value != '\0')
     return Status::Usage("-R given twice ('%s', then '%s'): a run reads one appearance file",
                          options->appearance_file, value);
   if (!flagged || !ReadValue(option[1], value, options))

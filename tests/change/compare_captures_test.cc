@@ -2,6 +2,7 @@
 // candidates and counts checked against a brute-force count of both sides.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <map>
@@ -563,6 +564,60 @@ TEST_F(CompareCapturesTest, WindowsHoldTheirStartAndNotTheirEnd) {
                    "(SELECT Set_ID FROM Change_Items WHERE Value = '4')"),
               Rowset{"104"});
     EXPECT_EQ(Rows(mining, "SELECT count(*) FROM Field_Type WHERE Protocol = 'IP'"), Rowset{"1"});
+  }
+}
+
+// -R and -X name a capture's items as the transaction file writes them: a
+// field key holding a comma marked (%%A%2CB.k), a value holding a space
+// marked, in a file of CRLF lines. Over windows of one capture, neither
+// reaches a table or the report, for sets and for rules (a head-only field
+// in no body; the flow's Packet items aside).
+TEST_F(CompareCapturesTest, AppearanceNamesACapturesItemsInTheirMarkedForm) {
+  const int64_t t = 1798971300;
+  std::string sql =
+      "CREATE TABLE Field_Type(ID INTEGER PRIMARY KEY, Protocol, Field);"
+      "INSERT INTO Field_Type VALUES(1, 'A,B', 'k');"
+      "INSERT INTO Field_Type VALUES(2, 'Q', 'v');"
+      "INSERT INTO Field_Type VALUES(3, 'Q', 'w');"
+      "CREATE TABLE transactions(ID, First_Seen_s, First_Seen_us, Last_Seen_S, "
+      "Last_Seen_uS, Bytes_Count, Packets_Count);"
+      "CREATE TABLE Elements(Trans_ID, Type_ID, Value);";
+  for (int k = 0; k < 4; ++k) {
+    const std::string id = std::to_string(100 + k), s = std::to_string(t + k);
+    sql += "INSERT INTO transactions VALUES(" + id + "," + s + ",0," + s + ",0,60,1);" +
+           "INSERT INTO Elements VALUES(" + id + ",1,'1');" + "INSERT INTO Elements VALUES(" + id +
+           ",2,'has space');" + "INSERT INTO Elements VALUES(" + id + ",2,'plain');" +
+           "INSERT INTO Elements VALUES(" + id + ",3,'x');";
+  }
+  Sql(dir_.File("c.db"), sql);
+  WriteFile(dir_.File("app.txt"), "both\r\nQ.v:%%has%20space none\r\nQ.w:* head\r\n");
+  const struct {
+    const char* format;
+    const char* query;
+    Rowset items;
+  } cases[] = {
+      {"1",
+       "SELECT DISTINCT Protocol || '.' || Field || '=' || Value FROM Change_Set_Items "
+       "WHERE Protocol != 'Packet'",
+       {"Q.v=plain", "Q.w=x"}},
+      {"0",
+       "SELECT DISTINCT Role || ' ' || Protocol || '.' || Field || '=' || Value "
+       "FROM Change_Rule_Items WHERE Protocol != 'Packet'",
+       {"body Q.v=plain", "head Q.v=plain", "head Q.w=x"}},
+  };
+  for (const auto& c : cases) {
+    const RunResult run = RunVexmor({"d", "c.db", "c.db", "m.db", c.format, "-s1", "-c1",
+                                     "-b" + std::to_string(t) + "," + std::to_string(t + 2),
+                                     "-i" + std::to_string(t + 2) + "," + std::to_string(t + 4),
+                                     "-R", "app.txt", "-X", "%%A%2CB.k"},
+                                    dir_.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err.find("-X names"), std::string::npos) << run.err;
+    Rowset items = Rows(dir_.File("m.db"), c.query);
+    std::sort(items.begin(), items.end());
+    EXPECT_EQ(items, c.items) << c.format;
+    EXPECT_EQ(run.out.find("A,B"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("has space"), std::string::npos) << run.out;
   }
 }
 

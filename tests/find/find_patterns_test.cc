@@ -434,6 +434,8 @@ TEST(FindPatternsTest, AWrongAppearanceFileFails) {
       {"both\n", "-Rapp.txt", 255,
        "-R given twice ('app.txt', then 'other.txt'): a run reads one appearance file",
        "-Rother.txt"},
+      // A last -R without its file names no second file.
+      {"both\n", "-Rapp.txt", 255, "wrong option '-R'", "-R"},
   };
   for (const auto& c : cases) {
     unlink(dir.File("app.txt").c_str());
