@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <map>
 #include <mutex>
 #include <numeric>
 
@@ -422,18 +423,22 @@ Status ItemsetMiner::BuildTree(size_t max_items, OrderedTasks* tasks, SetTree* t
   for (size_t k = 0; k < top_tasks; ++k)
     tree->nodes.push_back(SetTree::Node{top_->kept[k], top_->frequency[top_->kept[k]], 0, 0});
   std::vector<Growth> growths = Growths(*tasks);
-  std::vector<SetTree> pieces(tasks->threads());
+  // The pieces are grafted in task order, whatever order the workers end
+  // them in, so that every node has the same number for any number of
+  // threads (d numbers its sets by them). A piece ended early waits,
+  // moved out of its worker, for those before it.
+  std::map<size_t, SetTree> waiting;
+  size_t next_graft = 1;
   std::mutex grafting;
   return tasks->Run(1 + top_tasks, [&](size_t task, unsigned worker) {
     if (task == 0) return true;
-    SetTree& piece = pieces[worker];
+    SetTree piece;
     if (!growths[worker].BuildPiece(task, max_items, &piece)) return false;
-    {
-      const std::lock_guard<std::mutex> lock(grafting);
-      tree->Graft(static_cast<uint32_t>(task), piece);
-    }
-    // Grafted, the piece is a copy: many workers must not each hold theirs.
-    std::vector<SetTree::Node>().swap(piece.nodes);
+    const std::lock_guard<std::mutex> lock(grafting);
+    waiting.emplace(task, std::move(piece));
+    for (auto it = waiting.begin(); it != waiting.end() && it->first == next_graft;
+         it = waiting.erase(it), ++next_graft)
+      tree->Graft(static_cast<uint32_t>(next_graft), it->second);
     return true;
   });
 }

@@ -68,7 +68,8 @@ class ItemsetMiner {
   Status FindSets(size_t min_items, size_t max_items, OrderedTasks* tasks,
                   const std::vector<SetSink*>& sinks) const;
 
-  // Fills `tree` with every frequent set of up to max_items items.
+  // Fills `tree` with every frequent set of up to max_items items, each
+  // node at the same place for any number of threads.
   // REQUIRES: Use::kTree. Fails as OrderedTasks::Run does.
   Status BuildTree(size_t max_items, OrderedTasks* tasks, SetTree* tree) const;
 

@@ -703,6 +703,40 @@ TEST_F(CompareCapturesTest, SecondRunReplacesTheFirstAndAnInterruptedOneLeavesIt
   EXPECT_TRUE(ReadFile(mining) == before) << "m.db changed";
 }
 
+// The same comparison gives the same tables and report for any number of
+// threads. The sets under M (of middle frequency, held with most of twelve
+// more frequent items) take far longer to find than those of the hundreds
+// of rarer items after it, so workers end the rarer ones first.
+TEST_F(CompareCapturesTest, SameResultsForAnyNumberOfThreads) {
+  std::mt19937 random(7);
+  std::bernoulli_distribution holds(0.9);
+  std::string side[2];
+  for (std::string& text : side) {
+    for (int t = 0; t < 1200; ++t) {
+      for (int a = 0; a < 12; ++a)
+        if (holds(random)) text += "S.a:a" + std::to_string(a) + " ";
+      text += t < 1000 ? "S.m:m\n" : "\n";
+    }
+    for (int copy = 0; copy < 3; ++copy)
+      for (int r = 0; r < 400; ++r) text += "S.r:r" + std::to_string(r) + "\n";
+  }
+  WriteFile(dir_.File("b.txt"), side[0]);
+  WriteFile(dir_.File("i.txt"), side[1]);
+  const std::string sql =
+      "SELECT s.ID, s.Baseline_Count, s.Incident_Count, s.Explained_By, i.Value FROM "
+      "Change_Sets s, Change_Items i WHERE i.Set_ID = s.ID ORDER BY s.ID, i.Value";
+  const RunResult one = RunVexmor({"d", "b.txt", "i.txt", "m.db", "-s0.1", "-j1"}, dir_.path());
+  ASSERT_EQ(one.status, 0) << one.err;
+  const Rowset expected = Rows(dir_.File("m.db"), sql);
+  ASSERT_GT(expected.size(), 8000u);
+  for (int run = 0; run < 3; ++run) {
+    const RunResult many = RunVexmor({"d", "b.txt", "i.txt", "m.db", "-s0.1", "-j6"}, dir_.path());
+    ASSERT_EQ(many.status, 0) << many.err;
+    EXPECT_EQ(many.out, one.out);
+    EXPECT_TRUE(Rows(dir_.File("m.db"), sql) == expected) << "run " << run;
+  }
+}
+
 // A capture whose lines run past the reading's chunk of 1 MiB, read
 // directly, whole and in windows: every flow is its own transaction, counted
 // exactly, as in the transaction file that e writes of it. (Flow k, at
