@@ -25,10 +25,29 @@ struct ItemsetMiner::Level {
   void Select(uint32_t min_count, uint32_t support, std::vector<uint32_t>* set_aside);
   // Lists, for each kept item, the transactions that hold it and where.
   void ListOccurrences();
-  // Makes `child`'s transactions the conditional transactions of the set
-  // grown by kept item `kept_index`: the transactions that hold it, cut to
-  // the kept items below it; and counts their items.
+  // Counts into `child` the items of the conditional transactions of the
+  // set grown by kept item `kept_index` (the transactions that hold it, cut
+  // to the kept items below it) without making them: most such sets have
+  // few frequent items, and their masks are made from here directly.
+  void CountProjection(size_t kept_index, Level* child) const;
+  // Makes `child`'s transactions those conditional transactions, cut further
+  // to `child`'s kept items, equal ones merged. REQUIRES: child->Select made
+  // after CountProjection(kept_index, child).
   void Project(size_t kept_index, Level* child) const;
+  // Calls visit(begin, end, weight) for each of those conditional
+  // transactions, uncut: [begin, end) are its items below kept item
+  // `kept_index`, kept or not.
+  template <typename Visit>
+  void VisitProjection(size_t kept_index, const Visit& visit) const {
+    for (size_t o = occurrence_start[kept_index]; o < occurrence_start[kept_index + 1]; ++o) {
+      const Occurrence occurrence = occurrences[o];
+      const uint32_t* const begin = transactions.begin(occurrence.transaction);
+      visit(begin, begin + occurrence.position, transactions.weight(occurrence.transaction));
+    }
+  }
+  size_t ProjectionSize(size_t kept_index) const {
+    return occurrence_start[kept_index + 1] - occurrence_start[kept_index];
+  }
   void ClearCounts();
 
   WeightedTransactions transactions;
@@ -91,28 +110,32 @@ void ItemsetMiner::Level::ListOccurrences() {
   start[0] = 0;
 }
 
-void ItemsetMiner::Level::Project(size_t kept_index, Level* child) const {
-  WeightedTransactions& into = child->transactions;
-  into.Clear();
+void ItemsetMiner::Level::CountProjection(size_t kept_index, Level* child) const {
   // The hottest loop of the mining: plain pointers, nothing reloaded.
   const uint32_t* const kept_bucket = bucket.data();
   uint32_t* const counts = child->frequency.data();
   std::vector<uint32_t>& counted = child->met;
-  for (size_t o = occurrence_start[kept_index]; o < occurrence_start[kept_index + 1]; ++o) {
-    const Occurrence occurrence = occurrences[o];
-    const uint32_t* const begin = transactions.begin(occurrence.transaction);
-    const uint32_t weight = transactions.weight(occurrence.transaction);
-    uint32_t* const start = into.Open(occurrence.position);
-    uint32_t* out = start;
-    for (const uint32_t* p = begin; p < begin + occurrence.position; ++p) {
+  VisitProjection(kept_index, [&](const uint32_t* begin, const uint32_t* end, uint32_t weight) {
+    for (const uint32_t* p = begin; p < end; ++p) {
       const uint32_t item = *p;
       if (kept_bucket[item] == 0) continue;
-      *out++ = item;
       if (counts[item] == 0) counted.push_back(item);
       counts[item] += weight;
     }
+  });
+}
+
+void ItemsetMiner::Level::Project(size_t kept_index, Level* child) const {
+  WeightedTransactions& into = child->transactions;
+  into.Clear();
+  const uint32_t* const child_bucket = child->bucket.data();
+  VisitProjection(kept_index, [&](const uint32_t* begin, const uint32_t* end, uint32_t weight) {
+    uint32_t* const start = into.Open(static_cast<size_t>(end - begin));
+    uint32_t* out = start;
+    for (const uint32_t* p = begin; p < end; ++p)
+      if (child_bucket[*p] != 0) *out++ = *p;
     if (out != start) into.End(out, weight);
-  }
+  });
 }
 
 void ItemsetMiner::Level::ClearCounts() {
@@ -164,9 +187,9 @@ class ItemsetMiner::Growth {
   void Grow(size_t task, uint32_t node) {
     const Level& top = *miner_.top_;
     const uint32_t item = top.kept[task - 1];
-    top.Project(task - 1, &LevelAt(1));
+    top.CountProjection(task - 1, &LevelAt(1));
     set_.assign(1, item);
-    Mine(1, top.frequency[item], node);
+    Mine(1, top.frequency[item], node, top, task - 1);
   }
 
   Level& LevelAt(size_t depth) {
@@ -175,9 +198,11 @@ class ItemsetMiner::Growth {
     return *levels_[depth];
   }
 
-  // Grows the set in set_ (found in `support` transactions, the conditional
-  // transactions of levels_[depth]); `node` is its place in tree_.
-  void Mine(size_t depth, uint32_t support, uint32_t node) {
+  // Grows the set in set_ (found in `support` transactions), the set grown
+  // from `parent`'s by its kept item `kept_index`, whose conditional
+  // transactions levels_[depth] has counted (CountProjection); `node` is its
+  // place in tree_.
+  void Mine(size_t depth, uint32_t support, uint32_t node, const Level& parent, size_t kept_index) {
     if (poll_.Stopped()) return;
     Level& level = LevelAt(depth);
     const size_t extensions_before = extensions_.size();
@@ -185,9 +210,10 @@ class ItemsetMiner::Growth {
     if (sink_ != nullptr) HandOut(0, support);
     if (set_.size() < max_items_ && !level.kept.empty()) {
       if (level.kept.size() <= kMaskBits) {
-        StartMasks(level, depth);
+        MasksOfProjection(parent, kept_index, level, depth);
         GrowMasks(depth, LowBits(level.kept.size()), node);
       } else {
+        parent.Project(kept_index, &level);
         GrowLevel(level, depth, node);
       }
     }
@@ -201,10 +227,10 @@ class ItemsetMiner::Growth {
         AddChildren(node, level.kept, [&](size_t k) { return level.frequency[level.kept[k]]; });
     for (size_t k = 0; k < level.kept.size() && !poll_.stopped(); ++k) {
       const uint32_t item = level.kept[k];
-      level.Project(k, &LevelAt(depth + 1));
+      level.CountProjection(k, &LevelAt(depth + 1));
       set_.push_back(item);
       Mine(depth + 1, level.frequency[item],
-           tree_ != nullptr ? first_child + static_cast<uint32_t>(k) : SetTree::kNone);
+           tree_ != nullptr ? first_child + static_cast<uint32_t>(k) : SetTree::kNone, level, k);
       set_.pop_back();
     }
   }
@@ -246,22 +272,44 @@ class ItemsetMiner::Growth {
     return *masks_[depth];
   }
 
-  // The masks of `level`'s transactions over its kept items, with their
+  // Conditional transactions met no more than this many times are made
+  // into masks straight from the transactions above: there are too few for
+  // merging equal ones to pay. More are merged first (an array level), as
+  // traffic's many equal flows make fewer masks to grow on.
+  static constexpr size_t kDirectMasks = 256;
+
+  // The masks of `level`, counted from `parent`'s kept item `kept_index`.
+  void MasksOfProjection(const Level& parent, size_t kept_index, Level& level, size_t depth) {
+    if (parent.ProjectionSize(kept_index) <= kDirectMasks) {
+      StartMasks(level, depth,
+                 [&](const auto& visit) { parent.VisitProjection(kept_index, visit); });
+      return;
+    }
+    parent.Project(kept_index, &level);
+    const WeightedTransactions& from = level.transactions;
+    StartMasks(level, depth, [&](const auto& visit) {
+      for (size_t t = 0; t < from.size(); ++t) visit(from.begin(t), from.end(t), from.weight(t));
+    });
+  }
+
+  // The masks over `level`'s kept items of the transactions that
+  // each_transaction(visit) hands to visit(begin, end, weight), with their
   // counts.
-  void StartMasks(const Level& level, size_t depth) {
+  template <typename EachTransaction>
+  void StartMasks(const Level& level, size_t depth, const EachTransaction& each_transaction) {
     mask_items_.assign(level.kept.begin(), level.kept.end());
     MaskLevel& into = MasksAt(depth);
     into.masks.clear();
     into.weights.clear();
-    const WeightedTransactions& from = level.transactions;
-    for (size_t t = 0; t < from.size(); ++t) {
+    const uint32_t* const bucket = level.bucket.data();
+    each_transaction([&](const uint32_t* begin, const uint32_t* end, uint32_t weight) {
       uint64_t mask = 0;
-      for (const uint32_t* p = from.begin(t); p < from.end(t); ++p)
-        if (level.bucket[*p] != 0) mask |= uint64_t{1} << (level.bucket[*p] - 1);
-      if (mask == 0) continue;
+      for (const uint32_t* p = begin; p < end; ++p)
+        if (bucket[*p] != 0) mask |= uint64_t{1} << (bucket[*p] - 1);
+      if (mask == 0) return;
       into.masks.push_back(mask);
-      into.weights.push_back(from.weight(t));
-    }
+      into.weights.push_back(weight);
+    });
     for (size_t b = 0; b < level.kept.size(); ++b) into.count[b] = level.frequency[level.kept[b]];
   }
 
