@@ -280,6 +280,12 @@ class ItemsetMiner::Growth {
 
   // The masks of `level`, counted from `parent`'s kept item `kept_index`.
   void MasksOfProjection(const Level& parent, size_t kept_index, Level& level, size_t depth) {
+    if (level.kept.size() == 1) {
+      // Its one set grows no further (nothing below its only bit), so no
+      // mask is ever read: only the count.
+      StartMasks(level, depth, [](const auto&) {});
+      return;
+    }
     if (parent.ProjectionSize(kept_index) <= kDirectMasks) {
       StartMasks(level, depth,
                  [&](const auto& visit) { parent.VisitProjection(kept_index, visit); });
@@ -322,6 +328,7 @@ class ItemsetMiner::Growth {
     into.weights.clear();
     into.met.clear();
     const uint64_t below = kept & LowBits(bit);
+    if (below == 0) return;  // nothing to meet: the lowest bit's set is a leaf
     uint64_t seen = 0;
     for (size_t t = 0; t < from.masks.size(); ++t) {
       if ((from.masks[t] >> bit & 1) == 0) continue;
