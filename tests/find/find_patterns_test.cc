@@ -215,6 +215,10 @@ std::vector<OracleCase> OracleCases() {
       {"sparse", Random(300, 10, 0.15, 1), {2, 30}},
       {"dense", Random(120, 9, 0.8, 2), {40, 70}},
       {"dense_sized", Random(120, 9, 0.8, 3), {30, 60, 2, 3}},
+      // Items in some 300 transactions each: below them more than a few
+      // hundred conditional transactions, merged into weighted ones
+      // before they become masks.
+      {"many_transactions_below_a_set", Random(600, 12, 0.5, 7), {3, 60}},
       {"closed", Random(200, 8, 0.5, 4), {5, 50, 1, 99, "-tc"}},
       {"maximal", Random(200, 8, 0.5, 4), {5, 50, 1, 99, "-tm"}},
       {"closed_up_to_3", Random(200, 8, 0.6, 6), {5, 50, 1, 3, "-tc"}},
