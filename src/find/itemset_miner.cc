@@ -6,6 +6,7 @@
 #include <numeric>
 
 #include "find/ordered_tasks.h"
+#include "find/pair_counts.h"
 #include "find/transaction_base.h"
 
 namespace vexmor {
@@ -30,6 +31,9 @@ struct ItemsetMiner::Level {
   // to the kept items below it) without making them: most such sets have
   // few frequent items, and their masks are made from here directly.
   void CountProjection(size_t kept_index, Level* child) const;
+  // The same counts read from `pairs` (made over these transactions), of
+  // the items held by at least `min_count` transactions only.
+  void CountFromPairs(size_t kept_index, uint32_t min_count, Level* child) const;
   // Makes `child`'s transactions those conditional transactions, cut further
   // to `child`'s kept items, equal ones merged. REQUIRES: child->Select made
   // after CountProjection(kept_index, child).
@@ -53,7 +57,7 @@ struct ItemsetMiner::Level {
   WeightedTransactions transactions;
   std::vector<uint32_t> frequency;       // by item; 0 for items not met
   std::vector<uint32_t> bucket;          // by item: kept index + 1, or 0
-  std::vector<uint32_t> met;             // the items met, for ClearCounts
+  std::vector<uint32_t> met;             // the items counted, for ClearCounts
   std::vector<uint32_t> kept;            // frequent items grown on, in rising order
   std::vector<size_t> occurrence_start;  // by kept index, into occurrences
   struct Occurrence {
@@ -61,6 +65,7 @@ struct ItemsetMiner::Level {
     uint32_t position;  // of the kept item in the transaction
   };
   std::vector<Occurrence> occurrences;
+  PairCounts pairs;  // of the kept items, where it pays
 };
 
 void ItemsetMiner::Level::CountItems() {
@@ -123,6 +128,16 @@ void ItemsetMiner::Level::CountProjection(size_t kept_index, Level* child) const
       counts[item] += weight;
     }
   });
+}
+
+void ItemsetMiner::Level::CountFromPairs(size_t kept_index, uint32_t min_count,
+                                         Level* child) const {
+  const uint16_t* const row = pairs.Row(kept_index);
+  for (size_t i = 0; i < kept_index; ++i) {
+    if (row[i] < min_count) continue;
+    child->met.push_back(kept[i]);
+    child->frequency[kept[i]] = row[i];
+  }
 }
 
 void ItemsetMiner::Level::Project(size_t kept_index, Level* child) const {
@@ -225,9 +240,15 @@ class ItemsetMiner::Growth {
     level.ListOccurrences();
     const uint32_t first_child =
         AddChildren(node, level.kept, [&](size_t k) { return level.frequency[level.kept[k]]; });
+    const bool paired = level.pairs.Count(level.transactions, level.bucket, level.kept.size());
     for (size_t k = 0; k < level.kept.size() && !poll_.stopped(); ++k) {
       const uint32_t item = level.kept[k];
-      level.CountProjection(k, &LevelAt(depth + 1));
+      Level& child = LevelAt(depth + 1);
+      if (paired) {
+        level.CountFromPairs(k, miner_.min_count_, &child);
+      } else {
+        level.CountProjection(k, &child);
+      }
       set_.push_back(item);
       Mine(depth + 1, level.frequency[item],
            tree_ != nullptr ? first_child + static_cast<uint32_t>(k) : SetTree::kNone, level, k);
@@ -443,6 +464,7 @@ ItemsetMiner::ItemsetMiner(const TransactionBase& base, uint32_t min_count, Use 
     uint32_t* const start = top_->transactions.Open(items.size());
     top_->transactions.End(std::copy(items.begin(), items.end(), start), 1);
   }
+  top_->transactions.Seal();
   top_->CountItems();
   top_->Select(min_count_, transaction_count_, use == Use::kStream ? &all_held_ : nullptr);
   top_->ListOccurrences();
