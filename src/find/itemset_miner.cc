@@ -41,9 +41,15 @@ struct ItemsetMiner::Level {
   // Calls visit(begin, end, weight) for each of those conditional
   // transactions, uncut: [begin, end) are its items below kept item
   // `kept_index`, kept or not.
+  static constexpr size_t kAhead = 8;  // occurrences whose items are fetched ahead
   template <typename Visit>
   void VisitProjection(size_t kept_index, const Visit& visit) const {
-    for (size_t o = occurrence_start[kept_index]; o < occurrence_start[kept_index + 1]; ++o) {
+    const size_t end = occurrence_start[kept_index + 1];
+    for (size_t o = occurrence_start[kept_index]; o < end; ++o) {
+      // The transactions lie anywhere in a level as large as the top's:
+      // ask for those a few occurrences ahead before they are needed.
+      if (o + kAhead < end)
+        __builtin_prefetch(transactions.begin(occurrences[o + kAhead].transaction));
       const Occurrence occurrence = occurrences[o];
       const uint32_t* const begin = transactions.begin(occurrence.transaction);
       visit(begin, begin + occurrence.position, transactions.weight(occurrence.transaction));
