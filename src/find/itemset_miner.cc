@@ -380,7 +380,7 @@ class ItemsetMiner::Growth {
   void GrowMasks(size_t depth, uint64_t kept, uint32_t node) {
     kept_items_.clear();
     kept_bits_.clear();
-    for (uint64_t bits = kept; bits != 0; bits &= bits - 1) {
+    for (uint64_t bits = tree_ != nullptr ? kept : 0; bits != 0; bits &= bits - 1) {
       kept_bits_.push_back(static_cast<uint32_t>(__builtin_ctzll(bits)));
       kept_items_.push_back(mask_items_[kept_bits_.back()]);
     }
@@ -433,7 +433,7 @@ class ItemsetMiner::Growth {
   std::vector<std::unique_ptr<Level>> levels_;     // by depth; 0 unused (the top's)
   std::vector<std::unique_ptr<MaskLevel>> masks_;  // by depth, below a level of few kept items
   std::vector<uint32_t> mask_items_;               // the item of each bit
-  std::vector<uint32_t> kept_items_;               // GrowMasks' items and bits, for AddChildren
+  std::vector<uint32_t> kept_items_;  // GrowMasks' items and bits, for a tree's AddChildren
   std::vector<uint32_t> kept_bits_;
   size_t min_items_ = 0;
   size_t max_items_ = 0;
