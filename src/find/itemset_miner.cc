@@ -35,13 +35,13 @@ struct ItemsetMiner::Level {
   // the items held by at least `min_count` transactions only.
   void CountFromPairs(size_t kept_index, uint32_t min_count, Level* child) const;
   // Makes `child`'s transactions those conditional transactions, cut further
-  // to `child`'s kept items, equal ones merged. REQUIRES: child->Select made
-  // after CountProjection(kept_index, child).
+  // to `child`'s kept items, equal ones merged: made once child->Select has
+  // picked them from the counts of CountProjection or CountFromPairs.
   void Project(size_t kept_index, Level* child) const;
+  static constexpr size_t kAhead = 8;  // occurrences whose items are fetched ahead
   // Calls visit(begin, end, weight) for each of those conditional
   // transactions, uncut: [begin, end) are its items below kept item
   // `kept_index`, kept or not.
-  static constexpr size_t kAhead = 8;  // occurrences whose items are fetched ahead
   template <typename Visit>
   void VisitProjection(size_t kept_index, const Visit& visit) const {
     const size_t end = occurrence_start[kept_index + 1];
@@ -221,8 +221,8 @@ class ItemsetMiner::Growth {
 
   // Grows the set in set_ (found in `support` transactions), the set grown
   // from `parent`'s by its kept item `kept_index`, whose conditional
-  // transactions levels_[depth] has counted (CountProjection); `node` is its
-  // place in tree_.
+  // transactions levels_[depth] has counted (CountProjection or
+  // CountFromPairs); `node` is its place in tree_.
   void Mine(size_t depth, uint32_t support, uint32_t node, const Level& parent, size_t kept_index) {
     if (poll_.Stopped()) return;
     Level& level = LevelAt(depth);

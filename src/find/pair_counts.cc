@@ -20,7 +20,10 @@ bool PairCounts::Count(const WeightedTransactions& transactions,
   for (size_t t = 0; t < transactions.size(); ++t) {
     indexes_.clear();
     for (const uint32_t* p = transactions.begin(t); p < transactions.end(t); ++p)
-      if (bucket[*p] != 0) indexes_.push_back(bucket[*p] - 1);
+      if (bucket[*p] != 0) {
+        assert(bucket[*p] <= kept);
+        indexes_.push_back(bucket[*p] - 1);
+      }
     const uint16_t weight = static_cast<uint16_t>(transactions.weight(t));
     for (size_t a = 1; a < indexes_.size(); ++a) {
       assert(indexes_[a - 1] < indexes_[a]);

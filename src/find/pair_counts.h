@@ -21,7 +21,8 @@ class PairCounts {
   // `bucket` (kept index + 1; 0: not counted) below `kept`; or returns
   // false, having counted nothing, where the triangle would not pay or the
   // transactions' weight does not fit a cell.
-  // REQUIRES: each transaction's items in rising order of kept index.
+  // REQUIRES: each transaction's items in rising order of kept index, no
+  // bucket above `kept`.
   bool Count(const WeightedTransactions& transactions, const std::vector<uint32_t>& bucket,
              size_t kept);
 
