@@ -7,6 +7,7 @@
 #include <numeric>
 
 #include "find/ordered_tasks.h"
+#include "find/pair_counts.h"
 #include "find/transaction_base.h"
 
 namespace vexmor {
@@ -26,16 +27,44 @@ struct ItemsetMiner::Level {
   void Select(uint32_t min_count, uint32_t support, std::vector<uint32_t>* set_aside);
   // Lists, for each kept item, the transactions that hold it and where.
   void ListOccurrences();
-  // Makes `child`'s transactions the conditional transactions of the set
-  // grown by kept item `kept_index`: the transactions that hold it, cut to
-  // the kept items below it; and counts their items.
+  // Counts into `child` the items of the conditional transactions of the
+  // set grown by kept item `kept_index` (the transactions that hold it, cut
+  // to the kept items below it) without making them: most such sets have
+  // few frequent items, and their masks are made from here directly.
+  void CountProjection(size_t kept_index, Level* child) const;
+  // The same counts read from `pairs` (made over these transactions), of
+  // the items held by at least `min_count` transactions only.
+  void CountFromPairs(size_t kept_index, uint32_t min_count, Level* child) const;
+  // Makes `child`'s transactions those conditional transactions, cut further
+  // to `child`'s kept items, equal ones merged: made once child->Select has
+  // picked them from the counts of CountProjection or CountFromPairs.
   void Project(size_t kept_index, Level* child) const;
+  static constexpr size_t kAhead = 8;  // occurrences whose items are fetched ahead
+  // Calls visit(begin, end, weight) for each of those conditional
+  // transactions, uncut: [begin, end) are its items below kept item
+  // `kept_index`, kept or not.
+  template <typename Visit>
+  void VisitProjection(size_t kept_index, const Visit& visit) const {
+    const size_t end = occurrence_start[kept_index + 1];
+    for (size_t o = occurrence_start[kept_index]; o < end; ++o) {
+      // The transactions lie anywhere in a level as large as the top's:
+      // ask for those a few occurrences ahead before they are needed.
+      if (o + kAhead < end)
+        __builtin_prefetch(transactions.begin(occurrences[o + kAhead].transaction));
+      const Occurrence occurrence = occurrences[o];
+      const uint32_t* const begin = transactions.begin(occurrence.transaction);
+      visit(begin, begin + occurrence.position, transactions.weight(occurrence.transaction));
+    }
+  }
+  size_t ProjectionSize(size_t kept_index) const {
+    return occurrence_start[kept_index + 1] - occurrence_start[kept_index];
+  }
   void ClearCounts();
 
   WeightedTransactions transactions;
   std::vector<uint32_t> frequency;       // by item; 0 for items not met
   std::vector<uint32_t> bucket;          // by item: kept index + 1, or 0
-  std::vector<uint32_t> met;             // the items met, for ClearCounts
+  std::vector<uint32_t> met;             // the items counted, for ClearCounts
   std::vector<uint32_t> kept;            // frequent items grown on, in rising order
   std::vector<size_t> occurrence_start;  // by kept index, into occurrences
   struct Occurrence {
@@ -43,6 +72,7 @@ struct ItemsetMiner::Level {
     uint32_t position;  // of the kept item in the transaction
   };
   std::vector<Occurrence> occurrences;
+  PairCounts pairs;  // of the kept items, where it pays
 };
 
 void ItemsetMiner::Level::CountItems() {
@@ -92,28 +122,42 @@ void ItemsetMiner::Level::ListOccurrences() {
   start[0] = 0;
 }
 
-void ItemsetMiner::Level::Project(size_t kept_index, Level* child) const {
-  WeightedTransactions& into = child->transactions;
-  into.Clear();
+void ItemsetMiner::Level::CountProjection(size_t kept_index, Level* child) const {
   // The hottest loop of the mining: plain pointers, nothing reloaded.
   const uint32_t* const kept_bucket = bucket.data();
   uint32_t* const counts = child->frequency.data();
   std::vector<uint32_t>& counted = child->met;
-  for (size_t o = occurrence_start[kept_index]; o < occurrence_start[kept_index + 1]; ++o) {
-    const Occurrence occurrence = occurrences[o];
-    const uint32_t* const begin = transactions.begin(occurrence.transaction);
-    const uint32_t weight = transactions.weight(occurrence.transaction);
-    uint32_t* const start = into.Open(occurrence.position);
-    uint32_t* out = start;
-    for (const uint32_t* p = begin; p < begin + occurrence.position; ++p) {
+  VisitProjection(kept_index, [&](const uint32_t* begin, const uint32_t* end, uint32_t weight) {
+    for (const uint32_t* p = begin; p < end; ++p) {
       const uint32_t item = *p;
       if (kept_bucket[item] == 0) continue;
-      *out++ = item;
       if (counts[item] == 0) counted.push_back(item);
       counts[item] += weight;
     }
-    if (out != start) into.End(out, weight);
+  });
+}
+
+void ItemsetMiner::Level::CountFromPairs(size_t kept_index, uint32_t min_count,
+                                         Level* child) const {
+  const uint16_t* const row = pairs.Row(kept_index);
+  for (size_t i = 0; i < kept_index; ++i) {
+    if (row[i] < min_count) continue;
+    child->met.push_back(kept[i]);
+    child->frequency[kept[i]] = row[i];
   }
+}
+
+void ItemsetMiner::Level::Project(size_t kept_index, Level* child) const {
+  WeightedTransactions& into = child->transactions;
+  into.Clear();
+  const uint32_t* const child_bucket = child->bucket.data();
+  VisitProjection(kept_index, [&](const uint32_t* begin, const uint32_t* end, uint32_t weight) {
+    uint32_t* const start = into.Open(static_cast<size_t>(end - begin));
+    uint32_t* out = start;
+    for (const uint32_t* p = begin; p < end; ++p)
+      if (child_bucket[*p] != 0) *out++ = *p;
+    if (out != start) into.End(out, weight);
+  });
 }
 
 void ItemsetMiner::Level::ClearCounts() {
@@ -165,9 +209,9 @@ class ItemsetMiner::Growth {
   void Grow(size_t task, uint32_t node) {
     const Level& top = *miner_.top_;
     const uint32_t item = top.kept[task - 1];
-    top.Project(task - 1, &LevelAt(1));
+    top.CountProjection(task - 1, &LevelAt(1));
     set_.assign(1, item);
-    Mine(1, top.frequency[item], node);
+    Mine(1, top.frequency[item], node, top, task - 1);
   }
 
   Level& LevelAt(size_t depth) {
@@ -176,9 +220,11 @@ class ItemsetMiner::Growth {
     return *levels_[depth];
   }
 
-  // Grows the set in set_ (found in `support` transactions, the conditional
-  // transactions of levels_[depth]); `node` is its place in tree_.
-  void Mine(size_t depth, uint32_t support, uint32_t node) {
+  // Grows the set in set_ (found in `support` transactions), the set grown
+  // from `parent`'s by its kept item `kept_index`, whose conditional
+  // transactions levels_[depth] has counted (CountProjection or
+  // CountFromPairs); `node` is its place in tree_.
+  void Mine(size_t depth, uint32_t support, uint32_t node, const Level& parent, size_t kept_index) {
     if (poll_.Stopped()) return;
     Level& level = LevelAt(depth);
     const size_t extensions_before = extensions_.size();
@@ -186,9 +232,10 @@ class ItemsetMiner::Growth {
     if (sink_ != nullptr) HandOut(0, support);
     if (set_.size() < max_items_ && !level.kept.empty()) {
       if (level.kept.size() <= kMaskBits) {
-        StartMasks(level, depth);
+        MasksOfProjection(parent, kept_index, level, depth);
         GrowMasks(depth, LowBits(level.kept.size()), node);
       } else {
+        parent.Project(kept_index, &level);
         GrowLevel(level, depth, node);
       }
     }
@@ -200,12 +247,18 @@ class ItemsetMiner::Growth {
     level.ListOccurrences();
     const uint32_t first_child =
         AddChildren(node, level.kept, [&](size_t k) { return level.frequency[level.kept[k]]; });
+    const bool paired = level.pairs.Count(level.transactions, level.bucket, level.kept.size());
     for (size_t k = 0; k < level.kept.size() && !poll_.stopped(); ++k) {
       const uint32_t item = level.kept[k];
-      level.Project(k, &LevelAt(depth + 1));
+      Level& child = LevelAt(depth + 1);
+      if (paired) {
+        level.CountFromPairs(k, miner_.min_count_, &child);
+      } else {
+        level.CountProjection(k, &child);
+      }
       set_.push_back(item);
       Mine(depth + 1, level.frequency[item],
-           tree_ != nullptr ? first_child + static_cast<uint32_t>(k) : SetTree::kNone);
+           tree_ != nullptr ? first_child + static_cast<uint32_t>(k) : SetTree::kNone, level, k);
       set_.pop_back();
     }
   }
@@ -247,22 +300,50 @@ class ItemsetMiner::Growth {
     return *masks_[depth];
   }
 
-  // The masks of `level`'s transactions over its kept items, with their
+  // Conditional transactions met no more than this many times are made
+  // into masks straight from the transactions above: there are too few for
+  // merging equal ones to pay. More are merged first (an array level), as
+  // traffic's many equal flows make fewer masks to grow on.
+  static constexpr size_t kDirectMasks = 256;
+
+  // The masks of `level`, counted from `parent`'s kept item `kept_index`.
+  void MasksOfProjection(const Level& parent, size_t kept_index, Level& level, size_t depth) {
+    if (level.kept.size() == 1) {
+      // Its one set grows no further (nothing below its only bit), so no
+      // mask is ever read: only the count.
+      StartMasks(level, depth, [](const auto&) {});
+      return;
+    }
+    if (parent.ProjectionSize(kept_index) <= kDirectMasks) {
+      StartMasks(level, depth,
+                 [&](const auto& visit) { parent.VisitProjection(kept_index, visit); });
+      return;
+    }
+    parent.Project(kept_index, &level);
+    const WeightedTransactions& from = level.transactions;
+    StartMasks(level, depth, [&](const auto& visit) {
+      for (size_t t = 0; t < from.size(); ++t) visit(from.begin(t), from.end(t), from.weight(t));
+    });
+  }
+
+  // The masks over `level`'s kept items of the transactions that
+  // each_transaction(visit) hands to visit(begin, end, weight), with their
   // counts.
-  void StartMasks(const Level& level, size_t depth) {
+  template <typename EachTransaction>
+  void StartMasks(const Level& level, size_t depth, const EachTransaction& each_transaction) {
     mask_items_.assign(level.kept.begin(), level.kept.end());
     MaskLevel& into = MasksAt(depth);
     into.masks.clear();
     into.weights.clear();
-    const WeightedTransactions& from = level.transactions;
-    for (size_t t = 0; t < from.size(); ++t) {
+    const uint32_t* const bucket = level.bucket.data();
+    each_transaction([&](const uint32_t* begin, const uint32_t* end, uint32_t weight) {
       uint64_t mask = 0;
-      for (const uint32_t* p = from.begin(t); p < from.end(t); ++p)
-        if (level.bucket[*p] != 0) mask |= uint64_t{1} << (level.bucket[*p] - 1);
-      if (mask == 0) continue;
+      for (const uint32_t* p = begin; p < end; ++p)
+        if (bucket[*p] != 0) mask |= uint64_t{1} << (bucket[*p] - 1);
+      if (mask == 0) return;
       into.masks.push_back(mask);
-      into.weights.push_back(from.weight(t));
-    }
+      into.weights.push_back(weight);
+    });
     for (size_t b = 0; b < level.kept.size(); ++b) into.count[b] = level.frequency[level.kept[b]];
   }
 
@@ -275,6 +356,7 @@ class ItemsetMiner::Growth {
     into.weights.clear();
     into.met.clear();
     const uint64_t below = kept & LowBits(bit);
+    if (below == 0) return;  // nothing to meet: the lowest bit's set is a leaf
     uint64_t seen = 0;
     for (size_t t = 0; t < from.masks.size(); ++t) {
       if ((from.masks[t] >> bit & 1) == 0) continue;
@@ -299,7 +381,7 @@ class ItemsetMiner::Growth {
   void GrowMasks(size_t depth, uint64_t kept, uint32_t node) {
     kept_items_.clear();
     kept_bits_.clear();
-    for (uint64_t bits = kept; bits != 0; bits &= bits - 1) {
+    for (uint64_t bits = tree_ != nullptr ? kept : 0; bits != 0; bits &= bits - 1) {
       kept_bits_.push_back(static_cast<uint32_t>(__builtin_ctzll(bits)));
       kept_items_.push_back(mask_items_[kept_bits_.back()]);
     }
@@ -352,7 +434,7 @@ class ItemsetMiner::Growth {
   std::vector<std::unique_ptr<Level>> levels_;     // by depth; 0 unused (the top's)
   std::vector<std::unique_ptr<MaskLevel>> masks_;  // by depth, below a level of few kept items
   std::vector<uint32_t> mask_items_;               // the item of each bit
-  std::vector<uint32_t> kept_items_;               // GrowMasks' items and bits, for AddChildren
+  std::vector<uint32_t> kept_items_;  // GrowMasks' items and bits, for a tree's AddChildren
   std::vector<uint32_t> kept_bits_;
   size_t min_items_ = 0;
   size_t max_items_ = 0;
@@ -391,6 +473,7 @@ ItemsetMiner::ItemsetMiner(const TransactionBase& base, uint32_t min_count, Use 
     uint32_t* const start = top_->transactions.Open(items.size());
     top_->transactions.End(std::copy(items.begin(), items.end(), start), 1);
   }
+  top_->transactions.Seal();
   top_->CountItems();
   top_->Select(min_count_, transaction_count_, use == Use::kStream ? &all_held_ : nullptr);
   top_->ListOccurrences();

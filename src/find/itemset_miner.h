@@ -3,11 +3,15 @@
 // transactions recoded into sorted arrays with equal ones merged, and each
 // set grown by recursion on its conditional transactions (those that hold
 // it, cut to the items of lower number that are still frequent there, equal
-// ones merged again). Below a set whose conditional transactions hold at
-// most 64 frequent items, each transaction is a bit mask over them and the
-// growth goes on over the masks, in the same order. The memory of each
-// recursion depth is reused by every node at that depth; nothing is
-// allocated per item.
+// ones merged again). Each set's conditional transactions are counted
+// before they are made; below a set of more than 64 frequent items, from
+// one count of every pair of them where that pays. Below a set whose
+// conditional transactions hold at most 64 frequent items, each
+// transaction is a bit mask over them and the growth goes on over the
+// masks, in the same order; the masks of a few hundred transactions at
+// most are made straight from the transactions above, with no array and
+// no merging in between. The memory of each recursion depth is reused by
+// every node at that depth; nothing is allocated per item.
 //
 // The growth splits at the top into tasks, one per frequent item (the sets
 // whose highest item it is), which OrderedTasks runs on its workers, each

@@ -27,6 +27,9 @@ class WeightedTransactions {
     return items_.get() + items_size_;
   }
   void End(const uint32_t* end, uint32_t weight);
+  // Frees the table that merges equal transactions, for transactions that
+  // are complete: none is added after it until Clear.
+  void Seal() { slots_.Release(); }
 
   size_t size() const { return weights_.size(); }
   const uint32_t* begin(size_t t) const { return items_.get() + starts_[t]; }

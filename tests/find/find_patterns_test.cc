@@ -215,6 +215,10 @@ std::vector<OracleCase> OracleCases() {
       {"sparse", Random(300, 10, 0.15, 1), {2, 30}},
       {"dense", Random(120, 9, 0.8, 2), {40, 70}},
       {"dense_sized", Random(120, 9, 0.8, 3), {30, 60, 2, 3}},
+      // Items in some 300 transactions each: below them more than a few
+      // hundred conditional transactions, merged into weighted ones
+      // before they become masks.
+      {"many_transactions_below_a_set", Random(600, 12, 0.5, 7), {3, 60}},
       {"closed", Random(200, 8, 0.5, 4), {5, 50, 1, 99, "-tc"}},
       {"maximal", Random(200, 8, 0.5, 4), {5, 50, 1, 99, "-tm"}},
       {"closed_up_to_3", Random(200, 8, 0.6, 6), {5, 50, 1, 3, "-tc"}},
@@ -293,30 +297,36 @@ INSTANTIATE_TEST_SUITE_P(Inputs, FindOracleTest, ::testing::ValuesIn(OracleCases
                          [](const auto& param_info) { return std::string(param_info.param.name); });
 
 // Sets whose conditional transactions hold more frequent items than fit a
-// machine word are grown on their own path: up to three items of 100
-// (every pair frequent), against the subsets of each transaction counted.
+// machine word are grown on their own path (their items' counts taken from
+// one count of every pair): up to three items of 100 (every pair
+// frequent), against the subsets of each transaction counted; once more
+// with a third of the transactions twice, merged into weighted ones.
 TEST(FindPatternsTest, ManyFrequentItemsBelowASetCountAsFewDo) {
-  TempDir dir;
-  const Transactions transactions = Random(300, 100, 0.3, 9);
-  WriteFile(dir.File("tx.txt"), FileText(transactions));
-  std::map<std::vector<std::string>, int64_t> counts;
-  for (auto t : transactions) {
-    std::sort(t.begin(), t.end());
-    for (size_t a = 0; a < t.size(); ++a) {
-      ++counts[{t[a]}];
-      for (size_t b = a + 1; b < t.size(); ++b) {
-        ++counts[{t[a], t[b]}];
-        for (size_t c = b + 1; c < t.size(); ++c) ++counts[{t[a], t[b], t[c]}];
+  Transactions twice = Random(300, 100, 0.3, 9);
+  twice.insert(twice.end(), twice.begin(), twice.begin() + 100);
+  for (const Transactions& transactions : {Random(300, 100, 0.3, 9), twice}) {
+    TempDir dir;
+    WriteFile(dir.File("tx.txt"), FileText(transactions));
+    std::map<std::vector<std::string>, int64_t> counts;
+    for (auto t : transactions) {
+      std::sort(t.begin(), t.end());
+      for (size_t a = 0; a < t.size(); ++a) {
+        ++counts[{t[a]}];
+        for (size_t b = a + 1; b < t.size(); ++b) {
+          ++counts[{t[a], t[b]}];
+          for (size_t c = b + 1; c < t.size(); ++c) ++counts[{t[a], t[b], t[c]}];
+        }
       }
     }
+    const int64_t n = static_cast<int64_t>(transactions.size());
+    std::multiset<std::string> expected;
+    for (const auto& [items, count] : counts)
+      if (count * 100 >= 5 * n) expected.insert(SetRecord(items, Percent(count, n)));
+    const RunResult run = RunVexmor({"f", "tx.txt", "sets.txt", "1", "-s5", "-n3"}, dir.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ReadRecords(ReadFile(dir.File("sets.txt")), false), expected);
+    EXPECT_GT(expected.size(), 4000u);
   }
-  std::multiset<std::string> expected;
-  for (const auto& [items, count] : counts)
-    if (count * 100 >= 5 * 300) expected.insert(SetRecord(items, Percent(count, 300)));
-  const RunResult run = RunVexmor({"f", "tx.txt", "sets.txt", "1", "-s5", "-n3"}, dir.path());
-  ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(ReadRecords(ReadFile(dir.File("sets.txt")), false), expected);
-  EXPECT_GT(expected.size(), 5000u);
 }
 
 // -R and -X: the items that may appear nowhere are as if the transactions
