@@ -27,6 +27,10 @@ class WeightedTransactions {
     return items_.get() + items_size_;
   }
   void End(const uint32_t* end, uint32_t weight);
+  // Ends it as End does but merges it with none: where nearly every
+  // transaction differs, the probe costs more than the merges save. Equal
+  // transactions then stand side by side, which counts the same.
+  void EndUnmerged(const uint32_t* end, uint32_t weight);
 
   size_t size() const { return weights_.size(); }
   const uint32_t* begin(size_t t) const { return items_.get() + starts_[t]; }
