@@ -55,7 +55,9 @@ void TransactionBase::Clear() {
   item_ends_.clear();
   tallies_.clear();
   line_stamp_ = 0;
-  slots_.Reset(kFirstSlots);
+  // The table keeps its size: a reader's part is cleared for every block,
+  // and grows to the same size again.
+  slots_.Clear();
 }
 
 // The line's items are split and hashed first, and their slots loaded all
@@ -107,13 +109,29 @@ void TransactionBase::EndTransaction() {
   starts_.push_back(items_.size());
 }
 
+// The part's items are numbered here a batch at a time, their slots loaded
+// together as AddLine loads a line's.
 void TransactionBase::Append(const TransactionBase& part) {
+  constexpr uint32_t kBatch = 16;
   numbers_.resize(part.item_count());
-  for (uint32_t item = 0; item < part.item_count(); ++item) {
-    numbers_[item] = Number(part.ItemText(item));
-    tallies_[numbers_[item]].transactions += part.ItemFrequency(item);
+  for (uint32_t first = 0; first < part.item_count(); first += kBatch) {
+    const uint32_t last = std::min(first + kBatch, part.item_count());
+    tokens_.clear();
+    for (uint32_t item = first; item < last; ++item) {
+      const std::string_view text = part.ItemText(item);
+      tokens_.push_back(Token{text.data(), static_cast<uint32_t>(text.size()), TextHash(text)});
+      slots_.Prefetch(tokens_.back().hash);
+    }
+    for (uint32_t item = first; item < last; ++item) {
+      const Token& token = tokens_[item - first];
+      numbers_[item] = Number(std::string_view(token.text, token.size), token.hash);
+      tallies_[numbers_[item]].transactions += part.ItemFrequency(item);
+    }
   }
-  items_.reserve(items_.size() + part.items_.size());
+  // Grown as push_back grows it: a base made of parts alone would
+  // otherwise be copied whole at every part.
+  const size_t needed = items_.size() + part.items_.size();
+  if (needed > items_.capacity()) items_.reserve(std::max(needed, 2 * items_.capacity()));
   for (uint32_t item : part.items_) items_.push_back(numbers_[item]);
   const size_t offset = starts_.back();
   for (size_t t = 1; t < part.starts_.size(); ++t) starts_.push_back(offset + part.starts_[t]);
