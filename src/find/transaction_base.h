@@ -79,8 +79,8 @@ class TransactionBase {
   std::vector<size_t> starts_;     // transaction t is items_[starts_[t], starts_[t+1])
   std::string texts_;              // the item texts, one after another
   std::vector<size_t> item_ends_;  // item i's text ends at item_ends_[i]
-  std::vector<Tally> tallies_;  // by item
-  uint32_t line_stamp_ = 0;     // the line being added, counted from 1 (wrapping)
+  std::vector<Tally> tallies_;     // by item
+  uint32_t line_stamp_ = 0;        // the line being added, counted from 1 (wrapping)
   // A slot of the item table holds the first bytes of its item's text, so
   // that finding an item that is already numbered reads one cache line of
   // the table and, for all but long texts, nothing else.

@@ -41,9 +41,9 @@ class BlockReader {
   }
 
   Status Read(int fd, const char* path) {
-    Block* block = &blocks_[0];  // the block being read
+    Block* block = &blocks_[0];   // the block being read
     Block* before = &blocks_[1];  // the block read before, its pieces maybe not yet appended
-    size_t held = 0;             // the unfinished last line of the block before
+    size_t held = 0;              // the unfinished last line of the block before
     for (;;) {
       std::vector<char>& buffer = block->buffer;
       if (buffer.size() - held < buffer.size() / 2) buffer.resize(2 * buffer.size());
