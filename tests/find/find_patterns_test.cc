@@ -84,8 +84,10 @@ class BruteForce {
       uint32_t held = 0;
       for (size_t i = 0; i < items_.size(); ++i)
         if (std::find(t.begin(), t.end(), items_[i]) != t.end()) held |= 1u << i;
-      for (uint32_t mask = 0; mask < counts_.size(); ++mask)
-        if ((mask & held) == mask) ++counts_[mask];
+      for (uint32_t mask = held;; mask = (mask - 1) & held) {  // every subset of held
+        ++counts_[mask];
+        if (mask == 0) break;
+      }
     }
   }
 
@@ -233,6 +235,9 @@ std::vector<OracleCase> OracleCases() {
       // set and the rule that fall exactly on the thresholds are taken.
       {"threshold_on_count", on_count, {7, 7}},
       {"empty_lines", {{"a", "b"}, {}, {"a"}, {}}, {25, 50}},
+      // More transactions than the miner samples before it stops merging
+      // equal ones, nearly all of them different.
+      {"many_different", Random(70000, 18, 0.5, 7), {2, 90, 1, 3}},
       // Below t, c is held by every transaction of {t, x} but not of {t}:
       // set aside there, it must not come back below {t, x, y}, where it
       // is again in every transaction (a projection not cut to the kept
