@@ -235,9 +235,6 @@ std::vector<OracleCase> OracleCases() {
       // set and the rule that fall exactly on the thresholds are taken.
       {"threshold_on_count", on_count, {7, 7}},
       {"empty_lines", {{"a", "b"}, {}, {"a"}, {}}, {25, 50}},
-      // More transactions than the miner samples before it stops merging
-      // equal ones, nearly all of them different.
-      {"many_different", Random(70000, 18, 0.5, 7), {2, 90, 1, 3}},
       // Below t, c is held by every transaction of {t, x} but not of {t}:
       // set aside there, it must not come back below {t, x, y}, where it
       // is again in every transaction (a projection not cut to the kept
@@ -300,6 +297,20 @@ INSTANTIATE_TEST_SUITE_P(Inputs, FindOracleTest, ::testing::ValuesIn(OracleCases
 // Sets whose conditional transactions hold more frequent items than fit a
 // machine word are grown on their own path: up to three items of 100
 // (every pair frequent), against the subsets of each transaction counted.
+// More transactions than the miner samples before it stops merging equal
+// ones, nearly all of them different, count as merged ones do. Made here,
+// not in the table of cases, whose transactions every test process holds.
+TEST(FindPatternsTest, ManyDifferentTransactionsCountAsMergedOnesDo) {
+  TempDir dir;
+  const Transactions transactions = Random(70000, 18, 0.5, 7);
+  WriteFile(dir.File("tx.txt"), FileText(transactions));
+  const Thresholds limits{2, 0, 1, 3};
+  const RunResult run = RunVexmor({"f", "tx.txt", "sets.txt", "1", "-s2", "-n3"}, dir.path());
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(ReadRecords(ReadFile(dir.File("sets.txt")), false),
+            BruteForce(transactions).Sets(limits));
+}
+
 TEST(FindPatternsTest, ManyFrequentItemsBelowASetCountAsFewDo) {
   TempDir dir;
   const Transactions transactions = Random(300, 100, 0.3, 9);
