@@ -59,12 +59,31 @@ void TransactionBase::Clear() {
   slots_.Clear();
 }
 
-// The line's items are split and hashed first, and their slots loaded all
-// at once: the table is larger than the caches, and a line's probes then
-// wait for memory together, not one after another.
-void TransactionBase::AddLine(std::string_view line) {
-  if (!line.empty() && line[0] == '#') return;
-  tokens_.clear();
+// Each line's items are split and hashed, and their slots loaded, while
+// the line before is numbered: the table is larger than the caches, and the
+// probes of a line then find their slots come in, not waiting for each.
+void TransactionBase::AddLines(std::string_view text) {
+  const char* line = text.data();
+  const char* const end = line + text.size();
+  size_t next = 0;  // split_[next] takes the next line; the other one waits
+  bool waiting = false;
+  while (line < end) {
+    const char* const lf =
+        static_cast<const char*>(std::memchr(line, '\n', static_cast<size_t>(end - line)));
+    const char* const line_end = lf != nullptr ? lf : end;
+    Split(std::string_view(line, static_cast<size_t>(line_end - line)), &split_[next]);
+    if (waiting) Add(split_[1 - next]);
+    waiting = true;
+    next = 1 - next;
+    line = lf != nullptr ? lf + 1 : end;
+  }
+  if (waiting) Add(split_[1 - next]);
+}
+
+void TransactionBase::Split(std::string_view line, SplitLine* split) const {
+  split->comment = !line.empty() && line[0] == '#';
+  split->tokens.clear();
+  if (split->comment) return;
   const char* p = line.data();
   const char* const end = p + line.size();
   while (p < end) {
@@ -73,24 +92,17 @@ void TransactionBase::AddLine(std::string_view line) {
     while (p < end && !EndsItem(*p)) ++p;
     if (p == start) continue;
     const std::string_view text(start, static_cast<size_t>(p - start));
-    tokens_.push_back(Token{start, static_cast<uint32_t>(text.size()), TextHash(text)});
+    split->tokens.push_back(Token{start, static_cast<uint32_t>(text.size()), TextHash(text)});
+    slots_.Prefetch(split->tokens.back().hash);
   }
-  for (const Token& token : tokens_) slots_.Prefetch(token.hash);
-  BeginTransaction();
-  for (const Token& token : tokens_)
-    line_.push_back(Number(std::string_view(token.text, token.size), token.hash));
-  EndTransaction();
 }
 
-void TransactionBase::AddLines(std::string_view text) {
-  const char* line = text.data();
-  const char* const end = line + text.size();
-  for (const char* p;
-       (p = static_cast<const char*>(std::memchr(line, '\n', static_cast<size_t>(end - line)))) !=
-       nullptr;
-       line = p + 1)
-    AddLine(std::string_view(line, static_cast<size_t>(p - line)));
-  if (line < end) AddLine(std::string_view(line, static_cast<size_t>(end - line)));
+void TransactionBase::Add(const SplitLine& split) {
+  if (split.comment) return;
+  BeginTransaction();
+  for (const Token& token : split.tokens)
+    line_.push_back(Number(std::string_view(token.text, token.size), token.hash));
+  EndTransaction();
 }
 
 void TransactionBase::EndTransaction() {
@@ -109,20 +121,21 @@ void TransactionBase::EndTransaction() {
 }
 
 // The part's items are numbered here a batch at a time, their slots loaded
-// together as AddLine loads a line's.
+// together as AddLines loads a line's.
 void TransactionBase::Append(const TransactionBase& part) {
   constexpr uint32_t kBatch = 16;
   numbers_.resize(part.item_count());
   for (uint32_t first = 0; first < part.item_count(); first += kBatch) {
     const uint32_t last = std::min(first + kBatch, part.item_count());
-    tokens_.clear();
+    std::vector<Token>& tokens = split_[0].tokens;
+    tokens.clear();
     for (uint32_t item = first; item < last; ++item) {
       const std::string_view text = part.ItemText(item);
-      tokens_.push_back(Token{text.data(), static_cast<uint32_t>(text.size()), TextHash(text)});
-      slots_.Prefetch(tokens_.back().hash);
+      tokens.push_back(Token{text.data(), static_cast<uint32_t>(text.size()), TextHash(text)});
+      slots_.Prefetch(tokens.back().hash);
     }
     for (uint32_t item = first; item < last; ++item) {
-      const Token& token = tokens_[item - first];
+      const Token& token = tokens[item - first];
       numbers_[item] = Number(std::string_view(token.text, token.size), token.hash);
       tallies_[numbers_[item]].transactions += part.ItemFrequency(item);
     }

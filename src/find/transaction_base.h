@@ -19,15 +19,11 @@ class TransactionBase {
  public:
   TransactionBase();
 
-  // Adds one line of the transaction file as a transaction, read as the
-  // classic miner reads it: items end at blanks, tabs, CRs and commas, an
-  // item repeated within the line counts once, an empty line is an empty
-  // transaction, and a line whose first byte is '#' is a comment (no
-  // transaction). The line holds no line end.
-  void AddLine(std::string_view line);
-
-  // Adds the lines of `text` (each ending at an LF, the last maybe not) as
-  // AddLine adds each.
+  // Adds the lines of `text` (each ending at an LF, the last maybe not),
+  // each a transaction, read as the classic miner reads a line: items end
+  // at blanks, tabs, CRs and commas, an item repeated within the line
+  // counts once, an empty line is an empty transaction, and a line whose
+  // first byte is '#' is a comment (no transaction).
   void AddLines(std::string_view text);
 
   // Adds one transaction item by item, as a reading that has its items
@@ -72,6 +68,14 @@ class TransactionBase {
     uint32_t last_line;     // line_stamp_ of that line; 0: none yet
   };
 
+  // A line's items split and hashed, their slots being loaded.
+  struct SplitLine {
+    bool comment;
+    std::vector<Token> tokens;
+  };
+  void Split(std::string_view line, SplitLine* split) const;
+  void Add(const SplitLine& split);
+
   uint32_t Number(std::string_view text) { return Number(text, TextHash(text)); }
   uint32_t Number(std::string_view text, uint64_t hash);
 
@@ -97,7 +101,7 @@ class TransactionBase {
   Slot SlotOf(uint32_t item, uint64_t hash) const;
 
   OpenTable<Slot> slots_;
-  std::vector<Token> tokens_;      // AddLine: the items of its line
+  SplitLine split_[2];             // AddLines: the line numbered and the next
   std::vector<uint32_t> line_;     // the items of the line being added
   std::vector<uint32_t> numbers_;  // Append: a part's item numbers here
 };
