@@ -18,7 +18,9 @@ class ItemsetMiner;
 class TaskBytes;
 class TransactionBase;
 
-class ResultWriter {
+// Cache lines of its own: one writer per worker, side by side, each
+// changing its counts and buffers at every line.
+class alignas(64) ResultWriter {
  public:
   // All three must outlive the writer.
   ResultWriter(const TransactionBase& base, const ItemsetMiner& miner, TaskBytes* out);
