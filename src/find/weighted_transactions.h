@@ -1,6 +1,7 @@
 // Transactions as sorted arrays of item numbers, each with a weight: the
 // number of equal transactions it stands for. Equal ones are merged as they
-// are added, so that a mining pass meets each distinct transaction once.
+// are added (but by EndUnmerged), so that a mining pass meets each distinct
+// transaction once.
 #ifndef VEXMOR_FIND_WEIGHTED_TRANSACTIONS_H_
 #define VEXMOR_FIND_WEIGHTED_TRANSACTIONS_H_
 
