@@ -161,12 +161,6 @@ class BestConfidences {
   std::vector<std::vector<uint32_t>> subsets_;  // by size
 };
 
-// A worker's rule body, a cache line of its own: the workers' ones lie side
-// by side, and each rule changes its size.
-struct alignas(64) Body {
-  std::vector<uint32_t> items;
-};
-
 // Whether `appearance` (empty: every item anywhere) lets items[head] head
 // a rule whose body is the rest of `items`.
 bool Allowed(const std::vector<Appearance>& appearance, const std::vector<uint32_t>& items,
@@ -200,7 +194,6 @@ Status DrawRules(const SetTree& tree, const RuleThresholds& thresholds,
   if (thresholds.non_redundant) memo = std::make_unique<ConfidenceMemo>(tree);
   std::vector<BestConfidences> generalizations(memo != nullptr ? tasks->threads() : 0,
                                                BestConfidences(tree, memo.get()));
-  std::vector<Body> bodies(tasks->threads());
   return WalkOnWorkers(tree, tasks, [&](const TreeWalk& walk, unsigned worker) {
     const std::vector<uint32_t>& items = walk.items();
     const size_t size = items.size();
@@ -217,11 +210,8 @@ Status DrawRules(const SetTree& tree, const RuleThresholds& thresholds,
                   generalizations[worker].OfGeneralizations(items, h) <=
               thresholds.improvement)
         continue;
-      std::vector<uint32_t>& body = bodies[worker].items;
-      body.assign(items.begin(), items.end());
-      body.erase(body.begin() + static_cast<std::ptrdiff_t>(h));
-      writers[worker]->WriteRule(items[h], body.data(), body.size(),
-                                 thresholds.own_support ? count : body_count, count, body_count);
+      writers[worker]->WriteRule(items.data(), size, h, thresholds.own_support ? count : body_count,
+                                 count, body_count);
     }
   });
 }
