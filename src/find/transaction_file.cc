@@ -86,23 +86,34 @@ class BlockReader {
     }
     const std::vector<std::string_view> pieces = Split(lines, readers_);
     block->pieces = pieces.size();
-    std::vector<std::thread> readers;
+    Readers readers;
+    readers.threads.reserve(pieces.size());
     {
       const StopSignalsBlocked blocked;  // a signal must reach this thread
       for (size_t i = 0; i < pieces.size(); ++i) {
         TransactionBase& part = block->parts[i];
         part.Clear();
         try {
-          readers.emplace_back([&part, &pieces, i] { part.AddLines(pieces[i]); });
+          readers.threads.emplace_back([&part, &pieces, i] { part.AddLines(pieces[i]); });
         } catch (const std::system_error&) {
           break;  // the pieces no thread took are read here
         }
       }
     }
     AppendPieces(before);
-    for (size_t i = readers.size(); i < pieces.size(); ++i) block->parts[i].AddLines(pieces[i]);
-    for (std::thread& reader : readers) reader.join();
+    for (size_t i = readers.threads.size(); i < pieces.size(); ++i)
+      block->parts[i].AddLines(pieces[i]);
   }
+
+  // The threads reading a block, joined when it is read, and also when
+  // running out of memory here unwinds the reading: a thread destroyed
+  // unjoined would end the process.
+  struct Readers {
+    ~Readers() {
+      for (std::thread& thread : threads) thread.join();
+    }
+    std::vector<std::thread> threads;
+  };
 
   void AppendPieces(Block* block) {
     for (size_t i = 0; i < block->pieces; ++i) base_->Append(block->parts[i]);
