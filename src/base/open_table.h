@@ -51,6 +51,14 @@ class OpenTable {
   bool empty() const { return slots_.empty(); }
   size_t taken() const { return taken_.size(); }
 
+  // Starts loading the slot that a probe from `hash` looks at first, for an
+  // owner that knows its next few probes before it makes them.
+  // REQUIRES: !empty().
+  void Prefetch(uint64_t hash) const {
+    assert(!empty());
+    __builtin_prefetch(&slots_[static_cast<size_t>(hash) & (slots_.size() - 1)]);
+  }
+
   // Probes from `hash` and returns the first slot that `found(slot)`
   // accepts, or the free slot that ends the probe. REQUIRES: !empty().
   template <typename Found>

@@ -50,7 +50,7 @@ void CaptureTransactions::EndLine() {
 }
 
 // The line's head item is never a comment's '#', and its tokens end at
-// their spaces only, so its items are those AddLine would find.
+// their spaces only, so its items are those AddLines would find.
 void CaptureTransactions::GoDirect() {
   const std::string begun = lines_.substr(line_start_);
   lines_.resize(line_start_);

@@ -463,15 +463,26 @@ ItemsetMiner::ItemsetMiner(const TransactionBase& base, uint32_t min_count, Use 
   for (uint32_t item = 0; item < original_.size(); ++item) number[original_[item]] = item;
 
   top_ = std::make_unique<Level>(original_.size());
+  // Equal transactions are merged while the first kMergeSample show that
+  // it pays: where nearly all differ (many frequent items), the rest are
+  // kept as they are. The sets found and their order are the same.
+  constexpr size_t kMergeSample = 1 << 16;
+  bool merge = true;
   std::vector<uint32_t> items;
   for (size_t t = 0; t < base.transaction_count(); ++t) {
+    if (t == kMergeSample) merge = 4 * top_->transactions.size() < 3 * kMergeSample;
     items.clear();
     for (const uint32_t* p = base.begin(t); p < base.end(t); ++p)
       if (number[*p] != UINT32_MAX) items.push_back(number[*p]);
     if (items.empty()) continue;
     std::sort(items.begin(), items.end());
     uint32_t* const start = top_->transactions.Open(items.size());
-    top_->transactions.End(std::copy(items.begin(), items.end(), start), 1);
+    uint32_t* const end = std::copy(items.begin(), items.end(), start);
+    if (merge) {
+      top_->transactions.End(end, 1);
+    } else {
+      top_->transactions.EndUnmerged(end, 1);
+    }
   }
   top_->transactions.Seal();
   top_->CountItems();

@@ -1,6 +1,7 @@
 // Finds the frequent itemsets of a TransactionBase by pattern growth: the
 // items frequent enough are renumbered by falling frequency, the
-// transactions recoded into sorted arrays with equal ones merged, and each
+// transactions recoded into sorted arrays with equal ones merged (where
+// enough of them are equal), and each
 // set grown by recursion on its conditional transactions (those that hold
 // it, cut to the items of lower number that are still frequent there, equal
 // ones merged again). Each set's conditional transactions are counted

@@ -35,8 +35,9 @@ class OrderedTasks;
 class OutputFile;
 
 // Where a worker's task writes its bytes. Kept by one worker, handed from
-// task to task.
-class TaskBytes {
+// task to task. A cache line of its own: the workers' ones lie side by
+// side, and each write changes its buffer's size.
+class alignas(64) TaskBytes {
  public:
   void Write(std::string_view bytes) {
     buffer_.append(bytes);

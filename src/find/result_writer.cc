@@ -1,5 +1,6 @@
 #include "find/result_writer.h"
 
+#include <cassert>
 #include <charconv>
 
 #include "base/percentage.h"
@@ -16,21 +17,9 @@ ResultWriter::ResultWriter(const TransactionBase& base, const ItemsetMiner& mine
     texts_.push_back(base.ItemText(miner.OriginalItem(item)));
 }
 
-// Sets come in the miner's order, where each shares most of its items with
-// the one before: the text of the shared items is kept, and so is the
-// figure of an equal count.
+// The figure of a count equal to the one before is kept too.
 void ResultWriter::WriteSet(const uint32_t* items, size_t size, uint32_t count) {
-  size_t shared = 0;
-  while (shared < size && shared < set_items_.size() && set_items_[shared] == items[shared])
-    ++shared;
-  set_items_.assign(items, items + size);
-  set_text_ends_.resize(shared);
-  set_text_.resize(shared == 0 ? 0 : set_text_ends_.back());
-  for (size_t i = shared; i < size; ++i) {
-    if (i > 0) set_text_.push_back(' ');
-    set_text_.append(texts_[items[i]]);
-    set_text_ends_.push_back(set_text_.size());
-  }
+  HoldSet(items, size);
   if (count != figure_count_ || figure_.empty()) {
     figure_count_ = count;
     figure_ = " (";
@@ -43,14 +32,20 @@ void ResultWriter::WriteSet(const uint32_t* items, size_t size, uint32_t count) 
   ++lines_;
 }
 
-void ResultWriter::WriteRule(uint32_t head, const uint32_t* body, size_t body_size,
+// The rules of a set come one after another, each written from the set's
+// text: the head's item, then the text before it and after it.
+void ResultWriter::WriteRule(const uint32_t* items, size_t size, size_t head,
                              uint32_t support_count, uint32_t rule_count, uint32_t body_count) {
-  WriteItem(head);
+  assert(head < size);
+  HoldSet(items, size);
+  const std::string_view text = set_text_;
+  const size_t start = head == 0 ? 0 : set_text_ends_[head - 1] + 1;
+  const size_t end = set_text_ends_[head];
+  out_->Write(text.substr(start, end - start));
   out_->Write(" <- ");
-  for (size_t i = 0; i < body_size; ++i) {
-    if (i > 0) out_->Put(' ');
-    WriteItem(body[i]);
-  }
+  if (head > 0) out_->Write(text.substr(0, start - 1));
+  // The items after the head, led by their blank when items came before it.
+  if (head + 1 < size) out_->Write(text.substr(head > 0 ? end : end + 1));
   out_->Write(" (");
   WritePercent(support_count, transaction_count_);
   out_->Write(", ");
@@ -60,7 +55,21 @@ void ResultWriter::WriteRule(uint32_t head, const uint32_t* body, size_t body_si
   ++lines_;
 }
 
-void ResultWriter::WriteItem(uint32_t item) { out_->Write(texts_[item]); }
+// Sets come in the miner's order, where each shares most of its items with
+// the one before: the text of the shared items is kept.
+void ResultWriter::HoldSet(const uint32_t* items, size_t size) {
+  size_t shared = 0;
+  while (shared < size && shared < set_items_.size() && set_items_[shared] == items[shared])
+    ++shared;
+  set_items_.assign(items, items + size);
+  set_text_ends_.resize(shared);
+  set_text_.resize(shared == 0 ? 0 : set_text_ends_.back());
+  for (size_t i = shared; i < size; ++i) {
+    if (i > 0) set_text_.push_back(' ');
+    set_text_.append(texts_[items[i]]);
+    set_text_ends_.push_back(set_text_.size());
+  }
+}
 
 void ResultWriter::WritePercent(uint32_t part, uint32_t whole) {
   figure_text_.clear();

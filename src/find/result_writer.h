@@ -18,7 +18,9 @@ class ItemsetMiner;
 class TaskBytes;
 class TransactionBase;
 
-class ResultWriter {
+// Cache lines of its own: one writer per worker, side by side, each
+// changing its counts and buffers at every line.
+class alignas(64) ResultWriter {
  public:
   // All three must outlive the writer.
   ResultWriter(const TransactionBase& base, const ItemsetMiner& miner, TaskBytes* out);
@@ -26,16 +28,18 @@ class ResultWriter {
   // A set of the miner's items held by `count` transactions.
   void WriteSet(const uint32_t* items, size_t size, uint32_t count);
 
-  // A rule: its head, its body (`body_size` items, maybe none), the count
+  // A rule of the set of `size` miner items at `items`: its head
+  // items[head], its body the others (maybe none) in their order; the count
   // of the support it reports and the counts of the whole rule and of the
   // body, whose ratio is its confidence.
-  void WriteRule(uint32_t head, const uint32_t* body, size_t body_size, uint32_t support_count,
+  void WriteRule(const uint32_t* items, size_t size, size_t head, uint32_t support_count,
                  uint32_t rule_count, uint32_t body_count);
 
   int64_t lines() const { return lines_; }
 
  private:
-  void WriteItem(uint32_t item);
+  // Makes set_text_ the text of the set.
+  void HoldSet(const uint32_t* items, size_t size);
   // 100 * part / whole and a '%'.
   void WritePercent(uint32_t part, uint32_t whole);
   static void AppendPercent(uint32_t part, uint32_t whole, std::string* text);
@@ -44,7 +48,7 @@ class ResultWriter {
   uint32_t transaction_count_;
   std::vector<std::string_view> texts_;  // by miner item
   int64_t lines_ = 0;
-  // The set written last: its items, its text and where each item's text ends.
+  // The set held last: its items, its text and where each item's text ends.
   std::vector<uint32_t> set_items_;
   std::string set_text_;
   std::vector<size_t> set_text_ends_;

@@ -31,6 +31,7 @@ class TreeWalk {
     if (poll_.Stopped()) return;
     items_.push_back(tree_.nodes[node].item);
     nodes_.push_back(node);
+    AddWithout();
     visit();
     const SetTree::Node& set = tree_.nodes[node];
     for (uint32_t child = set.first_child; child < set.first_child + set.child_count; ++child)
@@ -46,16 +47,34 @@ class TreeWalk {
 
   // The node of the set without its item at `position`.
   uint32_t Without(size_t position) const {
-    const uint32_t node =
-        tree_.Find(nodes_[position], items_.data() + position + 1, items_.size() - position - 1);
-    assert(node != SetTree::kNone);
-    return node;
+    assert(position < items_.size());
+    return without_[Row(items_.size()) + position];
   }
 
  private:
+  // The subsets of the first d items, each without one of them, start at
+  // Row(d) of without_.
+  static size_t Row(size_t d) { return d * (d - 1) / 2; }
+
+  // The subsets of the set just entered, one item fewer, from those of its
+  // parent: each adds the new (lowest) item to one of them, a step down the
+  // tree, where a search from the set's start would take one per item.
+  void AddWithout() {
+    const size_t d = items_.size();
+    without_.resize(Row(d + 1));
+    const uint32_t item = items_.back();
+    for (size_t h = 0; h + 1 < d; ++h) {
+      without_[Row(d) + h] = tree_.Child(without_[Row(d - 1) + h], item);
+      assert(without_[Row(d) + h] != SetTree::kNone);  // every subset is frequent
+    }
+    without_[Row(d) + d - 1] = nodes_[d - 1];
+  }
+
   const SetTree& tree_;
   std::vector<uint32_t> items_;
   std::vector<uint32_t> nodes_;
+  std::vector<uint32_t>
+      without_;  // by Row(size) + position: Without(position) of each set on the path
   StopPoll poll_;
 };
 
@@ -164,7 +183,6 @@ Status DrawRules(const SetTree& tree, const RuleThresholds& thresholds,
   if (thresholds.non_redundant) memo = std::make_unique<ConfidenceMemo>(tree);
   std::vector<BestConfidences> generalizations(memo != nullptr ? tasks->threads() : 0,
                                                BestConfidences(tree, memo.get()));
-  std::vector<std::vector<uint32_t>> bodies(tasks->threads());
   return WalkOnWorkers(tree, tasks, [&](const TreeWalk& walk, unsigned worker) {
     const std::vector<uint32_t>& items = walk.items();
     const size_t size = items.size();
@@ -181,11 +199,8 @@ Status DrawRules(const SetTree& tree, const RuleThresholds& thresholds,
                   generalizations[worker].OfGeneralizations(items, h) <=
               thresholds.improvement)
         continue;
-      std::vector<uint32_t>& body = bodies[worker];
-      body.assign(items.begin(), items.end());
-      body.erase(body.begin() + static_cast<std::ptrdiff_t>(h));
-      writers[worker]->WriteRule(items[h], body.data(), body.size(),
-                                 thresholds.own_support ? count : body_count, count, body_count);
+      writers[worker]->WriteRule(items.data(), size, h, thresholds.own_support ? count : body_count,
+                                 count, body_count);
     }
   });
 }

@@ -12,7 +12,9 @@
 
 namespace vexmor {
 
-struct SetTree {
+// A cache line of its own: the workers' pieces of one tree lie side by
+// side, each growing at every set found.
+struct alignas(64) SetTree {
   static constexpr uint32_t kNone = UINT32_MAX;
 
   struct Node {

@@ -23,21 +23,31 @@ namespace {
 constexpr size_t kPieceSize = 2 << 20;
 constexpr unsigned kMostReaders = 32;
 
-// Reads a file block by block; the whole lines of a block are split into
-// one piece per thread, each read into its own TransactionBase, and the
-// pieces joined in file order, which numbers the items as one thread
-// reading the lines in turn would.
+// Reads a file block by block. On one thread each block's whole lines go
+// straight into the base. On more, they are split into one piece per
+// thread, each read into a TransactionBase of its own, and the pieces
+// appended in file order, which numbers the items as one thread reading
+// the lines in turn would; the calling thread appends a block's pieces
+// while the threads read the next block's, so that the appending, which
+// only it can do, costs no time of theirs.
 class BlockReader {
  public:
   BlockReader(unsigned threads, TransactionBase* base)
-      : base_(base), parts_(std::min(threads, kMostReaders) - 1),
-        buffer_((parts_.size() + 1) * kPieceSize) {}
+      : base_(base), readers_(std::min(threads, kMostReaders)) {
+    for (Block& block : blocks_) {
+      block.buffer.resize(readers_ * kPieceSize);
+      block.parts.resize(readers_ > 1 ? readers_ : 0);
+    }
+  }
 
   Status Read(int fd, const char* path) {
-    size_t held = 0;  // the unfinished last line of the block before
+    Block* block = &blocks_[0];   // the block being read
+    Block* before = &blocks_[1];  // the block read before, its pieces maybe not yet appended
+    size_t held = 0;              // the unfinished last line of the block before
     for (;;) {
-      if (buffer_.size() - held < buffer_.size() / 2) buffer_.resize(2 * buffer_.size());
-      const ssize_t got = read(fd, buffer_.data() + held, buffer_.size() - held);
+      std::vector<char>& buffer = block->buffer;
+      if (buffer.size() - held < buffer.size() / 2) buffer.resize(2 * buffer.size());
+      const ssize_t got = read(fd, buffer.data() + held, buffer.size() - held);
       if (got < 0) {
         if (errno == EINTR && !InterruptRequested()) continue;
         if (errno != EINTR) return Status::SystemFailure(errno, "can't read file '%s'", path);
@@ -46,40 +56,68 @@ class BlockReader {
       if (InterruptRequested()) return Status::Interrupted();
       if (got == 0) break;
       const size_t filled = held + static_cast<size_t>(got);
-      const char* const last_end = static_cast<const char*>(memrchr(buffer_.data(), '\n', filled));
-      const size_t whole = last_end == nullptr ? 0 : last_end + 1 - buffer_.data();
-      AddBlock(std::string_view(buffer_.data(), whole));
+      const char* const last_end = static_cast<const char*>(memrchr(buffer.data(), '\n', filled));
+      const size_t whole = last_end == nullptr ? 0 : last_end + 1 - buffer.data();
+      AddBlock(std::string_view(buffer.data(), whole), block, before);
       held = filled - whole;
-      std::memmove(buffer_.data(), buffer_.data() + whole, held);
+      if (before->buffer.size() < held) before->buffer.resize(held);
+      std::memcpy(before->buffer.data(), buffer.data() + whole, held);
+      std::swap(block, before);
     }
-    base_->AddLines(std::string_view(buffer_.data(), held));
+    AppendPieces(before);
+    base_->AddLines(std::string_view(block->buffer.data(), held));
     return Status();
   }
 
  private:
-  // Adds `lines` (whole lines only).
-  void AddBlock(std::string_view lines) {
-    if (lines.size() < kPieceSize) {
+  struct Block {
+    std::vector<char> buffer;
+    std::vector<TransactionBase> parts;  // by piece
+    size_t pieces = 0;                   // the parts read and not yet appended
+  };
+
+  // Adds `lines` (whole lines only, in `block`'s buffer) after the pieces
+  // of `before`; `block`'s pieces may be left to append (AppendPieces).
+  void AddBlock(std::string_view lines, Block* block, Block* before) {
+    if (readers_ == 1 || lines.size() < kPieceSize) {
+      AppendPieces(before);
       base_->AddLines(lines);
       return;
     }
-    std::vector<std::string_view> pieces = Split(lines, parts_.size() + 1);
-    for (size_t i = 1; i < pieces.size(); ++i) parts_[i - 1].Clear();
-    std::vector<std::thread> readers;
+    const std::vector<std::string_view> pieces = Split(lines, readers_);
+    block->pieces = pieces.size();
+    Readers readers;
+    readers.threads.reserve(pieces.size());
     {
       const StopSignalsBlocked blocked;  // a signal must reach this thread
-      for (size_t i = 1; i < pieces.size(); ++i) {
+      for (size_t i = 0; i < pieces.size(); ++i) {
+        TransactionBase& part = block->parts[i];
+        part.Clear();
         try {
-          readers.emplace_back([this, &pieces, i] { parts_[i - 1].AddLines(pieces[i]); });
+          readers.threads.emplace_back([&part, &pieces, i] { part.AddLines(pieces[i]); });
         } catch (const std::system_error&) {
           break;  // the pieces no thread took are read here
         }
       }
     }
-    base_->AddLines(pieces[0]);
-    for (size_t i = readers.size() + 1; i < pieces.size(); ++i) parts_[i - 1].AddLines(pieces[i]);
-    for (std::thread& reader : readers) reader.join();
-    for (size_t i = 1; i < pieces.size(); ++i) base_->Append(parts_[i - 1]);
+    AppendPieces(before);
+    for (size_t i = readers.threads.size(); i < pieces.size(); ++i)
+      block->parts[i].AddLines(pieces[i]);
+  }
+
+  // The threads reading a block, joined when it is read, and also when
+  // running out of memory here unwinds the reading: a thread destroyed
+  // unjoined would end the process.
+  struct Readers {
+    ~Readers() {
+      for (std::thread& thread : threads) thread.join();
+    }
+    std::vector<std::thread> threads;
+  };
+
+  void AppendPieces(Block* block) {
+    for (size_t i = 0; i < block->pieces; ++i) base_->Append(block->parts[i]);
+    block->pieces = 0;
   }
 
   // `count` pieces of about equal size, each of whole lines.
@@ -101,8 +139,8 @@ class BlockReader {
   }
 
   TransactionBase* base_;
-  std::vector<TransactionBase> parts_;  // one per thread but the calling one
-  std::vector<char> buffer_;
+  const unsigned readers_;
+  Block blocks_[2];
 };
 
 }  // namespace

@@ -10,7 +10,7 @@ namespace vexmor {
 class TransactionBase;
 
 // Adds every line of the file at `path` (lines end at LF only; see
-// TransactionBase::AddLine), read on `threads` (at least 1) threads; the
+// TransactionBase::AddLines), read on `threads` (at least 1) threads; the
 // items are numbered as one thread would number them. A failure names the
 // file; Interrupted when an interrupt stopped the reading.
 Status ReadTransactionFile(const char* path, unsigned threads, TransactionBase* base);

@@ -46,6 +46,14 @@ void WeightedTransactions::End(const uint32_t* end, uint32_t weight) {
   });
 }
 
+void WeightedTransactions::EndUnmerged(const uint32_t* end, uint32_t weight) {
+  const size_t length = static_cast<size_t>(end - (items_.get() + items_size_));
+  assert(length >= 1 && length <= items_capacity_ - items_size_);
+  items_size_ += length;
+  starts_.push_back(items_size_);
+  weights_.push_back(weight);
+}
+
 // Makes room for `capacity` more items, at least doubling the room.
 void WeightedTransactions::Reserve(size_t capacity) {
   const size_t grown = std::max(items_size_ + capacity, 2 * items_capacity_);

@@ -1,6 +1,7 @@
 // Transactions as sorted arrays of item numbers, each with a weight: the
 // number of equal transactions it stands for. Equal ones are merged as they
-// are added, so that a mining pass meets each distinct transaction once.
+// are added (but by EndUnmerged), so that a mining pass meets each distinct
+// transaction once.
 #ifndef VEXMOR_FIND_WEIGHTED_TRANSACTIONS_H_
 #define VEXMOR_FIND_WEIGHTED_TRANSACTIONS_H_
 
@@ -27,6 +28,10 @@ class WeightedTransactions {
     return items_.get() + items_size_;
   }
   void End(const uint32_t* end, uint32_t weight);
+  // Ends it as End does but merges it with none: where nearly every
+  // transaction differs, the probe costs more than the merges save. Equal
+  // transactions then stand side by side, which counts the same.
+  void EndUnmerged(const uint32_t* end, uint32_t weight);
   // Frees the table that merges equal transactions, for transactions that
   // are complete: none is added after it until Clear.
   void Seal() { slots_.Release(); }

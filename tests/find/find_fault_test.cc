@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <map>
 #include <random>
 #include <thread>
 
@@ -285,6 +286,34 @@ TEST(FindFaultTest, AnAppearanceFileThatNeverEndsRunsOutOfMemoryCleanly) {
       << ReadFile(dir.File("err"));
   EXPECT_EQ(ReadFile(dir.File("out.txt")), kOld);
   EXPECT_TRUE(HoldsOnly(dir, {"tx.txt", "out.txt", "err"}));
+}
+
+// Running out of memory while the file's threads read a block, here as the
+// calling thread joins the block before (the base's arrays past 8 MiB),
+// fails as any running out of memory does: the threads are joined first.
+TEST(FindFaultTest, RunningOutOfMemoryWhileThreadsReadFailsCleanly) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's runtime owns malloc";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "the sanitizer's runtime owns malloc";
+#endif
+#endif
+  TempDir dir;
+  std::string text;
+  for (int line = 0; line < 1200000; ++line)
+    text += "item" + std::to_string(line % 1000) + " other" + std::to_string(line % 7) + "\n";
+  WriteFile(dir.File("tx.txt"), text);
+  WriteFile(dir.File("out.txt"), kOld);
+  const std::map<std::string, std::string> env = {{"LD_PRELOAD", FAILING_MALLOC_LIBRARY},
+                                                  {"VEXMOR_FAIL_MALLOC_FROM", "8388608"}};
+  const RunResult run = RunVexmor({"f", "tx.txt", "out.txt", "1", "-j2"}, dir.path(), env);
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_TRUE(HasErrorLine(run.err, "finding ran out of memory; 'out.txt' left as it was"))
+      << run.err;
+  EXPECT_EQ(ReadFile(dir.File("out.txt")), kOld);
+  // Without the refusal the same file is mined.
+  ASSERT_EQ(RunVexmor({"f", "tx.txt", "out.txt", "1", "-j2"}, dir.path()).status, 0);
 }
 
 TEST(FindFaultTest, MissingInputFails) {

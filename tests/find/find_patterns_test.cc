@@ -84,8 +84,10 @@ class BruteForce {
       uint32_t held = 0;
       for (size_t i = 0; i < items_.size(); ++i)
         if (std::find(t.begin(), t.end(), items_[i]) != t.end()) held |= 1u << i;
-      for (uint32_t mask = 0; mask < counts_.size(); ++mask)
-        if ((mask & held) == mask) ++counts_[mask];
+      for (uint32_t mask = held;; mask = (mask - 1) & held) {  // every subset of held
+        ++counts_[mask];
+        if (mask == 0) break;
+      }
     }
   }
 
@@ -295,6 +297,20 @@ TEST_P(FindOracleTest, SetsAndRulesEqualTheBruteForceCount) {
 
 INSTANTIATE_TEST_SUITE_P(Inputs, FindOracleTest, ::testing::ValuesIn(OracleCases()),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
+
+// More transactions than the miner samples before it stops merging equal
+// ones, nearly all of them different, count as merged ones do. Made here,
+// not in the table of cases, whose transactions every test process holds.
+TEST(FindPatternsTest, ManyDifferentTransactionsCountAsMergedOnesDo) {
+  TempDir dir;
+  const Transactions transactions = Random(70000, 18, 0.5, 7);
+  WriteFile(dir.File("tx.txt"), FileText(transactions));
+  const Thresholds limits{2, 0, 1, 3};
+  const RunResult run = RunVexmor({"f", "tx.txt", "sets.txt", "1", "-s2", "-n3"}, dir.path());
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(ReadRecords(ReadFile(dir.File("sets.txt")), false),
+            BruteForce(transactions).Sets(limits));
+}
 
 // Sets whose conditional transactions hold more frequent items than fit a
 // machine word are grown on their own path (their items' counts taken from
