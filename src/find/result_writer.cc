@@ -1,5 +1,6 @@
 #include "find/result_writer.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "base/percentage.h"
@@ -14,11 +15,11 @@ ResultWriter::ResultWriter(const TransactionBase& base, const ItemsetMiner& mine
     : out_(out), transaction_count_(miner.transaction_count()) {
   for (uint32_t item = 0; item < miner.item_count(); ++item)
     texts_.push_back(base.ItemText(miner.OriginalItem(item)));
+  figure_spans_.resize(std::min<size_t>(size_t{transaction_count_} + 1, kKeptFigures));
 }
 
 // Sets come in the miner's order, where each shares most of its items with
-// the one before: the text of the shared items is kept, and so is the
-// figure of an equal count.
+// the one before: the text of the shared items is kept.
 void ResultWriter::WriteSet(const uint32_t* items, size_t size, uint32_t count) {
   size_t shared = 0;
   while (shared < size && shared < set_items_.size() && set_items_[shared] == items[shared])
@@ -31,16 +32,37 @@ void ResultWriter::WriteSet(const uint32_t* items, size_t size, uint32_t count) 
     set_text_.append(texts_[items[i]]);
     set_text_ends_.push_back(set_text_.size());
   }
-  if (count != figure_count_ || figure_.empty()) {
-    figure_count_ = count;
-    figure_ = " (";
-    AppendPercent(count, transaction_count_, &figure_);
-    figure_ += ")";
-    figure_ += kLineEnd;
-  }
   out_->Write(set_text_);
-  out_->Write(figure_);
+  out_->Write(Figure(count));
   ++lines_;
+}
+
+// Sets of the same count seldom come one after the other, and a figure
+// costs as much to format as the rest of its line: those of the counts
+// below figure_spans_'s size are kept once made.
+std::string_view ResultWriter::Figure(uint32_t count) {
+  if (count >= figure_spans_.size()) {
+    if (count != figure_count_ || figure_.empty()) {
+      figure_count_ = count;
+      figure_.clear();
+      AppendFigure(count, &figure_);
+    }
+    return figure_;
+  }
+  FigureSpan& span = figure_spans_[count];
+  if (span.size == 0) {
+    span.start = static_cast<uint32_t>(figures_.size());
+    AppendFigure(count, &figures_);
+    span.size = static_cast<uint32_t>(figures_.size() - span.start);
+  }
+  return std::string_view(figures_).substr(span.start, span.size);
+}
+
+void ResultWriter::AppendFigure(uint32_t count, std::string* text) const {
+  *text += " (";
+  AppendPercent(count, transaction_count_, text);
+  *text += ")";
+  *text += kLineEnd;
 }
 
 void ResultWriter::WriteRule(uint32_t head, const uint32_t* body, size_t body_size,
