@@ -140,10 +140,19 @@ void ItemsetMiner::Level::CountProjection(size_t kept_index, Level* child) const
 void ItemsetMiner::Level::CountFromPairs(size_t kept_index, uint32_t min_count,
                                          Level* child) const {
   const uint16_t* const row = pairs.Row(kept_index);
-  for (size_t i = 0; i < kept_index; ++i) {
-    if (row[i] < min_count) continue;
-    child->met.push_back(kept[i]);
-    child->frequency[kept[i]] = row[i];
+  // Few cells of a row reach min_count: blocks of cells where none does,
+  // found by their largest (a loop the compiler makes wide), are skipped.
+  constexpr size_t kBlock = 32;
+  for (size_t start = 0; start < kept_index; start += kBlock) {
+    const size_t end = std::min(start + kBlock, kept_index);
+    uint16_t largest = 0;
+    for (size_t i = start; i < end; ++i) largest = std::max(largest, row[i]);
+    if (largest < min_count) continue;
+    for (size_t i = start; i < end; ++i) {
+      if (row[i] < min_count) continue;
+      child->met.push_back(kept[i]);
+      child->frequency[kept[i]] = row[i];
+    }
   }
 }
 
@@ -279,20 +288,33 @@ class ItemsetMiner::Growth {
   // Below a level whose kept items fit one word, the conditional
   // transactions are bit masks over those items (bit b: mask_items_[b]),
   // and everything below it is grown on the masks, finding the same sets
-  // in the same order as the levels would: the items of a set's
-  // conditional transactions are met in the same order (transaction by
-  // transaction, rising within each), so the same ones are set aside in
-  // the same order.
+  // in the same order as the levels would: bits rise with items, and the
+  // items set aside, held by every conditional transaction, are all met
+  // in the first one, in rising order, as the levels meet them.
   static constexpr size_t kMaskBits = 64;
   static uint64_t LowBits(size_t bits) {
     return bits >= kMaskBits ? ~uint64_t{0} : (uint64_t{1} << bits) - 1;
   }
 
   struct MaskLevel {
+    // The first `size` are the masks: the room only grows, as a depth's
+    // masks are made again for each set.
     std::vector<uint64_t> masks;
     std::vector<uint32_t> weights;
+    size_t size = 0;
     uint32_t count[kMaskBits];  // by bit, for the bits of `met`
-    std::vector<uint32_t> met;  // bits, in the order first met
+    uint64_t met = 0;           // the bits some mask holds
+
+    void Add(uint64_t mask, uint32_t weight) {
+      if (size == masks.size()) {
+        masks.push_back(mask);
+        weights.push_back(weight);
+      } else {
+        masks[size] = mask;
+        weights[size] = weight;
+      }
+      ++size;
+    }
   };
 
   MaskLevel& MasksAt(size_t depth) {
@@ -333,16 +355,16 @@ class ItemsetMiner::Growth {
   void StartMasks(const Level& level, size_t depth, const EachTransaction& each_transaction) {
     mask_items_.assign(level.kept.begin(), level.kept.end());
     MaskLevel& into = MasksAt(depth);
-    into.masks.clear();
-    into.weights.clear();
+    into.size = 0;
     const uint32_t* const bucket = level.bucket.data();
     each_transaction([&](const uint32_t* begin, const uint32_t* end, uint32_t weight) {
       uint64_t mask = 0;
-      for (const uint32_t* p = begin; p < end; ++p)
-        if (bucket[*p] != 0) mask |= uint64_t{1} << (bucket[*p] - 1);
-      if (mask == 0) return;
-      into.masks.push_back(mask);
-      into.weights.push_back(weight);
+      for (const uint32_t* p = begin; p < end; ++p) {
+        // No branch on whether the item is kept: that is as good as random.
+        const uint32_t kept_bucket = bucket[*p];
+        mask |= uint64_t{kept_bucket != 0} << ((kept_bucket - 1) & (kMaskBits - 1));
+      }
+      if (mask != 0) into.Add(mask, weight);
     });
     for (size_t b = 0; b < level.kept.size(); ++b) into.count[b] = level.frequency[level.kept[b]];
   }
@@ -352,28 +374,34 @@ class ItemsetMiner::Growth {
   void ProjectMasks(size_t depth, size_t bit, uint64_t kept) {
     const MaskLevel& from = MasksAt(depth);
     MaskLevel& into = MasksAt(depth + 1);
-    into.masks.clear();
-    into.weights.clear();
-    into.met.clear();
+    into.size = 0;
+    into.met = 0;
     const uint64_t below = kept & LowBits(bit);
     if (below == 0) return;  // nothing to meet: the lowest bit's set is a leaf
-    uint64_t seen = 0;
-    for (size_t t = 0; t < from.masks.size(); ++t) {
-      if ((from.masks[t] >> bit & 1) == 0) continue;
-      const uint64_t mask = from.masks[t] & below;
-      if (mask == 0) continue;
-      const uint32_t weight = from.weights[t];
-      for (uint64_t fresh = mask & ~seen; fresh != 0; fresh &= fresh - 1) {
-        const uint32_t b = static_cast<uint32_t>(__builtin_ctzll(fresh));
-        into.met.push_back(b);
-        into.count[b] = 0;
-      }
-      seen |= mask;
-      for (uint64_t bits = mask; bits != 0; bits &= bits - 1)
-        into.count[__builtin_ctzll(bits)] += weight;
-      into.masks.push_back(mask);
-      into.weights.push_back(weight);
+    if (into.masks.size() < from.size) {
+      into.masks.resize(from.size);
+      into.weights.resize(from.size);
     }
+    // Every mask is written and kept only if it holds the bit and keeps a
+    // bit below: no branch on the masks, which hold a bit at random.
+    size_t size = 0;
+    for (size_t t = 0; t < from.size; ++t) {
+      const uint64_t mask = from.masks[t];
+      const uint64_t cut = mask & below;
+      into.masks[size] = cut;
+      into.weights[size] = from.weights[t];
+      size += (mask >> bit & 1) & static_cast<size_t>(cut != 0);
+    }
+    into.size = size;
+    uint64_t seen = 0;
+    for (size_t t = 0; t < size; ++t) seen |= into.masks[t];
+    for (uint64_t bits = seen; bits != 0; bits &= bits - 1) into.count[__builtin_ctzll(bits)] = 0;
+    for (size_t t = 0; t < size; ++t) {
+      const uint32_t weight = into.weights[t];
+      for (uint64_t bits = into.masks[t]; bits != 0; bits &= bits - 1)
+        into.count[__builtin_ctzll(bits)] += weight;
+    }
+    into.met = seen;
   }
 
   // Grows set_ by each bit of `kept` in turn, set_'s conditional
@@ -404,7 +432,8 @@ class ItemsetMiner::Growth {
     const MaskLevel& level = MasksAt(depth);
     const size_t extensions_before = extensions_.size();
     uint64_t kept = 0;
-    for (uint32_t bit : level.met) {
+    for (uint64_t bits = level.met; bits != 0; bits &= bits - 1) {
+      const size_t bit = static_cast<size_t>(__builtin_ctzll(bits));
       if (level.count[bit] < miner_.min_count_) continue;
       if (sink_ != nullptr && level.count[bit] == support) {
         extensions_.push_back(mask_items_[bit]);

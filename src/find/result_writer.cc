@@ -1,5 +1,6 @@
 #include "find/result_writer.h"
 
+#include <algorithm>
 #include <cassert>
 #include <charconv>
 
@@ -15,21 +16,42 @@ ResultWriter::ResultWriter(const TransactionBase& base, const ItemsetMiner& mine
     : out_(out), transaction_count_(miner.transaction_count()) {
   for (uint32_t item = 0; item < miner.item_count(); ++item)
     texts_.push_back(base.ItemText(miner.OriginalItem(item)));
+  figure_spans_.resize(std::min<size_t>(size_t{transaction_count_} + 1, kKeptFigures));
 }
 
-// The figure of a count equal to the one before is kept too.
 void ResultWriter::WriteSet(const uint32_t* items, size_t size, uint32_t count) {
   HoldSet(items, size);
-  if (count != figure_count_ || figure_.empty()) {
-    figure_count_ = count;
-    figure_ = " (";
-    AppendPercent(count, transaction_count_, &figure_);
-    figure_ += ")";
-    figure_ += kLineEnd;
-  }
   out_->Write(set_text_);
-  out_->Write(figure_);
+  out_->Write(Figure(count));
   ++lines_;
+}
+
+// Sets of the same count seldom come one after the other, and a figure
+// costs as much to format as the rest of its line: those of the counts
+// below figure_spans_'s size are kept once made.
+std::string_view ResultWriter::Figure(uint32_t count) {
+  if (count >= figure_spans_.size()) {
+    if (count != figure_count_ || figure_.empty()) {
+      figure_count_ = count;
+      figure_.clear();
+      AppendFigure(count, &figure_);
+    }
+    return figure_;
+  }
+  FigureSpan& span = figure_spans_[count];
+  if (span.size == 0) {
+    span.start = static_cast<uint32_t>(figures_.size());
+    AppendFigure(count, &figures_);
+    span.size = static_cast<uint32_t>(figures_.size() - span.start);
+  }
+  return std::string_view(figures_).substr(span.start, span.size);
+}
+
+void ResultWriter::AppendFigure(uint32_t count, std::string* text) const {
+  *text += " (";
+  AppendPercent(count, transaction_count_, text);
+  *text += ")";
+  *text += kLineEnd;
 }
 
 // The rules of a set come one after another, each written from the set's

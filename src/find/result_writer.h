@@ -43,6 +43,9 @@ class alignas(64) ResultWriter {
   // 100 * part / whole and a '%'.
   void WritePercent(uint32_t part, uint32_t whole);
   static void AppendPercent(uint32_t part, uint32_t whole, std::string* text);
+  // " (support%)" and the line end of a set held by `count` transactions.
+  std::string_view Figure(uint32_t count);
+  void AppendFigure(uint32_t count, std::string* text) const;
 
   TaskBytes* out_;
   uint32_t transaction_count_;
@@ -52,9 +55,19 @@ class alignas(64) ResultWriter {
   std::vector<uint32_t> set_items_;
   std::string set_text_;
   std::vector<size_t> set_text_ends_;
-  // The figure group and line end of the count written last.
+  // The figure group and line end of the count written last, of those
+  // not kept.
   uint32_t figure_count_ = 0;
   std::string figure_;
+  // Those of the counts below kKeptFigures, back to back, where each was
+  // made (size 0: not yet).
+  static constexpr size_t kKeptFigures = 16384;
+  struct FigureSpan {
+    uint32_t start = 0;
+    uint32_t size = 0;
+  };
+  std::vector<FigureSpan> figure_spans_;  // by count
+  std::string figures_;
   std::string figure_text_;
 };
 

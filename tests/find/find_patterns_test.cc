@@ -571,6 +571,39 @@ TEST(FindPatternsTest, AbsoluteSupportFallsOnTheCount) {
   }
 }
 
+// The figures of counts met often are formatted once and kept, those of
+// the largest counts of a large file made as they come: sets of counts on
+// both sides, in turn, each with its own figure (every subset of four
+// items, counted in each of 20 thousand transactions).
+TEST(FindPatternsTest, FiguresOfLargeAndSmallCountsInTurn) {
+  const std::vector<std::string> universe = {"a", "b", "c", "d"};
+  Transactions transactions;
+  std::map<std::vector<std::string>, int64_t> counts;
+  for (int i = 0; i < 20000; ++i) {
+    const bool holds[] = {i < 19000, i < 17000 || i % 2 == 0, i % 3 != 0, i % 7 == 0};
+    std::vector<std::string> t;
+    for (size_t k = 0; k < universe.size(); ++k)
+      if (holds[k]) t.push_back(universe[k]);
+    if (t.empty()) continue;
+    for (unsigned subset = 1; subset < 16; ++subset) {
+      std::vector<std::string> items;
+      for (size_t k = 0; k < universe.size(); ++k)
+        if ((subset >> k & 1) != 0) items.push_back(universe[k]);
+      if (std::includes(t.begin(), t.end(), items.begin(), items.end())) ++counts[items];
+    }
+    transactions.push_back(std::move(t));
+  }
+  const int64_t n = static_cast<int64_t>(transactions.size());
+  std::multiset<std::string> expected;
+  for (const auto& [items, count] : counts) expected.insert(SetRecord(items, Percent(count, n)));
+  TempDir dir;
+  WriteFile(dir.File("tx.txt"), FileText(transactions));
+  const RunResult run = RunVexmor({"f", "tx.txt", "sets.txt", "1", "-s1"}, dir.path());
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(ReadRecords(ReadFile(dir.File("sets.txt")), false), expected);
+  EXPECT_EQ(expected.size(), 15u);
+}
+
 // Nothing frequent: an empty file, a status line, success.
 TEST(FindPatternsTest, NothingFoundLeavesAnEmptyFile) {
   TempDir dir;
