@@ -318,7 +318,8 @@ TEST(FindFaultTest, RunningOutOfMemoryWhileThreadsReadFailsCleanly) {
 
 // A reading thread that runs out of memory itself (its piece's item table
 // growing, under `ulimit -v` as a shell sets it) fails the run as the
-// calling thread's running out does, where it ended the process.
+// calling thread's running out does, where it ended the process. Not for
+// sanitized builds, whose runtime owns malloc and the address space.
 TEST(FindFaultTest, RunningOutOfMemoryOnAReadingThreadFailsCleanly) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "address space limits and the address sanitizer do not mix";
@@ -333,16 +334,29 @@ TEST(FindFaultTest, RunningOutOfMemoryOnAReadingThreadFailsCleanly) {
     text += "u" + std::to_string(line) + " v" + std::to_string(line) + "\n";
   WriteFile(dir.File("tx.txt"), text);
   WriteFile(dir.File("out.txt"), kOld);
-  for (const char* limit : {"150000", "250000"}) {
-    const int status = RunShell(dir.path(), std::string("ulimit -v ") + limit +
-                                                R"sh(; "$V" f tx.txt out.txt 1 -j4 2>err)sh");
-    EXPECT_EQ(status, 1) << limit << ReadFile(dir.File("err"));
-    EXPECT_TRUE(HasErrorLine(ReadFile(dir.File("err")),
-                             "finding ran out of memory; 'out.txt' left as it was"))
-        << ReadFile(dir.File("err"));
-    EXPECT_EQ(ReadFile(dir.File("out.txt")), kOld);
-    EXPECT_TRUE(HoldsOnly(dir, {"tx.txt", "out.txt", "err"}));
-  }
+  const int status = RunShell(dir.path(), R"sh(
+    ulimit -v 200000; "$V" f tx.txt out.txt 1 -j4 2>err)sh");
+  EXPECT_EQ(status, 1) << ReadFile(dir.File("err"));
+  EXPECT_TRUE(HasErrorLine(ReadFile(dir.File("err")),
+                           "finding ran out of memory; 'out.txt' left as it was"))
+      << ReadFile(dir.File("err"));
+  EXPECT_EQ(ReadFile(dir.File("out.txt")), kOld);
+  EXPECT_TRUE(HoldsOnly(dir, {"tx.txt", "out.txt", "err"}));
+  // Only a reading thread's memory runs out: the line of 1.6 million
+  // tokens, which it splits, takes 16 MiB, and nothing else does. The
+  // transactions it has lost must not be mined.
+  std::string line = "a";
+  for (int i = 1; i < 1600000; ++i) line += " a";
+  text = line + " b\n";
+  for (int i = 0; i < 1000; ++i) text += "a b\nc d\n";
+  WriteFile(dir.File("tx.txt"), text);
+  const std::map<std::string, std::string> env = {{"LD_PRELOAD", FAILING_MALLOC_LIBRARY},
+                                                  {"VEXMOR_FAIL_MALLOC_FROM", "16777216"}};
+  const RunResult run = RunVexmor({"f", "tx.txt", "out.txt", "1", "-j2"}, dir.path(), env);
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_TRUE(HasErrorLine(run.err, "finding ran out of memory; 'out.txt' left as it was"))
+      << run.err;
+  EXPECT_EQ(ReadFile(dir.File("out.txt")), kOld);
 }
 
 // Threads that cannot be started (every third pthread_create fails, as
