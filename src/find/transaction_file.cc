@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -60,6 +61,9 @@ class BlockReader {
       const size_t whole = last_end == nullptr ? 0 : last_end + 1 - buffer.data();
       AddBlock(std::string_view(buffer.data(), whole), block, before);
       held = filled - whole;
+      // A line longer than the block goes on filling it where it is: copied
+      // to the other block at every read, it would cost its size each time.
+      if (whole == 0) continue;
       if (before->buffer.size() < held) before->buffer.resize(held);
       std::memcpy(before->buffer.data(), buffer.data() + whole, held);
       std::swap(block, before);
@@ -86,15 +90,27 @@ class BlockReader {
     }
     const std::vector<std::string_view> pieces = Split(lines, readers_);
     block->pieces = pieces.size();
+    // Every part is cleared, also those that no thread takes: each still
+    // holds the block's before the one before.
+    for (size_t i = 0; i < pieces.size(); ++i) block->parts[i].Clear();
+    // A thread that runs out of memory leaves it here, to be thrown once
+    // every thread is joined.
+    std::vector<std::exception_ptr> failures(pieces.size());
     Readers readers;
     readers.threads.reserve(pieces.size());
     {
       const StopSignalsBlocked blocked;  // a signal must reach this thread
       for (size_t i = 0; i < pieces.size(); ++i) {
         TransactionBase& part = block->parts[i];
-        part.Clear();
+        std::exception_ptr& failure = failures[i];
         try {
-          readers.threads.emplace_back([&part, &pieces, i] { part.AddLines(pieces[i]); });
+          readers.threads.emplace_back([&part, &pieces, &failure, i] {
+            try {
+              part.AddLines(pieces[i]);
+            } catch (...) {
+              failure = std::current_exception();
+            }
+          });
         } catch (const std::system_error&) {
           break;  // the pieces no thread took are read here
         }
@@ -103,14 +119,19 @@ class BlockReader {
     AppendPieces(before);
     for (size_t i = readers.threads.size(); i < pieces.size(); ++i)
       block->parts[i].AddLines(pieces[i]);
+    readers.Join();
+    for (const std::exception_ptr& failure : failures)
+      if (failure) std::rethrow_exception(failure);
   }
 
   // The threads reading a block, joined when it is read, and also when
   // running out of memory here unwinds the reading: a thread destroyed
   // unjoined would end the process.
   struct Readers {
-    ~Readers() {
+    ~Readers() { Join(); }
+    void Join() {
       for (std::thread& thread : threads) thread.join();
+      threads.clear();
     }
     std::vector<std::thread> threads;
   };

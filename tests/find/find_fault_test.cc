@@ -316,6 +316,73 @@ TEST(FindFaultTest, RunningOutOfMemoryWhileThreadsReadFailsCleanly) {
   ASSERT_EQ(RunVexmor({"f", "tx.txt", "out.txt", "1", "-j2"}, dir.path()).status, 0);
 }
 
+// A reading thread that runs out of memory itself (its piece's item table
+// growing, under `ulimit -v` as a shell sets it) fails the run as the
+// calling thread's running out does, where it ended the process. Not for
+// sanitized builds, whose runtime owns malloc and the address space.
+TEST(FindFaultTest, RunningOutOfMemoryOnAReadingThreadFailsCleanly) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "address space limits and the address sanitizer do not mix";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "address space limits and the address sanitizer do not mix";
+#endif
+#endif
+  TempDir dir;
+  std::string text;
+  for (int line = 0; line < 700000; ++line)
+    text += "u" + std::to_string(line) + " v" + std::to_string(line) + "\n";
+  WriteFile(dir.File("tx.txt"), text);
+  WriteFile(dir.File("out.txt"), kOld);
+  const int status = RunShell(dir.path(), R"sh(
+    ulimit -v 200000; "$V" f tx.txt out.txt 1 -j4 2>err)sh");
+  EXPECT_EQ(status, 1) << ReadFile(dir.File("err"));
+  EXPECT_TRUE(HasErrorLine(ReadFile(dir.File("err")),
+                           "finding ran out of memory; 'out.txt' left as it was"))
+      << ReadFile(dir.File("err"));
+  EXPECT_EQ(ReadFile(dir.File("out.txt")), kOld);
+  EXPECT_TRUE(HoldsOnly(dir, {"tx.txt", "out.txt", "err"}));
+  // Only a reading thread's memory runs out: the line of 1.6 million
+  // tokens, which it splits, takes 16 MiB, and nothing else does. The
+  // transactions it has lost must not be mined.
+  std::string line = "a";
+  for (int i = 1; i < 1600000; ++i) line += " a";
+  text = line + " b\n";
+  for (int i = 0; i < 1000; ++i) text += "a b\nc d\n";
+  WriteFile(dir.File("tx.txt"), text);
+  const std::map<std::string, std::string> env = {{"LD_PRELOAD", FAILING_MALLOC_LIBRARY},
+                                                  {"VEXMOR_FAIL_MALLOC_FROM", "16777216"}};
+  const RunResult run = RunVexmor({"f", "tx.txt", "out.txt", "1", "-j2"}, dir.path(), env);
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_TRUE(HasErrorLine(run.err, "finding ran out of memory; 'out.txt' left as it was"))
+      << run.err;
+  EXPECT_EQ(ReadFile(dir.File("out.txt")), kOld);
+}
+
+// Threads that cannot be started (every third pthread_create fails, as
+// under ulimit -u) leave their pieces to the calling thread, block after
+// block: the file is read whole and once, as one thread reads it.
+TEST(FindFaultTest, ThreadsThatCannotStartLeaveTheirPiecesToTheCallingThread) {
+  TempDir dir;
+  std::string text;
+  for (int line = 0; line < 1500000; ++line)
+    text += "item" + std::to_string(line % 1000) + " other" + std::to_string(line % 7) + " x" +
+            std::to_string(line % 13) + "\n";
+  ASSERT_GT(text.size(), 24u << 20);  // three blocks of four 2 MiB pieces
+  WriteFile(dir.File("tx.txt"), text);
+  const RunResult one = RunVexmor({"f", "tx.txt", "one.txt", "1", "-s1", "-j1"}, dir.path());
+  ASSERT_EQ(one.status, 0) << one.err;
+  EXPECT_NE(one.out.find("in 1500000 transactions"), std::string::npos) << one.out;
+  for (const char* every : {"2", "3"}) {
+    const std::map<std::string, std::string> env = {{"LD_PRELOAD", FAILING_THREADS_LIBRARY},
+                                                    {"VEXMOR_FAIL_THREAD_EVERY", every}};
+    const RunResult run = RunVexmor({"f", "tx.txt", "out.txt", "1", "-s1", "-j4"}, dir.path(), env);
+    ASSERT_EQ(run.status, 0) << every << run.err;
+    EXPECT_EQ(run.out, one.out) << every;
+    EXPECT_TRUE(ReadFile(dir.File("out.txt")) == ReadFile(dir.File("one.txt"))) << every;
+  }
+}
+
 TEST(FindFaultTest, MissingInputFails) {
   TempDir dir;
   WriteFile(dir.File("out.txt"), kOld);

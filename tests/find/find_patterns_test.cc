@@ -535,6 +535,61 @@ TEST(FindPatternsTest, ThreadsReadALargeFileAsOneThreadDoes) {
   }
 }
 
+// Lines longer than a block, and lines around them, on one thread and on
+// several: a 5 MiB line right before a 3 MiB one (the block that ends the
+// first holds most of the second), and a file that ends in a line without
+// its LF right after a block that the threads read (its items, met last,
+// are numbered last). Each long line's long item is rare: the result is
+// that of the same lines with short items in their place.
+TEST(FindPatternsTest, LongLinesAndALastLineAfterTheThreadsBlockReadAsShortOnes) {
+  TempDir dir;
+  const std::string long_x(5 << 20, 'x'), long_y(3 << 20, 'y');
+  const auto lines = [](const std::string& x, const std::string& y) {
+    std::string text = "first a b\n";
+    for (int t = 0; t < 150000; ++t) text += "a b c" + std::to_string(t % 5) + "\n";
+    text += "a " + x + "\nb " + y + " a\n";
+    for (int t = 0; t < 500000; ++t) text += "b c" + std::to_string(t % 3) + "\n";
+    return text + "last a";
+  };
+  WriteFile(dir.File("long.txt"), lines(long_x, long_y));
+  WriteFile(dir.File("short.txt"), lines("x", "y"));
+  ASSERT_EQ(RunVexmor({"f", "short.txt", "one.out", "1", "-s-1", "-n1", "-j1"}, dir.path()).status,
+            0);
+  const std::string one_thread = ReadFile(dir.File("one.out"));
+  // "first" and "last", each in one transaction, keep the order first met.
+  EXPECT_LT(one_thread.find("\nfirst ("), one_thread.find("\nlast (")) << one_thread;
+  std::string expected = one_thread;  // with the long items in the short ones' places
+  for (const auto& [from, to] : {std::pair<std::string, std::string>{"\nx (", "\n" + long_x + " ("},
+                                 {"\ny (", "\n" + long_y + " ("}}) {
+    const size_t at = expected.find(from);
+    ASSERT_NE(at, std::string::npos) << one_thread;
+    expected.replace(at, from.size(), to);
+  }
+  for (const char* threads : {"-j1", "-j2", "-j3"}) {
+    for (const char* name : {"short", "long"}) {
+      const RunResult run = RunVexmor(
+          {"f", std::string(name) + ".txt", "out.txt", "1", "-s-1", "-n1", threads}, dir.path());
+      ASSERT_EQ(run.status, 0) << run.err;
+      EXPECT_TRUE(ReadFile(dir.File("out.txt")) == (name[0] == 's' ? one_thread : expected))
+          << name << threads;
+    }
+  }
+}
+
+// Two items of 20 bytes that differ in bytes 8 to 11 only, whose hashes
+// share their high half and their first slot: the table tells them apart
+// by the bytes its slot holds, all of them.
+TEST(FindPatternsTest, ItemsOfOneHashTagAndSlotDifferingInTheirMiddleBytesStayTwo) {
+  TempDir dir;
+  WriteFile(dir.File("tx.txt"),
+            "IP.src:1iGua2.3.4.55\nIP.src:1uc6s2.3.4.55 x\nIP.src:1uc6s2.3.4.55 x\n");
+  ASSERT_EQ(RunVexmor({"f", "tx.txt", "out.txt", "1", "-s-1"}, dir.path()).status, 0);
+  EXPECT_EQ(ReadFile(dir.File("out.txt")),
+            "IP.src:1uc6s2.3.4.55 (66.66666666666667%)\nx (66.66666666666667%)\n"
+            "x IP.src:1uc6s2.3.4.55 (66.66666666666667%)\n"
+            "IP.src:1iGua2.3.4.55 (33.333333333333336%)\n");
+}
+
 // Sets written on several threads, megabytes of them per task (18 items
 // in every transaction: 2^18 sets), reach the file in the order one thread
 // writes them: each task's chunks in their own order, the tasks in theirs.
