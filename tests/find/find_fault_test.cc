@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <map>
 #include <random>
 #include <thread>
@@ -374,8 +375,12 @@ TEST(FindFaultTest, ThreadsThatCannotStartLeaveTheirPiecesToTheCallingThread) {
   ASSERT_EQ(one.status, 0) << one.err;
   EXPECT_NE(one.out.find("in 1500000 transactions"), std::string::npos) << one.out;
   for (const char* every : {"2", "3"}) {
-    const std::map<std::string, std::string> env = {{"LD_PRELOAD", FAILING_THREADS_LIBRARY},
-                                                    {"VEXMOR_FAIL_THREAD_EVERY", every}};
+    // Under AddressSanitizer the preloaded library comes before its runtime.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::map<std::string, std::string> env = {
+        {"LD_PRELOAD", FAILING_THREADS_LIBRARY},
+        {"VEXMOR_FAIL_THREAD_EVERY", every},
+        {"ASAN_OPTIONS", std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0"}};
     const RunResult run = RunVexmor({"f", "tx.txt", "out.txt", "1", "-s1", "-j4"}, dir.path(), env);
     ASSERT_EQ(run.status, 0) << every << run.err;
     EXPECT_EQ(run.out, one.out) << every;
