@@ -659,6 +659,45 @@ TEST(FindPatternsTest, FiguresOfLargeAndSmallCountsInTurn) {
   EXPECT_EQ(expected.size(), 15u);
 }
 
+// The kept figures end at count 16384: files of 16383 to 16385
+// transactions, whose sets' counts fall on each side of it and on it
+// (the whole file, all but one, all but two), among small ones. A count
+// on the bound read as kept reads past the kept figures (seen by
+// scripts/sanitize.sh); -j1 and -j4 write the same bytes.
+TEST(FindPatternsTest, FiguresOfCountsAroundTheKeptBound) {
+  const std::vector<std::string> universe = {"a", "b", "c", "x", "y"};
+  for (const int n : {16383, 16384, 16385}) {
+    Transactions transactions;
+    std::map<std::vector<std::string>, int64_t> counts;
+    for (int i = 0; i < n; ++i) {
+      const bool holds[] = {true, i != 0, i >= 2, i % 97 == 0, i % 89 == 0};
+      std::vector<std::string> t;
+      for (size_t k = 0; k < universe.size(); ++k)
+        if (holds[k]) t.push_back(universe[k]);
+      for (unsigned subset = 1; subset < 32; ++subset) {
+        std::vector<std::string> items;
+        for (size_t k = 0; k < universe.size(); ++k)
+          if ((subset >> k & 1) != 0) items.push_back(universe[k]);
+        if (std::includes(t.begin(), t.end(), items.begin(), items.end())) ++counts[items];
+      }
+      transactions.push_back(std::move(t));
+    }
+    std::multiset<std::string> expected;
+    for (const auto& [items, count] : counts) expected.insert(SetRecord(items, Percent(count, n)));
+    TempDir dir;
+    WriteFile(dir.File("tx.txt"), FileText(transactions));
+    for (const char* threads : {"-j1", "-j4"}) {
+      const RunResult run = RunVexmor(
+          {"f", "tx.txt", std::string("sets") + threads, "1", "-s-1", threads}, dir.path());
+      ASSERT_EQ(run.status, 0) << n << threads << run.err;
+    }
+    const std::string sets = ReadFile(dir.File("sets-j1"));
+    EXPECT_EQ(ReadRecords(sets, false), expected) << n;
+    EXPECT_EQ(ReadFile(dir.File("sets-j4")), sets) << n;
+    EXPECT_EQ(expected.size(), 31u);
+  }
+}
+
 // Nothing frequent: an empty file, a status line, success.
 TEST(FindPatternsTest, NothingFoundLeavesAnEmptyFile) {
   TempDir dir;
