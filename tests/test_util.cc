@@ -255,19 +255,22 @@ RunResult RunVexmor(const std::vector<std::string>& args, const std::string& cwd
   return result;
 }
 
+std::map<std::string, std::string> Preloading(const std::string& library) {
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  // Under AddressSanitizer the preloaded library comes before its runtime.
+  return {{"LD_PRELOAD", library},
+          {"ASAN_OPTIONS", std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0"}};
+}
+
 namespace {
 
 // The environment that preloads the fault injection library with `variable`
 // set to `path_text`.
 std::map<std::string, std::string> Injecting(const std::string& variable,
                                              const std::string& path_text) {
-  const char* asan = std::getenv("ASAN_OPTIONS");
-  // Under AddressSanitizer the preloaded library comes before its runtime.
-  const std::string asan_options =
-      std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0";
-  return {{"LD_PRELOAD", FAULT_INJECTION_LIBRARY},
-          {variable, path_text},
-          {"ASAN_OPTIONS", asan_options}};
+  std::map<std::string, std::string> env = Preloading(FAULT_INJECTION_LIBRARY);
+  env[variable] = path_text;
+  return env;
 }
 
 }  // namespace

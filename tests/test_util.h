@@ -6,7 +6,27 @@
 #include <string>
 #include <vector>
 
+// Builds under AddressSanitizer, whose runtime owns malloc and reserves
+// more address space than a test's limits allow.
+#if defined(__SANITIZE_ADDRESS__)
+#define VEXMOR_TEST_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VEXMOR_TEST_SANITIZED 1
+#endif
+#endif
+
 namespace vexmor {
+
+#ifdef VEXMOR_TEST_SANITIZED
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// The environment that preloads `library` into vexmor, also under
+// AddressSanitizer (whose runtime then comes after it).
+std::map<std::string, std::string> Preloading(const std::string& library);
 
 // The rows of a query, as Rows gives them.
 using Rowset = std::vector<std::string>;

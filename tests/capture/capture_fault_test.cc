@@ -426,13 +426,7 @@ TEST_F(CaptureFaultTest, TheSortedWaysSpillFilesFailOrStopCleanly) {
 // spill file left. Thousands of lines are delivered before the huge
 // transaction, whose items outgrow the window and then the sorts' buffers.
 TEST_F(CaptureFaultTest, ExportRunningOutOfMemoryLeavesTheFileAsItWas) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the sanitizer's runtime owns malloc";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-  GTEST_SKIP() << "the sanitizer's runtime owns malloc";
-#endif
-#endif
+  if (kSanitized) GTEST_SKIP() << "the sanitizer's runtime owns malloc";
   std::string sql = "BEGIN;";
   for (int id = 2; id <= 4001; ++id)
     sql += "INSERT INTO transactions VALUES(" + std::to_string(id) +

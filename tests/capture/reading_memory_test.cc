@@ -17,18 +17,7 @@ namespace {
 
 // A sanitizer's shadow memory and quarantine are no measure of the
 // binary's own, so its builds check the readings' results alone.
-#if defined(__SANITIZE_ADDRESS__)
-#define VEXMOR_TEST_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VEXMOR_TEST_SANITIZED 1
-#endif
-#endif
-#ifdef VEXMOR_TEST_SANITIZED
-constexpr long kMaxPeakKib = LONG_MAX;
-#else
-constexpr long kMaxPeakKib = 32 * 1024;
-#endif
+constexpr long kMaxPeakKib = kSanitized ? LONG_MAX : 32 * 1024;
 
 class ReadingMemoryTest : public ::testing::Test {
  protected:

@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <map>
 #include <random>
 #include <thread>
@@ -269,13 +268,7 @@ TEST(FindFaultTest, ResultDirectoryThatTakesNoFileFails) {
 // it and leaves the result file as it was, never an abort. Sanitizers
 // reserve more address space than the limit allows.
 TEST(FindFaultTest, AnAppearanceFileThatNeverEndsRunsOutOfMemoryCleanly) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "address space limits and the address sanitizer do not mix";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-  GTEST_SKIP() << "address space limits and the address sanitizer do not mix";
-#endif
-#endif
+  if (kSanitized) GTEST_SKIP() << "address space limits and the address sanitizer do not mix";
   TempDir dir;
   WriteFile(dir.File("tx.txt"), "a b\n");
   WriteFile(dir.File("out.txt"), kOld);
@@ -293,13 +286,7 @@ TEST(FindFaultTest, AnAppearanceFileThatNeverEndsRunsOutOfMemoryCleanly) {
 // calling thread joins the block before (the base's arrays past 8 MiB),
 // fails as any running out of memory does: the threads are joined first.
 TEST(FindFaultTest, RunningOutOfMemoryWhileThreadsReadFailsCleanly) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the sanitizer's runtime owns malloc";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-  GTEST_SKIP() << "the sanitizer's runtime owns malloc";
-#endif
-#endif
+  if (kSanitized) GTEST_SKIP() << "the sanitizer's runtime owns malloc";
   TempDir dir;
   std::string text;
   for (int line = 0; line < 1200000; ++line)
@@ -322,13 +309,7 @@ TEST(FindFaultTest, RunningOutOfMemoryWhileThreadsReadFailsCleanly) {
 // calling thread's running out does, where it ended the process. Not for
 // sanitized builds, whose runtime owns malloc and the address space.
 TEST(FindFaultTest, RunningOutOfMemoryOnAReadingThreadFailsCleanly) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "address space limits and the address sanitizer do not mix";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-  GTEST_SKIP() << "address space limits and the address sanitizer do not mix";
-#endif
-#endif
+  if (kSanitized) GTEST_SKIP() << "address space limits and the address sanitizer do not mix";
   TempDir dir;
   std::string text;
   for (int line = 0; line < 700000; ++line)
@@ -375,12 +356,8 @@ TEST(FindFaultTest, ThreadsThatCannotStartLeaveTheirPiecesToTheCallingThread) {
   ASSERT_EQ(one.status, 0) << one.err;
   EXPECT_NE(one.out.find("in 1500000 transactions"), std::string::npos) << one.out;
   for (const char* every : {"2", "3"}) {
-    // Under AddressSanitizer the preloaded library comes before its runtime.
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    const std::map<std::string, std::string> env = {
-        {"LD_PRELOAD", FAILING_THREADS_LIBRARY},
-        {"VEXMOR_FAIL_THREAD_EVERY", every},
-        {"ASAN_OPTIONS", std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0"}};
+    std::map<std::string, std::string> env = Preloading(FAILING_THREADS_LIBRARY);
+    env["VEXMOR_FAIL_THREAD_EVERY"] = every;
     const RunResult run = RunVexmor({"f", "tx.txt", "out.txt", "1", "-s1", "-j4"}, dir.path(), env);
     ASSERT_EQ(run.status, 0) << every << run.err;
     EXPECT_EQ(run.out, one.out) << every;
