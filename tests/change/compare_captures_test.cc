@@ -778,6 +778,24 @@ TEST_F(CompareCapturesTest, SameTablesForAnyNumberOfThreadsWithManySmallPieces) 
   }
 }
 
+// A signal that ends a write of a staging file stops the comparison: 130
+// and "interrupted", not a write failure, and m.db as it was.
+TEST_F(CompareCapturesTest, SignalThatEndsAStagingWriteIsAnInterrupt) {
+  WriteFile(dir_.File("b.txt"), "S.a:x S.b:y\nS.a:x\n");
+  WriteFile(dir_.File("i.txt"), "S.a:x S.b:y\nS.b:y\nS.b:y\n");
+  ASSERT_EQ(RunVexmor({"d", "b.txt", "i.txt", "m.db", "-s1"}, dir_.path()).status, 0);
+  const std::string before = ReadFile(dir_.File("m.db"));
+  for (const char* staging : {"crec", "citm", "ctra"}) {
+    auto env = TermSignalAt("IN_WRITE", dir_.File(staging));
+    env["TMPDIR"] = dir_.path();
+    const RunResult run = RunVexmor({"d", "b.txt", "i.txt", "m.db", "-s1"}, dir_.path(), env);
+    EXPECT_EQ(run.status, 130) << staging << run.err;
+    EXPECT_TRUE(HasErrorLine(run.err, "comparing interrupted; 'm.db' left as it was"))
+        << staging << run.err;
+    EXPECT_TRUE(ReadFile(dir_.File("m.db")) == before) << staging;
+  }
+}
+
 // A capture whose lines run past the reading's chunk of 1 MiB, read
 // directly, whole and in windows: every flow is its own transaction, counted
 // exactly, as in the transaction file that e writes of it. (Flow k, at
