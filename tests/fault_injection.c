@@ -15,7 +15,9 @@
  * whole), or as open or fopen opens a path that holds the text of
  * VEXMOR_TERM_AT_OPEN (the engine's journal, as a write transaction's first
  * change begins) or VEXMOR_TERM_AT_FOPEN (a staging file that COPY loads),
- * or as close closes a file whose path holds the text of
+ * or as write writes to a file whose path holds the text of
+ * VEXMOR_TERM_IN_WRITE (the write then fails with EINTR, as a signal ends a
+ * blocked write), or as close closes a file whose path holds the text of
  * VEXMOR_TERM_AT_CLOSE (a result file or page, its last bytes written,
  * before it is put in place), or as pread reads a file whose path holds the
  * text of VEXMOR_TERM_AT_PREAD (a transaction file whose written lines
@@ -64,6 +66,14 @@ ssize_t write(int fd, const void* buffer, size_t size) {
   if (!Armed()) {
     const char* text = getenv("VEXMOR_ARM_AT_OUTPUT");
     if (memmem(buffer, size, text, strlen(text)) != NULL) armed = 1;
+  }
+  static int term_sent = 0;
+  if (!term_sent && PathHolds(fd, "VEXMOR_TERM_IN_WRITE")) {
+    /* A signal that ends a write blocked on a slow disk. */
+    term_sent = 1;
+    raise(SIGTERM);
+    errno = EINTR;
+    return -1;
   }
   return real(fd, buffer, size);
 }

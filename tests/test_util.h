@@ -90,7 +90,8 @@ std::map<std::string, std::string> FailingCall(const std::string& call,
 // place at one ("AFTER_RENAME"), or as open or fopen opens one ("AT_OPEN";
 // the engine's journal, as a write transaction first changes a page, or
 // "AT_FOPEN"; a staging file that COPY loads), or as close closes one
-// ("AT_CLOSE"; a result file or page before it is put in place).
+// ("AT_CLOSE"; a result file or page before it is put in place), or as
+// write writes to one ("IN_WRITE"; the write fails with EINTR).
 std::map<std::string, std::string> TermSignalAt(const std::string& point,
                                                 const std::string& path_text);
 

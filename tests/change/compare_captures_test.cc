@@ -737,6 +737,65 @@ TEST_F(CompareCapturesTest, SameResultsForAnyNumberOfThreads) {
   }
 }
 
+// The same, when the pieces that workers end early are not empty: each of
+// thousands of rare pairs (r, q) is a task with a set of two items, all of
+// them with the same counts, so their order in the tables is their order in
+// the tree. Grafted in the order the workers end them, they come out in
+// another order on nearly every run at -j8; the whole tables are compared.
+TEST_F(CompareCapturesTest, SameTablesForAnyNumberOfThreadsWithManySmallPieces) {
+  std::mt19937 random(7);
+  std::bernoulli_distribution holds(0.9);
+  std::string side[2];
+  for (std::string& text : side) {
+    for (int t = 0; t < 1200; ++t) {
+      for (int a = 0; a < 12; ++a)
+        if (holds(random)) text += "S.a:a" + std::to_string(a) + " ";
+      text += t < 1000 ? "S.m:m\n" : "\n";
+    }
+    for (int copy = 0; copy < 3; ++copy)
+      for (int r = 0; r < 3000; ++r)
+        text += "S.r:r" + std::to_string(r) + " S.q:q" + std::to_string(r) + "\n";
+  }
+  WriteFile(dir_.File("b.txt"), side[0]);
+  WriteFile(dir_.File("i.txt"), side[1]);
+  const char* const queries[] = {
+      "SELECT * FROM Change_Sets ORDER BY ID",
+      "SELECT * FROM Change_Items ORDER BY Set_ID, Field, Value",
+      "SELECT * FROM Change_Transactions ORDER BY Set_ID, Trans_ID",
+  };
+  const RunResult one = RunVexmor({"d", "b.txt", "i.txt", "m.db", "-s-3", "-j1"}, dir_.path());
+  ASSERT_EQ(one.status, 0) << one.err;
+  std::vector<Rowset> expected;
+  for (const char* sql : queries) expected.push_back(Rows(dir_.File("m.db"), sql));
+  ASSERT_GT(expected[0].size(), 9000u);
+  for (const char* threads : {"-j8", "-j8", "-j3", "-j8"}) {
+    const RunResult many = RunVexmor({"d", "b.txt", "i.txt", "m.db", "-s-3", threads}, dir_.path());
+    ASSERT_EQ(many.status, 0) << many.err;
+    EXPECT_EQ(many.out, one.out) << threads;
+    for (size_t q = 0; q < expected.size(); ++q)
+      EXPECT_TRUE(Rows(dir_.File("m.db"), queries[q]) == expected[q])
+          << threads << " " << queries[q];
+  }
+}
+
+// A signal that ends a write of a staging file stops the comparison: 130
+// and "interrupted", not a write failure, and m.db as it was.
+TEST_F(CompareCapturesTest, SignalThatEndsAStagingWriteIsAnInterrupt) {
+  WriteFile(dir_.File("b.txt"), "S.a:x S.b:y\nS.a:x\n");
+  WriteFile(dir_.File("i.txt"), "S.a:x S.b:y\nS.b:y\nS.b:y\n");
+  ASSERT_EQ(RunVexmor({"d", "b.txt", "i.txt", "m.db", "-s1"}, dir_.path()).status, 0);
+  const std::string before = ReadFile(dir_.File("m.db"));
+  for (const char* staging : {"crec", "citm", "ctra"}) {
+    auto env = TermSignalAt("IN_WRITE", dir_.File(staging));
+    env["TMPDIR"] = dir_.path();
+    const RunResult run = RunVexmor({"d", "b.txt", "i.txt", "m.db", "-s1"}, dir_.path(), env);
+    EXPECT_EQ(run.status, 130) << staging << run.err;
+    EXPECT_TRUE(HasErrorLine(run.err, "comparing interrupted; 'm.db' left as it was"))
+        << staging << run.err;
+    EXPECT_TRUE(ReadFile(dir_.File("m.db")) == before) << staging;
+  }
+}
+
 // A capture whose lines run past the reading's chunk of 1 MiB, read
 // directly, whole and in windows: every flow is its own transaction, counted
 // exactly, as in the transaction file that e writes of it. (Flow k, at
